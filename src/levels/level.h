@@ -1,0 +1,17 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "tables.h"
+
+constexpr int kLevels = 15;  // every pattern is reached within 15 moves
+
+// Builds level n, the patterns first reached with n moves, from the frontier
+// in PatternB: writes 40 progress dots, one per 1000000 ranks, then the line
+// "n is done ! count leafs". Afterwards PatternA holds the new codes too,
+// PatternB holds exactly the new level and PatternC is all 0. Called for
+// n = 1, 2, ... in order, each once.
+//
+// Where a pattern is reached by several (parent, move) pairs, it keeps the
+// code from the highest parent rank, and for that parent the highest move.
+void Level(int n, Tables& tables, std::ostream& out);

@@ -1,0 +1,28 @@
+#pragma once
+
+// A pattern holds the values 1 to 12 in positions 0 to 11; the solved pattern
+// holds i + 1 at position i. Its rank is its index in the lexicographic order
+// of all patterns, so the solved pattern has rank 0 and the patterns with 1 at
+// position 0 (the only ones a move can reach) have exactly the ranks 0 to
+// kRanks - 1.
+
+static_assert(sizeof(int) == 4, "patterns and ranks are 32-bit");
+
+constexpr int kPositions = 12;
+constexpr int kMoves = 6;
+constexpr int kRanks = 39916800;  // 11!
+
+// J[k] = k!
+extern const int J[kPositions];
+
+// Rank of P. For a proper pattern this is its lexicographic rank; for any
+// other input it is still a number from 0 to 12! - 1, but not one that means
+// anything, so callers validate first.
+int Num(const int* P);
+
+// Writes into P[0..11] the pattern of rank N, 0 <= N < 12!.
+void Pat(int N, int* P);
+
+// Move n (1 to 6): reverses positions n to n + 5 of P in place. Every move is
+// its own inverse and none touches position 0.
+void move(int* P, int n);
