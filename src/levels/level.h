@@ -15,3 +15,15 @@ constexpr int kLevels = 15;  // every pattern is reached within 15 moves
 // Where a pattern is reached by several (parent, move) pairs, it keeps the
 // code from the highest parent rank, and for that parent the highest move.
 void Level(int n, Tables& tables, std::ostream& out);
+
+// How a level is found: by pushing each frontier pattern to its children,
+// by pulling each unreached pattern from its frontier neighbours, or by
+// whichever costs less for the frontier at hand (what Level does).
+enum class Expand { Auto, Push, Pull };
+
+// Level with the way and the number of threads given; the tables and the
+// output are the same for every choice.
+void Level(int n, Tables& tables, std::ostream& out, int threads, Expand how);
+
+// The threads Level uses: the machine's cores.
+int LevelThreads();

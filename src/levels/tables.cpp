@@ -1,27 +1,56 @@
 #include "tables.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+std::uint64_t* Zeroed(std::size_t words) {
+  auto* block = static_cast<std::uint64_t*>(std::calloc(words, sizeof(std::uint64_t)));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Huge pages for the 2 MB-aligned inside of the block: a level touches pages
+  // all over the tables, and a fault per 4 KB page costs more than the level.
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(block) + words * sizeof(std::uint64_t)) & ~(kHuge - 1);
+  if (block && begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+}  // namespace
 
 bool ObtainTables(Tables& tables) {
   // calloc hands back fresh, lazily zeroed pages for blocks this large, so no
   // page is touched before a level reaches it.
-  tables.PatternA = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
-  tables.PatternB = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
-  tables.PatternC = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
-  if (tables.PatternA && tables.PatternB && tables.PatternC) return true;
+  tables.PatternA = Zeroed(kRanks);
+  tables.PatternB = Zeroed(kRanks);
+  tables.PatternC = Zeroed(kRanks);
+  tables.reached = Zeroed(kWords);
+  tables.frontier = Zeroed(kWords);
+  tables.next = Zeroed(kWords);
+  if (tables.PatternA && tables.PatternB && tables.PatternC && tables.reached && tables.frontier && tables.next)
+    return true;
   ReleaseTables(tables);
   return false;
 }
 
 void ReleaseTables(Tables& tables) {
-  std::free(tables.PatternA);
-  std::free(tables.PatternB);
-  std::free(tables.PatternC);
-  tables = Tables{nullptr, nullptr, nullptr};
+  for (std::uint64_t* block :
+       {tables.PatternA, tables.PatternB, tables.PatternC, tables.reached, tables.frontier, tables.next})
+    std::free(block);
+  tables = Tables{};
 }
 
 void Seed(Tables& tables, const int* Start) {
   int r = Num(Start);
   tables.PatternA[r] = 1;
   tables.PatternB[r] = 1;
+  Add(tables.reached, r);
+  Add(tables.frontier, r);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <iosfwd>
+#include <thread>
+#include <vector>
+
+#include "pattern.h"
+#include "progress.h"
+
+// A level's scan runs over 40 chunks of kRanksPerDot ranks (the last one
+// short), each a whole number of bitmap words, so threads that own different
+// chunks never share a word.
+constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
+
+inline int ChunkBegin(int d) { return d * kRanksPerDot; }
+inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }
+
+// Runs work(d) for every chunk d on `threads` threads, the calling one among
+// them; chunks are handed out in ascending order as threads come free. With
+// out given, the calling thread writes the dot of each chunk as soon as that
+// chunk and all before it are done, so dots appear in order while the scan
+// goes on. The result must not depend on which thread ran which chunk.
+template <class Work>
+void ForEachChunk(int threads, std::ostream* out, const Work& work) {
+  std::atomic<int> next_chunk{0};
+  std::atomic<bool> done[kChunks] = {};
+  int dots = 0;
+  auto write_dots = [&] {
+    while (out && dots < kChunks && done[dots].load(std::memory_order_acquire)) {
+      WriteDot(*out);
+      dots++;
+    }
+  };
+  auto run = [&](bool writes_dots) {
+    for (int d; (d = next_chunk.fetch_add(1, std::memory_order_relaxed)) < kChunks;) {
+      work(d);
+      done[d].store(true, std::memory_order_release);
+      if (writes_dots) write_dots();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; i++) helpers.emplace_back(run, false);
+  run(true);
+  for (std::thread& helper : helpers) helper.join();
+  write_dots();
+}

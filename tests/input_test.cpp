@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+
+#include "input.h"
+#include "search.h"
+
+namespace {
+
+TEST(ReadNumber, AcceptsDecimal32BitIntegersOnly) {
+  struct Case {
+    const char* input;
+    Read result;
+    int value;
+  };
+  const Case cases[] = {
+      {"1", Read::Number, 1},
+      {"  \t\n 42 rest", Read::Number, 42},
+      {"-7", Read::Number, -7},
+      {"+7", Read::Number, 7},
+      {"0000000000000000000000000000000000000000000000012", Read::Number, 12},
+      {"2147483647", Read::Number, 2147483647},
+      {"-2147483648", Read::Number, -2147483647 - 1},
+      {"2147483648", Read::NotNumber, 0},
+      {"-2147483649", Read::NotNumber, 0},
+      {"99999999999999999999999999", Read::NotNumber, 0},
+      {"12abc", Read::NotNumber, 0},
+      {"abc", Read::NotNumber, 0},
+      {"-", Read::NotNumber, 0},
+      {"+-1", Read::NotNumber, 0},
+      {"1.5", Read::NotNumber, 0},
+      {"0x10", Read::NotNumber, 0},
+      {"", Read::End, 0},
+      {" \n\t ", Read::End, 0},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    int value = 0;
+    std::string shown;
+    EXPECT_EQ(ReadNumber(in, value, shown), c.result) << c.input;
+    if (c.result == Read::Number) {
+      EXPECT_EQ(value, c.value) << c.input;
+    }
+  }
+}
+
+TEST(ReadNumber, RejectedItemIsShownCutShortAndTheRestOfItsLineSkipped) {
+  std::istringstream in(std::string(100000, 'x') + " more\n5");
+  int value = 0;
+  std::string shown;
+  ASSERT_EQ(ReadNumber(in, value, shown), Read::NotNumber);
+  EXPECT_EQ(shown, std::string(40, 'x') + "...");
+  SkipLine(in);
+  ASSERT_EQ(ReadNumber(in, value, shown), Read::Number);
+  EXPECT_EQ(value, 5);
+}
+
+TEST(SkipLine, StopsAtTheLineEndThatEndedTheItem) {
+  std::istringstream in("abc\n5");
+  int value = 0;
+  std::string shown;
+  ASSERT_EQ(ReadNumber(in, value, shown), Read::NotNumber);
+  SkipLine(in);
+  ASSERT_EQ(ReadNumber(in, value, shown), Read::Number);
+  EXPECT_EQ(value, 5);
+}
+
+TEST(Quoted, EscapesWhatATerminalWouldNotShowAsText) {
+  EXPECT_EQ(Quoted("abc"), "\"abc\"");
+  EXPECT_EQ(Quoted("\x1b[2J\"\\\x7f\xff"), "\"\\x1b[2J\\x22\\x5c\\x7f\\xff\"");
+}
+
+using Pattern = std::array<int, kPositions>;
+
+struct EntryCase {
+  const char* input;
+  Entry result;
+  const char* stdout_text;
+  const char* stderr_text;
+};
+
+const char* const kPrompts = "A[0]=A[1]=A[2]=A[3]=A[4]=A[5]=A[6]=A[7]=A[8]=A[9]=A[10]=A[11]=";
+
+TEST(EnterPattern, RejectsWhatIsNotASearchablePatternAndKeepsEnd) {
+  const EntryCase cases[] = {
+      {"1 2 3 4 5 6 7 8 9 10 11 13", Entry::Rejected, kPrompts,
+       "solver: not a pattern: A[11]=13 is outside 1 to 12\n"},
+      {"1 2 3 4 0 6 7 8 9 10 11 12", Entry::Rejected, kPrompts, "solver: not a pattern: A[4]=0 is outside 1 to 12\n"},
+      {"1 2 3 4 5 6 7 8 9 10 11 -2147483648", Entry::Rejected, kPrompts,
+       "solver: not a pattern: A[11]=-2147483648 is outside 1 to 12\n"},
+      {"1 2 2 4 5 6 7 8 9 10 11 12", Entry::Rejected, kPrompts, "solver: not a pattern: 2 is at both A[1] and A[2]\n"},
+      {"2 1 3 4 5 6 7 8 9 10 11 12", Entry::Rejected, kPrompts,
+       "solver: not a pattern that moves can reach: A[0] must be 1, not 2\n"},
+      {"1 2 x 4 5\n", Entry::Rejected, "A[0]=A[1]=A[2]=", "solver: expected a number, got \"x\"\n"},
+      {"1 2 3", Entry::End, "A[0]=A[1]=A[2]=A[3]=", ""},
+  };
+  for (const EntryCase& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    std::ostringstream err;
+    Pattern End = {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    const Pattern before = End;
+    EXPECT_EQ(EnterPattern(in, out, err, End.data()), c.result) << c.input;
+    EXPECT_EQ(out.str(), c.stdout_text) << c.input;
+    EXPECT_EQ(err.str(), c.stderr_text) << c.input;
+    EXPECT_EQ(End, before) << c.input;
+  }
+}
+
+TEST(EnterPattern, AcceptsAProperPatternWithOneFirst) {
+  std::istringstream in("1 2 3 9 8\n11 10 4 5 6 7 12 1");
+  std::ostringstream out;
+  std::ostringstream err;
+  Pattern End{};
+  EXPECT_EQ(EnterPattern(in, out, err, End.data()), Entry::Pattern);
+  EXPECT_EQ(End, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
+  EXPECT_EQ(out.str(), kPrompts);
+  EXPECT_EQ(err.str(), "");
+  int next = 0;
+  std::string shown;
+  EXPECT_EQ(ReadNumber(in, next, shown), Read::Number) << "a thirteenth number is left for the menu";
+}
+
+TEST(Way, WritesTheMovesLastFirst) {
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, ""}, {1, ""}, {2, "1"}, {7, "6"}, {24, "53"}, {241, "636"}};
+  for (const auto& [code, moves] : cases) {
+    std::ostringstream out;
+    Way(code, out);
+    EXPECT_EQ(out.str(), moves) << code;
+  }
+}
+
+}  // namespace
