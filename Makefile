@@ -12,8 +12,12 @@ configure:
 run: all
 	./$(BUILD)/solver
 
+# Two at a time: every test process holds up to two sets of tables (2 GB).
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j 2
+
+bench: all
+	./$(BUILD)/bench/bench
 
 clean:
 	rm -rf $(BUILD)

@@ -53,9 +53,10 @@ void CompareUpTo(int last, std::initializer_list<std::pair<int, Expand>> variant
   }
 }
 
-// On every run: both ways of expanding, pull on more threads than cores.
+// On every run: both ways of expanding, on one thread and on more threads
+// than cores.
 TEST(FastLevel, MatchesPlainBuildForTheFirstLevels) {
-  CompareUpTo(7, {{1, Expand::Push}, {3, Expand::Pull}});
+  CompareUpTo(7, {{1, Expand::Push}, {3, Expand::Push}, {3, Expand::Pull}});
 }
 
 TEST(FastLevel, MatchesPlainBuildForAllLevels) { CompareUpTo(kLevels, {{LevelThreads(), Expand::Auto}}); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "child.h"
 #include "pattern.h"
 
 namespace {
@@ -76,6 +77,26 @@ TEST(Pat, RoundTripOverEveryRank) {
     if (p[0] != 1 || Num(p.data()) != r) {
       ADD_FAILURE() << "rank " << r;
       failures++;
+    }
+  }
+}
+
+// The child-rank step against unrank, move, rank. A stride of 11, prime to
+// every block count, meets every block of every move.
+TEST(Children, MatchUnrankMoveRank) {
+  const ChildSteps& steps = Steps();
+  int failures = 0;
+  for (int r = 0; r < kRanks && failures < 10; r += 11) {
+    int child[kMoves];
+    Children(steps, r, child);
+    for (int m = 1; m <= kMoves; m++) {
+      Pattern p{};
+      Pat(r, p.data());
+      move(p.data(), m);
+      if (child[m - 1] != Num(p.data())) {
+        ADD_FAILURE() << "rank " << r << " move " << m;
+        failures++;
+      }
     }
   }
 }

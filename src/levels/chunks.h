@@ -17,6 +17,16 @@ constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
 inline int ChunkBegin(int d) { return d * kRanksPerDot; }
 inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }
 
+// Runs work(0) on the calling thread and work(1) to work(threads - 1) on
+// threads of their own, and waits for all.
+template <class Work>
+void OnThreads(int threads, const Work& work) {
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; i++) helpers.emplace_back(work, i);
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
 // Runs work(d) for every chunk d on `threads` threads, the calling one among
 // them; chunks are handed out in ascending order as threads come free. With
 // out given, the calling thread writes the dot of each chunk as soon as that
@@ -40,9 +50,6 @@ void ForEachChunk(int threads, std::ostream* out, const Work& work) {
       if (writes_dots) write_dots();
     }
   };
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; i++) helpers.emplace_back(run, false);
-  run(true);
-  for (std::thread& helper : helpers) helper.join();
+  OnThreads(threads, [&](int i) { run(i == 0); });
   write_dots();
 }

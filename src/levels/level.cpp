@@ -17,22 +17,40 @@ namespace {
 
 // Push: every frontier pattern writes its six children, in ascending rank
 // and move order, so the last write, the one that stays, comes from the
-// highest parent rank and its highest move. One thread, because two threads
-// could reach the same child out of order.
-void Push(Tables& tables, const ChildSteps& steps, std::ostream& out) {
+// highest parent rank and its highest move. Each thread owns one range of
+// child ranks, whole bitmap words, and goes through the whole frontier in
+// that order writing only its own children: no two threads write the same
+// entry or word, and every child still sees its parents in order.
+void Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out) {
   std::uint64_t* A = tables.PatternA;
-  ForEachChunk(1, &out, [&](int d) {
-    for (int w = ChunkBegin(d) / 64; w < ChunkEnd(d) / 64; w++) {
-      for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
-        int r = w * 64 + std::countr_zero(bits);
-        std::uint64_t code = A[r];
-        int child[kMoves];
-        Children(steps, r, child);
-        for (int m = 1; m <= kMoves; m++) {
-          int t = child[m - 1];
-          if (Has(tables.reached, t)) continue;
-          A[t] = ChildCode(code, m);
-          Add(tables.next, t);
+  OnThreads(threads, [&](int part) {
+    const int low = kWords / threads * part * 64;
+    const int high = part == threads - 1 ? kRanks : kWords / threads * (part + 1) * 64;
+    // The children of a word of parents are found first and their entries
+    // fetched together, then written in order.
+    int child[64 * kMoves];
+    std::uint64_t code[64 * kMoves];
+    for (int d = 0; d < kChunks; d++) {
+      if (part == 0) WriteDot(out);
+      for (int w = ChunkBegin(d) / 64; w < ChunkEnd(d) / 64; w++) {
+        int children = 0;
+        for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
+          int r = w * 64 + std::countr_zero(bits);
+          int t[kMoves];
+          Children(steps, r, t);
+          for (int m = 1; m <= kMoves; m++) {
+            if (t[m - 1] < low || t[m - 1] >= high) continue;
+            __builtin_prefetch(&tables.reached[t[m - 1] >> 6]);
+            __builtin_prefetch(&A[t[m - 1]], 1);
+            child[children] = t[m - 1];
+            code[children] = ChildCode(A[r], m);
+            children++;
+          }
+        }
+        for (int i = 0; i < children; i++) {
+          if (Has(tables.reached, child[i])) continue;
+          A[child[i]] = code[i];
+          Add(tables.next, child[i]);
         }
       }
     }
@@ -66,7 +84,7 @@ void Pull(Tables& tables, const ChildSteps& steps, int threads, std::ostream& ou
         }
         if (best < 0) continue;
         parent[b] = best;
-        __builtin_prefetch(&A[best]);
+        __builtin_prefetch(&A[parent[b]]);
         found |= std::uint64_t{1} << b;
       }
       for (std::uint64_t bits = found; bits; bits &= bits - 1) {
@@ -117,17 +135,18 @@ int LevelThreads() {
 
 void Level(int n, Tables& tables, std::ostream& out, int threads, Expand how) {
   if (how == Expand::Auto) {
-    // A push costs six scattered writes per frontier pattern, a pull six
-    // cheap neighbour tests per unreached pattern: pull once the frontier is
-    // an eighth of the unreached patterns or more.
+    // A push costs six scattered reads and writes per frontier pattern, a
+    // pull six mostly local neighbour tests per unreached pattern. Measured
+    // here, pull wins once the frontier is a third of the unreached patterns
+    // (from level 12 on).
     int frontier = Count(tables.frontier);
     int unreached = kRanks - Count(tables.reached);
-    how = 8 * frontier >= unreached ? Expand::Pull : Expand::Push;
+    how = 3 * frontier >= unreached ? Expand::Pull : Expand::Push;
   }
   if (how == Expand::Pull)
     Pull(tables, Steps(), threads, out);
   else
-    Push(tables, Steps(), out);
+    Push(tables, Steps(), threads, out);
   WriteLevelDone(out, n, Advance(tables, threads));
 }
 

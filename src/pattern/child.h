@@ -20,7 +20,7 @@ struct ChildSteps {
   const int* delta[kMoves + 1];
 };
 
-// Built once, on first use, from Num, Pat and move themselves.
+// Built once, on first use (a few milliseconds).
 const ChildSteps& Steps();
 
 template <int m>

@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
+
+#include "child.h"
+#include "level.h"
+#include "plain_level.h"
+
+namespace {
+
+const int kSolved[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// Ranks spread over the whole table, the same on every run.
+int SpreadRank(int i) { return static_cast<int>((static_cast<long long>(i) * 2654435761LL) % kRanks); }
+
+void BM_Num(benchmark::State& state) {
+  int P[kPositions];
+  int i = 0;
+  for (auto _ : state) {
+    Pat(SpreadRank(i++ & 1023), P);
+    benchmark::DoNotOptimize(Num(P));
+  }
+}
+BENCHMARK(BM_Num);
+
+void BM_Pat(benchmark::State& state) {
+  int P[kPositions];
+  int i = 0;
+  for (auto _ : state) {
+    Pat(SpreadRank(i++ & 1023), P);
+    benchmark::DoNotOptimize(P);
+  }
+}
+BENCHMARK(BM_Pat);
+
+void BM_move(benchmark::State& state) {
+  int P[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  int m = 0;
+  for (auto _ : state) {
+    move(P, m % kMoves + 1);
+    m++;
+    benchmark::DoNotOptimize(P);
+  }
+}
+BENCHMARK(BM_move);
+
+// All six children of a rank, the step that replaces unrank, move and rank.
+void BM_Children(benchmark::State& state) {
+  const ChildSteps& steps = Steps();
+  int child[kMoves];
+  int i = 0;
+  for (auto _ : state) {
+    Children(steps, SpreadRank(i++ & 1023), child);
+    benchmark::DoNotOptimize(child);
+  }
+}
+BENCHMARK(BM_Children);
+
+struct NullBuffer : std::streambuf {
+  int overflow(int c) override { return c; }
+};
+
+double fast_seconds = 0;
+double plain_seconds = 0;
+
+// Obtaining and seeding the tables and building all fifteen levels, as answer
+// 2 at the first prompt does.
+template <bool kPlain>
+void BM_FullBuild(benchmark::State& state) {
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  double best = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    Tables tables{};
+    if (!ObtainTables(tables)) {
+      state.SkipWithError("cannot obtain the tables");
+      return;
+    }
+    Seed(tables, kSolved);
+    for (int n = 1; n <= kLevels; n++) {
+      if (kPlain)
+        PlainLevel(n, tables, out);
+      else
+        Level(n, tables, out);
+    }
+    benchmark::DoNotOptimize(tables.PatternA[kRanks - 1]);
+    ReleaseTables(tables);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  (kPlain ? plain_seconds : fast_seconds) = best;
+}
+BENCHMARK(BM_FullBuild<false>)->Name("BM_FullBuild/fast")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FullBuild<true>)->Name("BM_FullBuild/plain")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (fast_seconds > 0 && plain_seconds > 0)
+    std::printf("full build: fast %.3f s (best of its runs), plain %.1f s, fast is %.1f times faster\n", fast_seconds,
+                plain_seconds, plain_seconds / fast_seconds);
+  return 0;
+}
