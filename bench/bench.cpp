@@ -17,12 +17,10 @@ const int kSolved[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 int SpreadRank(int i) { return static_cast<int>((static_cast<long long>(i) * 2654435761LL) % kRanks); }
 
 void BM_Num(benchmark::State& state) {
-  int P[kPositions];
+  static int patterns[1024][kPositions];
+  for (int i = 0; i < 1024; i++) Pat(SpreadRank(i), patterns[i]);
   int i = 0;
-  for (auto _ : state) {
-    Pat(SpreadRank(i++ & 1023), P);
-    benchmark::DoNotOptimize(Num(P));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(Num(patterns[i++ & 1023]));
 }
 BENCHMARK(BM_Num);
 

@@ -85,8 +85,7 @@ const char* const kPrompts = "A[0]=A[1]=A[2]=A[3]=A[4]=A[5]=A[6]=A[7]=A[8]=A[9]=
 
 TEST(EnterPattern, RejectsWhatIsNotASearchablePatternAndKeepsEnd) {
   const EntryCase cases[] = {
-      {"1 2 3 4 5 6 7 8 9 10 11 13", Entry::Rejected, kPrompts,
-       "solver: not a pattern: A[11]=13 is outside 1 to 12\n"},
+      {"1 2 3 4 5 6 7 8 9 10 11 13", Entry::Rejected, kPrompts, "solver: not a pattern: A[11]=13 is outside 1 to 12\n"},
       {"1 2 3 4 0 6 7 8 9 10 11 12", Entry::Rejected, kPrompts, "solver: not a pattern: A[4]=0 is outside 1 to 12\n"},
       {"1 2 3 4 5 6 7 8 9 10 11 -2147483648", Entry::Rejected, kPrompts,
        "solver: not a pattern: A[11]=-2147483648 is outside 1 to 12\n"},
@@ -124,7 +123,8 @@ TEST(EnterPattern, AcceptsAProperPatternWithOneFirst) {
 }
 
 TEST(Way, WritesTheMovesLastFirst) {
-  const std::pair<std::uint64_t, const char*> cases[] = {{0, ""}, {1, ""}, {2, "1"}, {7, "6"}, {24, "53"}, {241, "636"}};
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, ""},  {1, ""},    {2, "1"},
+                                                         {7, "6"}, {24, "53"}, {241, "636"}};
   for (const auto& [code, moves] : cases) {
     std::ostringstream out;
     Way(code, out);

@@ -1,3 +1,5 @@
+#include "level.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "level.h"
 #include "move_code.h"
 
 namespace {
@@ -17,8 +18,8 @@ using Pattern = std::array<int, kPositions>;
 const Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // New patterns per level, levels 1 to 15.
-const int kLeafs[kLevels + 1] = {0,       6,       30,       147,      708,     3408,   16177, 75384,
-                                 334836,  1400827, 5019071,  12427541, 14323585, 6051014, 263992, 73};
+const int kLeafs[kLevels + 1] = {0,      6,       30,      147,      708,      3408,    16177,  75384,
+                                 334836, 1400827, 5019071, 12427541, 14323585, 6051014, 263992, 73};
 
 int RankOf(const Pattern& p) { return Num(p.data()); }
 
@@ -69,15 +70,13 @@ std::vector<std::string> FullBuild::faults;
 
 TEST_F(FullBuild, EachLevelWritesFortyDotsAndItsLeafs) {
   for (int n = 1; n <= kLevels; n++) {
-    std::string expected = std::string(40, '.') + "\n" + std::to_string(n) + " is done ! " +
-                           std::to_string(kLeafs[n]) + " leafs\n";
+    std::string expected =
+        std::string(40, '.') + "\n" + std::to_string(n) + " is done ! " + std::to_string(kLeafs[n]) + " leafs\n";
     EXPECT_EQ(output[n], expected);
   }
 }
 
-TEST_F(FullBuild, FrontierIsExactlyTheNewestLevelAndScratchIsCleared) {
-  EXPECT_TRUE(faults.empty()) << faults.front();
-}
+TEST_F(FullBuild, FrontierIsExactlyTheNewestLevelAndScratchIsCleared) { EXPECT_TRUE(faults.empty()) << faults.front(); }
 
 TEST_F(FullBuild, EveryPatternIsReachedAndTheSolvedOneKeepsCodeOne) {
   EXPECT_EQ(tables.PatternA[0], 1u);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "level.h"
 #include "plain_level.h"
@@ -41,7 +41,9 @@ void CompareUpTo(int last, std::initializer_list<std::pair<int, Expand>> variant
     int i = 0;
     for (auto [threads, how] : variants) {
       SCOPED_TRACE("level " + std::to_string(n) + ", " + std::to_string(threads) + " threads, " +
-                   (how == Expand::Push ? "push" : how == Expand::Pull ? "pull" : "auto"));
+                   (how == Expand::Push   ? "push"
+                    : how == Expand::Pull ? "pull"
+                                          : "auto"));
       Tables& t = fast[i++]->tables;
       std::ostringstream out;
       Level(n, t, out, threads, how);

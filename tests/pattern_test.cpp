@@ -1,10 +1,11 @@
+#include "pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 
 #include "child.h"
-#include "pattern.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <istream>
+#include <ostream>
 
 namespace {
 
@@ -54,6 +55,11 @@ Read ReadNumber(std::istream& in, int& value, std::string& shown) {
 void SkipLine(std::istream& in) {
   int c = in.get();
   while (c != EOF && c != '\n') c = in.get();
+}
+
+void Reject(const std::string& shown, std::istream& in, std::ostream& err) {
+  err << "solver: expected a number, got " << Quoted(shown) << std::endl;
+  SkipLine(in);
 }
 
 std::string Quoted(const std::string& shown) {

@@ -14,6 +14,10 @@ Read ReadNumber(std::istream& in, int& value, std::string& shown);
 // Discards the rest of the current input line, its line end included.
 void SkipLine(std::istream& in);
 
+// For an item that is not a number: says so on err, quoting it, and discards
+// the rest of its line.
+void Reject(const std::string& shown, std::istream& in, std::ostream& err);
+
 // shown in double quotes, with every byte that a terminal could take for
 // something other than text written as \xNN.
 std::string Quoted(const std::string& shown);

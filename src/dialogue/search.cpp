@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <array>
+#include <cassert>
 #include <ostream>
 #include <string>
 
@@ -11,25 +13,33 @@ namespace {
 // Writes why P is not a proper pattern with 1 at position 0, or returns false
 // if it is one.
 bool WriteFault(const int* P, std::ostream& err) {
-  int seen_at[kPositions + 1];
-  for (int& at : seen_at) at = -1;
+  std::array<int, kPositions> seen_at{};  // where each value was seen, by value - 1
+  seen_at.fill(-1);
   for (int i = 0; i < kPositions; i++) {
     if (P[i] < 1 || P[i] > kPositions) {
       err << "solver: not a pattern: A[" << i << "]=" << P[i] << " is outside 1 to 12" << std::endl;
       return true;
     }
-    if (seen_at[P[i]] >= 0) {
-      err << "solver: not a pattern: " << P[i] << " is at both A[" << seen_at[P[i]] << "] and A[" << i << "]"
+    if (seen_at[P[i] - 1] >= 0) {
+      err << "solver: not a pattern: " << P[i] << " is at both A[" << seen_at[P[i] - 1] << "] and A[" << i << "]"
           << std::endl;
       return true;
     }
-    seen_at[P[i]] = i;
+    seen_at[P[i] - 1] = i;
   }
   if (P[0] != 1) {
     err << "solver: not a pattern that moves can reach: A[0] must be 1, not " << P[0] << std::endl;
     return true;
   }
   return false;
+}
+
+// The rank of an entered pattern; EnterPattern lets only patterns with 1 at
+// position 0 through, and their ranks index the tables.
+int RankOf(const int* End) {
+  int r = Num(End);
+  assert(r >= 0 && r < kRanks);
+  return r;
 }
 
 }  // namespace
@@ -42,8 +52,7 @@ Entry EnterPattern(std::istream& in, std::ostream& out, std::ostream& err, int* 
     Read r = ReadNumber(in, entered[i], shown);
     if (r == Read::End) return Entry::End;
     if (r == Read::NotNumber) {
-      err << "solver: expected a number, got " << Quoted(shown) << std::endl;
-      SkipLine(in);
+      Reject(shown, in, err);
       return Entry::Rejected;
     }
   }
@@ -60,14 +69,14 @@ void Way(std::uint64_t G, std::ostream& out) {
 }
 
 void Lookup(const Tables& tables, const int* End, std::ostream& out) {
-  std::uint64_t G = tables.PatternA[Num(End)];
+  std::uint64_t G = tables.PatternA[RankOf(End)];
   out << std::endl;
   Way(G, out);
   out << std::endl << std::endl;
 }
 
 bool ReportIfNew(const Tables& tables, const int* End, int level, std::ostream& out) {
-  std::uint64_t G = tables.PatternB[Num(End)];
+  std::uint64_t G = tables.PatternB[RankOf(End)];
   if (G == 0) return false;
   out << std::endl;
   Way(G, out);

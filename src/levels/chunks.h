@@ -44,7 +44,8 @@ void ForEachChunk(int threads, std::ostream* out, const Work& work) {
     }
   };
   auto run = [&](bool writes_dots) {
-    for (int d; (d = next_chunk.fetch_add(1, std::memory_order_relaxed)) < kChunks;) {
+    for (int d = next_chunk.fetch_add(1, std::memory_order_relaxed); d < kChunks;
+         d = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       work(d);
       done[d].store(true, std::memory_order_release);
       if (writes_dots) write_dots();

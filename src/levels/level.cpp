@@ -15,6 +15,34 @@
 
 namespace {
 
+// The children of one word of frontier patterns that fall in [low, high)
+// are found first and their entries fetched together, then written in
+// ascending parent and move order.
+void PushWord(Tables& tables, const ChildSteps& steps, int w, int low, int high) {
+  std::uint64_t* A = tables.PatternA;
+  int child[64 * kMoves];
+  std::uint64_t code[64 * kMoves];
+  int children = 0;
+  for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
+    int r = w * 64 + std::countr_zero(bits);
+    int t[kMoves];
+    Children(steps, r, t);
+    for (int m = 1; m <= kMoves; m++) {
+      if (t[m - 1] < low || t[m - 1] >= high) continue;
+      __builtin_prefetch(&tables.reached[t[m - 1] >> 6]);
+      __builtin_prefetch(&A[t[m - 1]], 1);
+      child[children] = t[m - 1];
+      code[children] = ChildCode(A[r], m);
+      children++;
+    }
+  }
+  for (int i = 0; i < children; i++) {
+    if (Has(tables.reached, child[i])) continue;
+    A[child[i]] = code[i];
+    Add(tables.next, child[i]);
+  }
+}
+
 // Push: every frontier pattern writes its six children, in ascending rank
 // and move order, so the last write, the one that stays, comes from the
 // highest parent rank and its highest move. Each thread owns one range of
@@ -22,39 +50,45 @@ namespace {
 // that order writing only its own children: no two threads write the same
 // entry or word, and every child still sees its parents in order.
 void Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out) {
-  std::uint64_t* A = tables.PatternA;
   OnThreads(threads, [&](int part) {
     const int low = kWords / threads * part * 64;
     const int high = part == threads - 1 ? kRanks : kWords / threads * (part + 1) * 64;
-    // The children of a word of parents are found first and their entries
-    // fetched together, then written in order.
-    int child[64 * kMoves];
-    std::uint64_t code[64 * kMoves];
     for (int d = 0; d < kChunks; d++) {
       if (part == 0) WriteDot(out);
-      for (int w = ChunkBegin(d) / 64; w < ChunkEnd(d) / 64; w++) {
-        int children = 0;
-        for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
-          int r = w * 64 + std::countr_zero(bits);
-          int t[kMoves];
-          Children(steps, r, t);
-          for (int m = 1; m <= kMoves; m++) {
-            if (t[m - 1] < low || t[m - 1] >= high) continue;
-            __builtin_prefetch(&tables.reached[t[m - 1] >> 6]);
-            __builtin_prefetch(&A[t[m - 1]], 1);
-            child[children] = t[m - 1];
-            code[children] = ChildCode(A[r], m);
-            children++;
-          }
-        }
-        for (int i = 0; i < children; i++) {
-          if (Has(tables.reached, child[i])) continue;
-          A[child[i]] = code[i];
-          Add(tables.next, child[i]);
-        }
-      }
+      for (int w = ChunkBegin(d) / 64; w < ChunkEnd(d) / 64; w++) PushWord(tables, steps, w, low, high);
     }
   });
+}
+
+// Finds the parents of the unreached patterns of one word, then reads their
+// codes, so that the scattered reads of PatternA overlap.
+void PullWord(Tables& tables, const ChildSteps& steps, int w) {
+  std::uint64_t* A = tables.PatternA;
+  int parent[64];
+  int parent_move[64];
+  std::uint64_t found = 0;
+  for (std::uint64_t open = ~tables.reached[w]; open; open &= open - 1) {
+    int b = std::countr_zero(open);
+    int neighbour[kMoves];
+    Children(steps, w * 64 + b, neighbour);
+    int best = -1;
+    for (int m = 1; m <= kMoves; m++) {
+      int p = neighbour[m - 1];
+      if (p > best && Has(tables.frontier, p)) {
+        best = p;
+        parent_move[b] = m;
+      }
+    }
+    if (best < 0) continue;
+    parent[b] = best;
+    __builtin_prefetch(&A[best]);
+    found |= std::uint64_t{1} << b;
+  }
+  for (std::uint64_t bits = found; bits; bits &= bits - 1) {
+    int b = std::countr_zero(bits);
+    A[w * 64 + b] = ChildCode(A[parent[b]], parent_move[b]);
+  }
+  tables.next[w] = found;
 }
 
 // Pull: every unreached pattern looks at its six neighbours (each move is
@@ -62,37 +96,8 @@ void Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& ou
 // frontier one of highest rank, which is the parent whose write would stay
 // in a push. Each rank is decided on its own, so chunks run on any thread.
 void Pull(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out) {
-  std::uint64_t* A = tables.PatternA;
   ForEachChunk(threads, &out, [&](int d) {
-    // Parents are found for a whole word of ranks before their codes are
-    // read, so that the scattered reads of PatternA overlap.
-    int parent[64];
-    int parent_move[64];
-    for (int w = ChunkBegin(d) / 64; w < ChunkEnd(d) / 64; w++) {
-      std::uint64_t found = 0;
-      for (std::uint64_t open = ~tables.reached[w]; open; open &= open - 1) {
-        int b = std::countr_zero(open);
-        int neighbour[kMoves];
-        Children(steps, w * 64 + b, neighbour);
-        int best = -1;
-        for (int m = 1; m <= kMoves; m++) {
-          int p = neighbour[m - 1];
-          if (p > best && Has(tables.frontier, p)) {
-            best = p;
-            parent_move[b] = m;
-          }
-        }
-        if (best < 0) continue;
-        parent[b] = best;
-        __builtin_prefetch(&A[parent[b]]);
-        found |= std::uint64_t{1} << b;
-      }
-      for (std::uint64_t bits = found; bits; bits &= bits - 1) {
-        int b = std::countr_zero(bits);
-        A[w * 64 + b] = ChildCode(A[parent[b]], parent_move[b]);
-      }
-      tables.next[w] = found;
-    }
+    for (int w = ChunkBegin(d) / 64; w < ChunkEnd(d) / 64; w++) PullWord(tables, steps, w);
   });
 }
 
@@ -130,7 +135,7 @@ int Count(const std::uint64_t* bits) {
 
 int LevelThreads() {
   unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8u));
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8U));
 }
 
 void Level(int n, Tables& tables, std::ostream& out, int threads, Expand how) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -15,10 +16,10 @@ std::uint64_t* Zeroed(std::size_t words) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Huge pages for the 2 MB-aligned inside of the block: a level touches pages
   // all over the tables, and a fault per 4 KB page costs more than the level.
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(block) + words * sizeof(std::uint64_t)) & ~(kHuge - 1);
-  if (block && begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  void* inside = block;
+  std::size_t bytes = words * sizeof(std::uint64_t);
+  if (block && std::align(kHuge, kHuge, inside, bytes)) madvise(inside, bytes / kHuge * kHuge, MADV_HUGEPAGE);
 #endif
   return block;
 }

@@ -17,22 +17,22 @@ int Delta(int m, int block) {
     digit[k] = rest % (values - k);
     rest /= values - k;
   }
-  unsigned unplaced = (1u << values) - 1;
+  unsigned unplaced = (1U << values) - 1;
   int value[6];
   for (int k = 0; k < 6; k++) {
     unsigned bits = unplaced;
     for (int skip = digit[k]; skip > 0; skip--) bits &= bits - 1;
     value[k] = std::countr_zero(bits);
-    unplaced &= ~(1u << value[k]);
+    unplaced &= ~(1U << value[k]);
   }
   // The reversed block, digit by digit: how many values still unplaced are
   // smaller than the one placed here.
-  unplaced = (1u << values) - 1;
+  unplaced = (1U << values) - 1;
   int new_block = 0;
   for (int k = 0; k < 6; k++) {
     int v = value[5 - k];
-    new_block = new_block * (values - k) + std::popcount(unplaced & ((1u << v) - 1));
-    unplaced &= ~(1u << v);
+    new_block = new_block * (values - k) + std::popcount(unplaced & ((1U << v) - 1));
+    unplaced &= ~(1U << v);
   }
   return (new_block - block) * kBlockWeight[m];
 }

@@ -3,6 +3,7 @@
 #include "move_code.h"
 #include "progress.h"
 
+// cppcheck-suppress constParameter ; the tables are written through it
 void PlainLevel(int n, Tables& tables, std::ostream& out) {
   std::uint64_t* A = tables.PatternA;
   std::uint64_t* B = tables.PatternB;
