@@ -2,7 +2,7 @@ BUILD := build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-SOURCES := $(wildcard src/*/*.cpp src/*/*.h tests/*.cpp tests/oracle/*.cpp tests/oracle/*.h bench/*.cpp fuzz/*.cpp)
+SOURCES := $(wildcard src/*/*.cpp src/*/*.h tests/*.cpp tests/oracle/*.cpp tests/oracle/*.h bench/*.cpp tests/fuzz/*.cpp)
 PROGRAM_SOURCES := $(wildcard src/*/*.cpp tests/oracle/*.cpp)
 
 .PHONY: all configure run test bench sanitize lint fuzz clean
@@ -42,8 +42,8 @@ fuzz:
 	  -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF
 	cmake --build build-fuzz -j 2
 	mkdir -p build-fuzz/corpus
-	./build-fuzz/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
-	  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus fuzz/seeds
+	./build-fuzz/tests/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+	  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus tests/fuzz/seeds
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

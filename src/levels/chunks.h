@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iosfwd>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,13 +18,23 @@ constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
 inline int ChunkBegin(int d) { return d * kRanksPerDot; }
 inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }
 
-// Runs work(0) on the calling thread and work(1) to work(threads - 1) on
-// threads of their own, and waits for all.
+// Runs work(0) to work(threads - 1), each once: work(0) on the calling
+// thread, the others on threads of their own, and waits for all. A thread the
+// system will not start (no memory for its stack, say) leaves its part to the
+// calling thread, after its own.
 template <class Work>
 void OnThreads(int threads, const Work& work) {
   std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; i++) helpers.emplace_back(work, i);
+  std::vector<int> left;
+  for (int i = 1; i < threads; i++) {
+    try {
+      helpers.emplace_back(work, i);
+    } catch (const std::system_error&) {
+      left.push_back(i);
+    }
+  }
   work(0);
+  for (int i : left) work(i);
   for (std::thread& helper : helpers) helper.join();
 }
 

@@ -1,7 +1,6 @@
 #include "child.h"
 
 #include <bit>
-#include <vector>
 
 namespace {
 
@@ -37,13 +36,18 @@ int Delta(int m, int block) {
   return (new_block - block) * kBlockWeight[m];
 }
 
+constexpr int kAllBlocks = kBlocks[1] + kBlocks[2] + kBlocks[3] + kBlocks[4] + kBlocks[5] + kBlocks[6];
+
 ChildSteps MakeSteps() {
-  static std::vector<int> deltas[kMoves + 1];
+  // All six delta tables in one static block: nothing to allocate, so
+  // nothing that can fail once the program runs.
+  static int deltas[kAllBlocks];
   ChildSteps steps{};
+  int* next = deltas;
   for (int m = 1; m <= kMoves; m++) {
-    deltas[m].resize(kBlocks[m]);
-    for (int block = 0; block < kBlocks[m]; block++) deltas[m][block] = Delta(m, block);
-    steps.delta[m] = deltas[m].data();
+    for (int block = 0; block < kBlocks[m]; block++) next[block] = Delta(m, block);
+    steps.delta[m] = next;
+    next += kBlocks[m];
   }
   return steps;
 }
