@@ -15,9 +15,10 @@
 
 namespace {
 
-// The children of one word of frontier patterns that fall in [low, high)
-// are found first and their entries fetched together, then written in
-// ascending parent and move order.
+// The children of one word of frontier patterns that fall in [low, high),
+// in three passes so that the scattered reads of each overlap: find them and
+// fetch their reached bits; keep the unreached ones and fetch their entries;
+// write those in ascending parent and move order.
 void PushWord(Tables& tables, const ChildSteps& steps, int w, int low, int high) {
   std::uint64_t* A = tables.PatternA;
   int child[64 * kMoves];
@@ -25,19 +26,26 @@ void PushWord(Tables& tables, const ChildSteps& steps, int w, int low, int high)
   int children = 0;
   for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
     int r = w * 64 + std::countr_zero(bits);
+    std::uint64_t parent_code = A[r];
     int t[kMoves];
     Children(steps, r, t);
     for (int m = 1; m <= kMoves; m++) {
       if (t[m - 1] < low || t[m - 1] >= high) continue;
       __builtin_prefetch(&tables.reached[t[m - 1] >> 6]);
-      __builtin_prefetch(&A[t[m - 1]], 1);
       child[children] = t[m - 1];
-      code[children] = ChildCode(A[r], m);
+      code[children] = ChildCode(parent_code, m);
       children++;
     }
   }
+  int unreached = 0;
   for (int i = 0; i < children; i++) {
     if (Has(tables.reached, child[i])) continue;
+    __builtin_prefetch(&A[child[i]], 1);
+    child[unreached] = child[i];
+    code[unreached] = code[i];
+    unreached++;
+  }
+  for (int i = 0; i < unreached; i++) {
     A[child[i]] = code[i];
     Add(tables.next, child[i]);
   }
