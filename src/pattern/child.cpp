@@ -25,13 +25,14 @@ int Delta(int m, int block) {
     unplaced &= ~(1U << value[k]);
   }
   // The reversed block, digit by digit: how many values still unplaced are
-  // smaller than the one placed here.
-  unplaced = (1U << values) - 1;
+  // smaller than the one placed here, that is the value less the smaller
+  // ones placed before it.
   int new_block = 0;
   for (int k = 0; k < 6; k++) {
     int v = value[5 - k];
-    new_block = new_block * (values - k) + std::popcount(unplaced & ((1U << v) - 1));
-    unplaced &= ~(1U << v);
+    int smaller_placed = 0;
+    for (int j = 0; j < k; j++) smaller_placed += value[5 - j] < v;
+    new_block = new_block * (values - k) + v - smaller_placed;
   }
   return (new_block - block) * kBlockWeight[m];
 }
