@@ -46,6 +46,7 @@ void PushWord(Tables& tables, const ChildSteps& steps, int w, int low, int high)
     unreached++;
   }
   for (int i = 0; i < unreached; i++) {
+    // cppcheck-suppress uninitvar ; the first `unreached` entries are all set above
     A[child[i]] = code[i];
     Add(tables.next, child[i]);
   }
