@@ -14,6 +14,7 @@
 // short), each a whole number of bitmap words, so threads that own different
 // chunks never share a word.
 constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
+static_assert(kRanksPerDot % 64 == 0 && kRanks % 64 == 0, "chunks are whole bitmap words");
 
 inline int ChunkBegin(int d) { return d * kRanksPerDot; }
 inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }

@@ -22,7 +22,8 @@ struct Tables {
 };
 
 constexpr std::size_t kTableBytes = sizeof(std::uint64_t) * kRanks;
-constexpr int kWords = kRanks / 64;  // words of a bitmap; 64 divides 11!
+constexpr int kWords = kRanks / 64;  // words of a bitmap
+static_assert(kRanks % 64 == 0, "every bit of every bitmap word is a rank");
 
 inline bool Has(const std::uint64_t* bits, int r) { return (bits[r >> 6] >> (r & 63)) & 1; }
 inline void Add(std::uint64_t* bits, int r) { bits[r >> 6] |= std::uint64_t{1} << (r & 63); }
