@@ -4,18 +4,13 @@
 
 namespace {
 
-// The delta of move m for one block. The block is read as the digits of
-// positions m to m + 5 of a pattern whose later positions hold the rest of
-// the values in ascending order (their digits 0); the digits are the ones
-// Num would give. Only the values' order among positions m to 11 matters,
-// so they are taken from 0 to 11 - m.
-int Delta(int m, int block) {
+// The delta of move m for one block, given also as its six digits. The
+// block is read as the digits of positions m to m + 5 of a pattern whose
+// later positions hold the rest of the values in ascending order (their
+// digits 0); the digits are the ones Num would give. Only the values' order
+// among positions m to 11 matters, so they are taken from 0 to 11 - m.
+int Delta(int m, int block, const int* digit) {
   const int values = 12 - m;
-  int digit[6];
-  for (int k = 5, rest = block; k >= 0; k--) {
-    digit[k] = rest % (values - k);
-    rest /= values - k;
-  }
   unsigned unplaced = (1U << values) - 1;
   int value[6];
   for (int k = 0; k < 6; k++) {
@@ -46,7 +41,13 @@ ChildSteps MakeSteps() {
   ChildSteps steps{};
   int* next = deltas;
   for (int m = 1; m <= kMoves; m++) {
-    for (int block = 0; block < kBlocks[m]; block++) next[block] = Delta(m, block);
+    // The blocks in ascending order, their digits counted up like an
+    // odometer: digit k runs from 0 to 11 - m - k.
+    int digit[6] = {0, 0, 0, 0, 0, 0};
+    for (int block = 0; block < kBlocks[m]; block++) {
+      next[block] = Delta(m, block, digit);
+      for (int k = 5; k >= 0 && ++digit[k] == 12 - m - k; k--) digit[k] = 0;
+    }
     steps.delta[m] = next;
     next += kBlocks[m];
   }
