@@ -5,8 +5,8 @@
 #include <ostream>
 #include <streambuf>
 
-#include "child.h"
-#include "level.h"
+#include "levels/level.h"
+#include "pattern/child.h"
 #include "plain_level.h"
 
 namespace {
@@ -66,7 +66,6 @@ double plain_seconds = 0;
 
 // Obtaining and seeding the tables and building all fifteen levels, as answer
 // 2 at the first prompt does.
-template <bool kPlain>
 void BM_FullBuild(benchmark::State& state) {
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
@@ -79,21 +78,64 @@ void BM_FullBuild(benchmark::State& state) {
       return;
     }
     Seed(tables, kSolved);
-    for (int n = 1; n <= kLevels; n++) {
-      if (kPlain)
-        PlainLevel(n, tables, out);
-      else
-        Level(n, tables, out);
-    }
+    for (int n = 1; n <= kLevels; n++) Level(n, tables, out);
     benchmark::DoNotOptimize(tables.PatternA[kRanks - 1]);
     ReleaseTables(tables);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (best == 0 || seconds < best) best = seconds;
   }
-  (kPlain ? plain_seconds : fast_seconds) = best;
+  fast_seconds = best;
 }
-BENCHMARK(BM_FullBuild<false>)->Name("BM_FullBuild/fast")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_FullBuild<true>)->Name("BM_FullBuild/plain")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FullBuild)->Name("BM_FullBuild/fast")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_PlainFullBuild(benchmark::State& state) {
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    PlainTables tables{};
+    if (!ObtainPlainTables(tables)) {
+      state.SkipWithError("cannot obtain the tables");
+      return;
+    }
+    for (int n = 1; n <= kLevels; n++) PlainLevel(n, tables, out);
+    benchmark::DoNotOptimize(tables.PatternA[kRanks - 1]);
+    ReleasePlainTables(tables);
+    plain_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+}
+BENCHMARK(BM_PlainFullBuild)->Name("BM_FullBuild/plain")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// One level, pushed or pulled, on the machine's threads: the measurement
+// behind PullPays. The levels before it are built untimed, each iteration on
+// fresh tables.
+void BM_Level(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const Expand how = state.range(1) ? Expand::Pull : Expand::Push;
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Tables tables{};
+    if (!ObtainTables(tables)) {
+      state.SkipWithError("cannot obtain the tables");
+      return;
+    }
+    Seed(tables, kSolved);
+    for (int n = 1; n < level; n++) Level(n, tables, out);
+    state.ResumeTiming();
+    Level(level, tables, out, LevelThreads(), how);
+    state.PauseTiming();
+    ReleaseTables(tables);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Level)
+    ->ArgNames({"level", "pull"})
+    ->ArgsProduct({{9, 10, 11, 12, 13}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "input.h"
-#include "search.h"
+#include "dialogue/input.h"
+#include "dialogue/search.h"
 
 namespace {
 

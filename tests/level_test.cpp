@@ -1,4 +1,4 @@
-#include "level.h"
+#include "levels/level.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "move_code.h"
+#include "levels/move_code.h"
 
 namespace {
 
@@ -46,10 +46,9 @@ class FullBuild : public ::testing::Test {
   static void CheckAfterLevel(int n) {
     int frontier = 0;
     for (int r = 0; r < kRanks; r++) {
-      if (tables.PatternC[r] != 0) faults.push_back("PatternC not cleared after level " + std::to_string(n));
-      if (tables.PatternB[r] == 0) continue;
+      if (PatternB(tables, r) == 0) continue;
       frontier++;
-      if (tables.PatternB[r] != tables.PatternA[r] || level_of[r] != -1)
+      if (PatternB(tables, r) != tables.PatternA[r] || level_of[r] != -1)
         faults.push_back("PatternB[" + std::to_string(r) + "] after level " + std::to_string(n));
       level_of[r] = static_cast<std::int8_t>(n);
       if (faults.size() > 10) return;
@@ -76,7 +75,7 @@ TEST_F(FullBuild, EachLevelWritesFortyDotsAndItsLeafs) {
   }
 }
 
-TEST_F(FullBuild, FrontierIsExactlyTheNewestLevelAndScratchIsCleared) { EXPECT_TRUE(faults.empty()) << faults.front(); }
+TEST_F(FullBuild, FrontierIsExactlyTheNewestLevel) { EXPECT_TRUE(faults.empty()) << faults.front(); }
 
 TEST_F(FullBuild, EveryPatternIsReachedAndTheSolvedOneKeepsCodeOne) {
   EXPECT_EQ(tables.PatternA[0], 1u);

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "pattern.h"
+#include "pattern/pattern.h"
 
 // One solver process builds the whole list and then answers ten thousand
 // lookups through its standard input, each of them checked; its resident

@@ -1,66 +1,102 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "level.h"
+#include "levels/level.h"
 #include "plain_level.h"
 
-// The fast level build against the plain one, side by side: after every level
-// all three tables and the output must be identical.
+// The fast level build against the plain one: after every level the output,
+// PatternA and the newest level must be identical, and the bitmaps must agree
+// with PatternA.
 
 namespace {
 
 const int kSolved[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
-struct Build {
+struct Fast {
   Tables tables{};
-  Build() {
+  Fast() {
     if (!ObtainTables(tables)) throw std::bad_alloc();
     Seed(tables, kSolved);
   }
-  ~Build() { ReleaseTables(tables); }
-  Build(const Build&) = delete;
-  Build& operator=(const Build&) = delete;
+  ~Fast() { ReleaseTables(tables); }
+  Fast(const Fast&) = delete;
+  Fast& operator=(const Fast&) = delete;
 };
 
-bool Same(const std::uint64_t* a, const std::uint64_t* b) { return std::memcmp(a, b, kTableBytes) == 0; }
+struct Plain {
+  PlainTables tables{};
+  Plain() {
+    if (!ObtainPlainTables(tables)) throw std::bad_alloc();
+  }
+  ~Plain() { ReleasePlainTables(tables); }
+  Plain(const Plain&) = delete;
+  Plain& operator=(const Plain&) = delete;
+};
 
-// Builds levels 1 to last with the plain build and with each fast variant.
-void CompareUpTo(int last, std::initializer_list<std::pair<int, Expand>> variants) {
-  Build plain;
-  std::vector<std::unique_ptr<Build>> fast;
-  for (std::size_t i = 0; i < variants.size(); i++) fast.push_back(std::make_unique<Build>());
+// The first rank at which the fast tables differ from the plain ones, or -1.
+int FirstDifference(const Tables& fast, const PlainTables& plain) {
+  for (int r = 0; r < kRanks; r++) {
+    if (fast.PatternA[r] != plain.PatternA[r] || PatternB(fast, r) != plain.PatternB[r] ||
+        Has(fast.reached, r) != (fast.PatternA[r] != 0) || plain.PatternC[r] != 0)
+      return r;
+  }
+  return -1;
+}
+
+std::string Name(int threads, Expand how) {
+  return std::to_string(threads) + " threads, " +
+         (how == Expand::Push   ? "push"
+          : how == Expand::Pull ? "pull"
+                                : "auto");
+}
+
+// Builds levels 1 to last with the plain build and the fast one in step.
+void CompareUpTo(int last, int threads, Expand how) {
+  Plain plain;
+  Fast fast;
   for (int n = 1; n <= last; n++) {
+    SCOPED_TRACE("level " + std::to_string(n) + ", " + Name(threads, how));
     std::ostringstream plain_out;
     PlainLevel(n, plain.tables, plain_out);
-    int i = 0;
-    for (auto [threads, how] : variants) {
-      SCOPED_TRACE("level " + std::to_string(n) + ", " + std::to_string(threads) + " threads, " +
-                   (how == Expand::Push   ? "push"
-                    : how == Expand::Pull ? "pull"
-                                          : "auto"));
-      Tables& t = fast[i++]->tables;
-      std::ostringstream out;
-      Level(n, t, out, threads, how);
-      EXPECT_EQ(out.str(), plain_out.str());
-      ASSERT_TRUE(Same(t.PatternA, plain.tables.PatternA));
-      ASSERT_TRUE(Same(t.PatternB, plain.tables.PatternB));
-      ASSERT_TRUE(Same(t.PatternC, plain.tables.PatternC));
-    }
+    std::ostringstream out;
+    Level(n, fast.tables, out, threads, how);
+    EXPECT_EQ(out.str(), plain_out.str());
+    ASSERT_EQ(FirstDifference(fast.tables, plain.tables), -1);
   }
 }
 
 // On every run: both ways of expanding, on one thread and on more threads
-// than cores.
+// than cores, each against its own plain build in turn.
 TEST(FastLevel, MatchesPlainBuildForTheFirstLevels) {
-  CompareUpTo(7, {{1, Expand::Push}, {3, Expand::Push}, {3, Expand::Pull}});
+  CompareUpTo(7, 1, Expand::Push);
+  CompareUpTo(7, 3, Expand::Push);
+  CompareUpTo(7, 3, Expand::Pull);
 }
 
-TEST(FastLevel, MatchesPlainBuildForAllLevels) { CompareUpTo(kLevels, {{LevelThreads(), Expand::Auto}}); }
+TEST(FastLevel, MatchesPlainBuildForAllLevels) { CompareUpTo(kLevels, LevelThreads(), Expand::Auto); }
+
+// Push and pull each through all fifteen levels, the one on one thread, the
+// other on three: the same tables after every level. With the plain build's
+// agreement with Auto above, each way is right at every level, where Auto
+// uses only one.
+TEST(FastLevel, PushAndPullAgreeAtEveryLevel) {
+  Fast push;
+  Fast pull;
+  for (int n = 1; n <= kLevels; n++) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    std::ostringstream push_out;
+    std::ostringstream pull_out;
+    Level(n, push.tables, push_out, 1, Expand::Push);
+    Level(n, pull.tables, pull_out, 3, Expand::Pull);
+    EXPECT_EQ(push_out.str(), pull_out.str());
+    ASSERT_EQ(std::memcmp(push.tables.PatternA, pull.tables.PatternA, kTableBytes), 0);
+    ASSERT_EQ(std::memcmp(push.tables.frontier, pull.tables.frontier, kBitmapBytes), 0);
+    ASSERT_EQ(std::memcmp(push.tables.reached, pull.tables.reached, kBitmapBytes), 0);
+  }
+}
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "pattern.h"
+#include "pattern/pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 
-#include "child.h"
+#include "pattern/child.h"
 
 namespace {
 

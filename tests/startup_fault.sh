@@ -4,11 +4,11 @@
 solver=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-(ulimit -v 400000 && exec "$solver") < /dev/null > "$dir/out" 2> "$dir/err"
+(ulimit -v 300000 && exec "$solver") < /dev/null > "$dir/out" 2> "$dir/err"
 status=$?
 ok=0
 [ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; ok=1; }
 [ -s "$dir/out" ] && { echo "standard output not empty:"; head -c 300 "$dir/out"; ok=1; }
-echo "solver: cannot obtain the 958 MB of search tables" | cmp -s - "$dir/err" || {
+echo "solver: cannot obtain the 334 MB of search tables" | cmp -s - "$dir/err" || {
   echo "standard error:"; cat "$dir/err"; ok=1; }
 exit $ok

@@ -1,11 +1,11 @@
-#include "dialogue.h"
+#include "dialogue/dialogue.h"
 
 #include <ostream>
 #include <string>
 
-#include "input.h"
-#include "level.h"
-#include "search.h"
+#include "dialogue/input.h"
+#include "dialogue/search.h"
+#include "levels/level.h"
 
 namespace {
 

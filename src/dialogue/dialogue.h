@@ -2,7 +2,7 @@
 
 #include <iosfwd>
 
-#include "tables.h"
+#include "levels/tables.h"
 
 // The menu loop over seeded tables whose next level to build is n (16 once
 // all are built). Runs until the input ends.

@@ -1,12 +1,12 @@
 #include <iostream>
 
-#include "dialogue.h"
-#include "tables.h"
+#include "dialogue/dialogue.h"
+#include "levels/tables.h"
 
 int main() {
   Tables tables{};
   if (!ObtainTables(tables)) {
-    std::cerr << "solver: cannot obtain the 958 MB of search tables" << std::endl;
+    std::cerr << "solver: cannot obtain the " << kTablesBytes / 1000000 << " MB of search tables" << std::endl;
     return 1;
   }
   const int Start[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

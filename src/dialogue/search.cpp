@@ -1,12 +1,12 @@
-#include "search.h"
+#include "dialogue/search.h"
 
 #include <array>
 #include <cassert>
 #include <ostream>
 #include <string>
 
-#include "input.h"
-#include "move_code.h"
+#include "dialogue/input.h"
+#include "levels/move_code.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void Lookup(const Tables& tables, const int* End, std::ostream& out) {
 }
 
 bool ReportIfNew(const Tables& tables, const int* End, int level, std::ostream& out) {
-  std::uint64_t G = tables.PatternB[RankOf(End)];
+  std::uint64_t G = PatternB(tables, RankOf(End));
   if (G == 0) return false;
   out << std::endl;
   Way(G, out);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "tables.h"
+#include "levels/tables.h"
 
 enum class Entry { Pattern, Rejected, End };
 

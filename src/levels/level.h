@@ -2,15 +2,15 @@
 
 #include <iosfwd>
 
-#include "tables.h"
+#include "levels/tables.h"
 
 constexpr int kLevels = 15;  // every pattern is reached within 15 moves
 
-// Builds level n, the patterns first reached with n moves, from the frontier
-// in PatternB: writes 40 progress dots, one per 1000000 ranks, then the line
-// "n is done ! count leafs". Afterwards PatternA holds the new codes too,
-// PatternB holds exactly the new level and PatternC is all 0. Called for
-// n = 1, 2, ... in order, each once.
+// Builds level n, the patterns first reached with n moves, from the frontier:
+// writes 40 progress dots, one per 1000000 ranks, then the line
+// "n is done ! count leafs". Afterwards PatternA holds the new codes too and
+// the frontier is exactly the new level. Called for n = 1, 2, ... in order,
+// each once.
 //
 // Where a pattern is reached by several (parent, move) pairs, it keeps the
 // code from the highest parent rank, and for that parent the highest move.
@@ -27,3 +27,7 @@ void Level(int n, Tables& tables, std::ostream& out, int threads, Expand how);
 
 // The threads Level uses: the machine's cores.
 int LevelThreads();
+
+// Whether pulling the next level costs less than pushing it, for a frontier
+// and a number of unreached patterns of these sizes.
+bool PullPays(int frontier, int unreached);

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "levels/progress.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "levels/tables.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,28 +30,24 @@ bool ObtainTables(Tables& tables) {
   // calloc hands back fresh, lazily zeroed pages for blocks this large, so no
   // page is touched before a level reaches it.
   tables.PatternA = Zeroed(kRanks);
-  tables.PatternB = Zeroed(kRanks);
-  tables.PatternC = Zeroed(kRanks);
   tables.reached = Zeroed(kWords);
   tables.frontier = Zeroed(kWords);
   tables.next = Zeroed(kWords);
-  if (tables.PatternA && tables.PatternB && tables.PatternC && tables.reached && tables.frontier && tables.next)
-    return true;
+  if (tables.PatternA && tables.reached && tables.frontier && tables.next) return true;
   ReleaseTables(tables);
   return false;
 }
 
 void ReleaseTables(Tables& tables) {
-  for (std::uint64_t* block :
-       {tables.PatternA, tables.PatternB, tables.PatternC, tables.reached, tables.frontier, tables.next})
-    std::free(block);
+  for (std::uint64_t* block : {tables.PatternA, tables.reached, tables.frontier, tables.next}) std::free(block);
   tables = Tables{};
 }
 
 void Seed(Tables& tables, const int* Start) {
   int r = Num(Start);
   tables.PatternA[r] = 1;
-  tables.PatternB[r] = 1;
   Add(tables.reached, r);
   Add(tables.frontier, r);
+  tables.reached_count = 1;
+  tables.frontier_count = 1;
 }

@@ -3,32 +3,39 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pattern.h"
+#include "pattern/pattern.h"
 
-// One move code per rank in each table: PatternA holds every pattern reached
-// so far, PatternB the newest level (the frontier) and PatternC the level
-// under construction, which is all 0 whenever no level is being built.
+// PatternA holds one move code per rank: every pattern reached so far, 0 for
+// the others. Beside it, one bit per rank: reached mirrors PatternA != 0,
+// frontier marks the newest level and next collects the level being built
+// (between levels it holds nothing of use).
 //
-// Beside them, one bit per rank: reached mirrors PatternA != 0 and frontier
-// mirrors PatternB != 0, so a level finds its work in 5 MB instead of 319 MB;
-// next collects the level being built.
+// The newest level needs no table of its own: its code for rank r is
+// PatternA[r] where r is in the frontier and 0 elsewhere (PatternB below).
+// Nor does the level under construction: it is written straight into
+// PatternA, so outside a level build it is all 0.
 struct Tables {
   std::uint64_t* PatternA;
-  std::uint64_t* PatternB;
-  std::uint64_t* PatternC;
   std::uint64_t* reached;
   std::uint64_t* frontier;
   std::uint64_t* next;
+  int reached_count;   // the ranks in reached
+  int frontier_count;  // the ranks in frontier
 };
 
-constexpr std::size_t kTableBytes = sizeof(std::uint64_t) * kRanks;
 constexpr int kWords = kRanks / 64;  // words of a bitmap
 static_assert(kRanks % 64 == 0, "every bit of every bitmap word is a rank");
+constexpr std::size_t kTableBytes = sizeof(std::uint64_t) * kRanks;
+constexpr std::size_t kBitmapBytes = sizeof(std::uint64_t) * kWords;
+constexpr std::size_t kTablesBytes = kTableBytes + 3 * kBitmapBytes;  // 334303200
 
 inline bool Has(const std::uint64_t* bits, int r) { return (bits[r >> 6] >> (r & 63)) & 1; }
 inline void Add(std::uint64_t* bits, int r) { bits[r >> 6] |= std::uint64_t{1} << (r & 63); }
 
-// Obtains the tables and bitmaps, all 0. On failure returns false and holds
+// The frontier's move code of rank r.
+inline std::uint64_t PatternB(const Tables& tables, int r) { return Has(tables.frontier, r) ? tables.PatternA[r] : 0; }
+
+// Obtains PatternA and the bitmaps, all 0. On failure returns false and holds
 // nothing.
 bool ObtainTables(Tables& tables);
 void ReleaseTables(Tables& tables);

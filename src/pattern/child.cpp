@@ -1,38 +1,61 @@
-#include "child.h"
+#include "pattern/child.h"
 
 #include <bit>
 
 namespace {
 
-// The delta of move m for one block, given also as its six digits. The
-// block is read as the digits of positions m to m + 5 of a pattern whose
-// later positions hold the rest of the values in ascending order (their
-// digits 0); the digits are the ones Num would give. Only the values' order
-// among positions m to 11 matters, so they are taken from 0 to 11 - m.
-int Delta(int m, int block, const int* digit) {
-  const int values = 12 - m;
-  unsigned unplaced = (1U << values) - 1;
-  int value[6];
-  for (int k = 0; k < 6; k++) {
-    unsigned bits = unplaced;
-    for (int skip = digit[k]; skip > 0; skip--) bits &= bits - 1;
-    value[k] = std::countr_zero(bits);
-    unplaced &= ~(1U << value[k]);
-  }
-  // The reversed block, digit by digit: how many values still unplaced are
-  // smaller than the one placed here, that is the value less the smaller
-  // ones placed before it.
-  int new_block = 0;
-  for (int k = 0; k < 6; k++) {
-    int v = value[5 - k];
-    int smaller_placed = 0;
-    for (int j = 0; j < k; j++) smaller_placed += value[5 - j] < v;
-    new_block = new_block * (values - k) + v - smaller_placed;
-  }
-  return (new_block - block) * kBlockWeight[m];
-}
-
 constexpr int kAllBlocks = kBlocks[1] + kBlocks[2] + kBlocks[3] + kBlocks[4] + kBlocks[5] + kBlocks[6];
+
+// Writes the deltas of move m for every block, in ascending block order.
+// Only the values' order among positions m to 11 matters, so they are taken
+// from 0 to 11 - m; the block's digit at position m + k is the number of
+// values not yet placed that are smaller than the one placed there. Placing
+// the six values depth first, each time the smallest unplaced one first,
+// meets the blocks in ascending order.
+class BlockDeltas {
+ public:
+  BlockDeltas(int m, int* out) : m_(m), values_(12 - m), out_(out) {
+    // weight_[k]: the weight of digit k within the block.
+    weight_[5] = 1;
+    for (int k = 4; k >= 0; k--) weight_[k] = weight_[k + 1] * (values_ - k - 1);
+  }
+
+  void Place(int k, unsigned unplaced) {
+    if (k == 6) {
+      Write();
+      return;
+    }
+    for (unsigned bits = unplaced; bits; bits &= bits - 1) {
+      value_[k] = std::countr_zero(bits);
+      Place(k + 1, unplaced & ~(1U << value_[k]));
+    }
+  }
+
+  void Run() { Place(0, (1U << values_) - 1); }
+
+ private:
+  // The reversed block puts value_[i] at digit 5 - i, where its digit is the
+  // value less the smaller ones already placed before it, that is placed at
+  // positions i + 1 to 5 of the original block.
+  void Write() {
+    unsigned later = 0;
+    int reversed = 0;
+    for (int i = 5; i >= 0; i--) {
+      const int smaller_placed = std::popcount(later & ((1U << value_[i]) - 1));
+      reversed += (value_[i] - smaller_placed) * weight_[5 - i];
+      later |= 1U << value_[i];
+    }
+    out_[block_] = (reversed - block_) * kBlockWeight[m_];
+    block_++;
+  }
+
+  int m_;
+  int values_;
+  int* out_;
+  int block_ = 0;
+  int weight_[6];
+  int value_[6] = {};
+};
 
 ChildSteps MakeSteps() {
   // All six delta tables in one static block: nothing to allocate, so
@@ -41,13 +64,7 @@ ChildSteps MakeSteps() {
   ChildSteps steps{};
   int* next = deltas;
   for (int m = 1; m <= kMoves; m++) {
-    // The blocks in ascending order, their digits counted up like an
-    // odometer: digit k runs from 0 to 11 - m - k.
-    int digit[6] = {0, 0, 0, 0, 0, 0};
-    for (int block = 0; block < kBlocks[m]; block++) {
-      next[block] = Delta(m, block, digit);
-      for (int k = 5; k >= 0 && ++digit[k] == 12 - m - k; k--) digit[k] = 0;
-    }
+    BlockDeltas(m, next).Run();
     steps.delta[m] = next;
     next += kBlocks[m];
   }

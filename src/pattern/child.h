@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pattern.h"
+#include "pattern/pattern.h"
 
 // The rank step of a move, without unranking. Move m rewrites only the six
 // rank digits of the positions it reverses: the digits before them see the

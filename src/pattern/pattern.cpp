@@ -1,4 +1,4 @@
-#include "pattern.h"
+#include "pattern/pattern.h"
 
 #include <cassert>
 

@@ -6,8 +6,8 @@
 #include <streambuf>
 #include <string>
 
-#include "dialogue.h"
-#include "level.h"
+#include "dialogue/dialogue.h"
+#include "levels/level.h"
 
 // Arbitrary bytes as the dialogue's standard input. The tables are built to
 // the end once, at start-up, so that no input makes the fuzzer build a level:

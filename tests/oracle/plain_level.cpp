@@ -1,10 +1,34 @@
 #include "plain_level.h"
 
-#include "move_code.h"
-#include "progress.h"
+#include <cstdlib>
+
+#include "levels/move_code.h"
+#include "levels/progress.h"
+#include "pattern/pattern.h"
+
+bool ObtainPlainTables(PlainTables& tables) {
+  tables.PatternA = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
+  tables.PatternB = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
+  tables.PatternC = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
+  if (!tables.PatternA || !tables.PatternB || !tables.PatternC) {
+    ReleasePlainTables(tables);
+    return false;
+  }
+  const int Start[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  tables.PatternA[Num(Start)] = 1;
+  tables.PatternB[Num(Start)] = 1;
+  return true;
+}
+
+void ReleasePlainTables(PlainTables& tables) {
+  std::free(tables.PatternA);
+  std::free(tables.PatternB);
+  std::free(tables.PatternC);
+  tables = PlainTables{};
+}
 
 // cppcheck-suppress constParameter ; the tables are written through it
-void PlainLevel(int n, Tables& tables, std::ostream& out) {
+void PlainLevel(int n, PlainTables& tables, std::ostream& out) {
   std::uint64_t* A = tables.PatternA;
   std::uint64_t* B = tables.PatternB;
   std::uint64_t* C = tables.PatternC;

@@ -1,12 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
-#include "tables.h"
+// The level build in its plainest form, kept as the oracle of the fast one,
+// over three full tables of move codes: PatternA (every pattern reached),
+// PatternB (the newest level) and PatternC (the level under construction,
+// all 0 between levels).
+struct PlainTables {
+  std::uint64_t* PatternA;
+  std::uint64_t* PatternB;
+  std::uint64_t* PatternC;
+};
 
-// The level build in its plainest form, kept as the oracle of the fast one:
-// scan PatternB for the frontier, unrank each frontier pattern afresh for
-// every move, rank the child, write it into PatternC unless PatternA has it,
-// then merge PatternC into PatternA and PatternB. Reads and writes the three
-// tables only, never the bitmaps. Same output as Level.
-void PlainLevel(int n, Tables& tables, std::ostream& out);
+// Obtains the three tables and seeds the solved pattern; false if the memory
+// cannot be had.
+bool ObtainPlainTables(PlainTables& tables);
+void ReleasePlainTables(PlainTables& tables);
+
+// Scans PatternB for the frontier, unranks each frontier pattern afresh for
+// every move, ranks the child and writes it into PatternC unless PatternA has
+// it, then merges PatternC into PatternA and PatternB. Same output as Level.
+void PlainLevel(int n, PlainTables& tables, std::ostream& out);

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "pattern.h"
-#include "progress.h"
+#include "levels/progress.h"
+#include "pattern/pattern.h"
 
-// A level's scan runs over 40 chunks of kRanksPerDot ranks (the last one
+// The level build's scheduler. A level's scan runs over 40 chunks of kRanksPerDot ranks (the last one
 // short), each a whole number of bitmap words, so threads that own different
 // chunks never share a word.
 constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
