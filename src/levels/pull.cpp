@@ -94,9 +94,10 @@ inline int BestOfLastMoves(const Tables& tables, const ChildSteps& steps, int r,
 }
 
 // A word with at least this many unreached ranks is pulled a run at a time
-// for moves 1 to 3; fewer, one rank at a time. Measured at level 12 (most
-// words half open) and level 14 (a few ranks a word): each way wins where it
-// is used.
+// for moves 1 to 3; fewer, one rank at a time. Measured: 4 makes level 13
+// (about ten unreached ranks a word) a tenth faster than 16 or 24, and
+// changes nothing at level 12 (half of every word) or 14 (a rank in two
+// words).
 constexpr int kDenseWord = 4;
 
 // Moves 1 to 3 a run at a time, each rank's neighbours above first; the

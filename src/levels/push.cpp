@@ -112,7 +112,8 @@ int Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out
       const int bottom = ChunkBegin(d) / 64;
       for (int w = ChunkEnd(d) / 64 - 1; w >= bottom;) {
         batch.children = 0;
-        for (; w >= bottom && batch.children < kBatch; w--) AddChildren(tables, steps, w, own, batch);
+        for (; w >= bottom && batch.children < kBatch; w--)
+          if (tables.frontier[w]) AddChildren(tables, steps, w, own, batch);
         ClaimAndWrite(tables, batch);
       }
     }
