@@ -1,10 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <streambuf>
+#include <string>
 
+#include "command/commands.h"
 #include "levels/level.h"
 #include "pattern/child.h"
 #include "plain_level.h"
@@ -59,6 +64,7 @@ BENCHMARK(BM_Children);
 
 struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char* /*text*/, std::streamsize n) override { return n; }
 };
 
 double fast_seconds = 0;
@@ -136,6 +142,44 @@ BENCHMARK(BM_Level)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// The complete list, built once for the benchmarks that read it.
+const Tables& CompleteList() {
+  static Tables tables{};
+  static int level_size[kLevels + 1];
+  static bool built = [] {
+    NullBuffer null_buffer;
+    std::ostream err(&null_buffer);
+    return BuildAll(tables, level_size, err);
+  }();
+  (void)built;
+  return tables;
+}
+
+// `solver solve` after the build: a million random patterns read as text,
+// answered and written.
+void BM_SolveLines(benchmark::State& state) {
+  std::mt19937 random(1);
+  std::string input;
+  int P[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  for (int i = 0; i < 1000000; i++) {
+    std::shuffle(P + 1, P + kPositions, random);
+    for (int k = 0; k < kPositions; k++) input += std::to_string(P[k]) + (k + 1 < kPositions ? " " : "\n");
+  }
+  const Tables& tables = CompleteList();
+  if (tables.PatternA == nullptr) {
+    state.SkipWithError("cannot obtain the tables");
+    return;
+  }
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  for (auto _ : state) {
+    std::istringstream in(input);
+    benchmark::DoNotOptimize(AnswerLines(tables, false, in, out, out, false));
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_SolveLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 #include <sstream>
 #include <string>
 
+#include "dialogue/entry.h"
 #include "dialogue/input.h"
-#include "dialogue/search.h"
+#include "dialogue/report.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST(ReadNumber, AcceptsDecimal32BitIntegersOnly) {
   for (const Case& c : cases) {
     std::istringstream in(c.input);
     int value = 0;
-    std::string shown;
-    EXPECT_EQ(ReadNumber(in, value, shown), c.result) << c.input;
+    NumberItem item;
+    EXPECT_EQ(ReadNumber(in, value, item), c.result) << c.input;
     if (c.result == Read::Number) {
       EXPECT_EQ(value, c.value) << c.input;
     }
@@ -49,21 +50,39 @@ TEST(ReadNumber, AcceptsDecimal32BitIntegersOnly) {
 TEST(ReadNumber, RejectedItemIsShownCutShortAndTheRestOfItsLineSkipped) {
   std::istringstream in(std::string(100000, 'x') + " more\n5");
   int value = 0;
-  std::string shown;
-  ASSERT_EQ(ReadNumber(in, value, shown), Read::NotNumber);
-  EXPECT_EQ(shown, std::string(40, 'x') + "...");
+  NumberItem item;
+  ASSERT_EQ(ReadNumber(in, value, item), Read::NotNumber);
+  EXPECT_EQ(item.Fault(), "expected a number, got \"" + std::string(40, 'x') + "...\"");
   SkipLine(in);
-  ASSERT_EQ(ReadNumber(in, value, shown), Read::Number);
+  ASSERT_EQ(ReadNumber(in, value, item), Read::Number);
   EXPECT_EQ(value, 5);
+}
+
+TEST(ReadNumber, SaysWhetherAnItemIsNoNumberOrOutOfRange) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12abc", "expected a number, got \"12abc\""},
+      {"-", "expected a number, got \"-\""},
+      {"2147483648", "number out of range (-2147483648 to 2147483647), got \"2147483648\""},
+      {"-2147483649", "number out of range (-2147483648 to 2147483647), got \"-2147483649\""},
+      {"+99999999999999999999999999999999999999999999",
+       "number out of range (-2147483648 to 2147483647), got \"+999999999999999999999999999999999999999...\""},
+  };
+  for (const auto& [input, fault] : cases) {
+    std::istringstream in(input);
+    int value = 0;
+    NumberItem item;
+    EXPECT_EQ(ReadNumber(in, value, item), Read::NotNumber) << input;
+    EXPECT_EQ(item.Fault(), fault) << input;
+  }
 }
 
 TEST(SkipLine, StopsAtTheLineEndThatEndedTheItem) {
   std::istringstream in("abc\n5");
   int value = 0;
-  std::string shown;
-  ASSERT_EQ(ReadNumber(in, value, shown), Read::NotNumber);
+  NumberItem item;
+  ASSERT_EQ(ReadNumber(in, value, item), Read::NotNumber);
   SkipLine(in);
-  ASSERT_EQ(ReadNumber(in, value, shown), Read::Number);
+  ASSERT_EQ(ReadNumber(in, value, item), Read::Number);
   EXPECT_EQ(value, 5);
 }
 
@@ -118,8 +137,8 @@ TEST(EnterPattern, AcceptsAProperPatternWithOneFirst) {
   EXPECT_EQ(out.str(), kPrompts);
   EXPECT_EQ(err.str(), "");
   int next = 0;
-  std::string shown;
-  EXPECT_EQ(ReadNumber(in, next, shown), Read::Number) << "a thirteenth number is left for the menu";
+  NumberItem item;
+  EXPECT_EQ(ReadNumber(in, next, item), Read::Number) << "a thirteenth number is left for the menu";
 }
 
 TEST(Way, WritesTheMovesLastFirst) {

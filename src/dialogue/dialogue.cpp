@@ -1,10 +1,10 @@
 #include "dialogue/dialogue.h"
 
 #include <ostream>
-#include <string>
 
+#include "dialogue/entry.h"
 #include "dialogue/input.h"
-#include "dialogue/search.h"
+#include "dialogue/report.h"
 #include "levels/level.h"
 
 namespace {
@@ -38,11 +38,11 @@ void Dialogue(Tables& tables, int n, std::istream& in, std::ostream& out, std::o
   int choise = 0;
   for (;;) {
     WritePrompt(out, list);
-    std::string shown;
-    Read r = ReadNumber(in, choise, shown);
+    NumberItem item;
+    Read r = ReadNumber(in, choise, item);
     if (r == Read::End) break;
     if (r == Read::NotNumber) {
-      Reject(shown, in, err);
+      Reject(item, in, err);
       continue;
     }
     if (choise == 1) {

@@ -8,7 +8,7 @@
 // in base 6 with digits 1 to 6, first move most significant. Fifteen moves keep
 // a code below 6^16.
 
-inline std::uint64_t ChildCode(std::uint64_t c, int m) { return 6 * c + static_cast<std::uint64_t>(m) - 5; }
+constexpr std::uint64_t ChildCode(std::uint64_t c, int m) { return 6 * c + static_cast<std::uint64_t>(m) - 5; }
 
 // The last move of a code greater than 1: its lowest base-6 digit, 6 for 0.
 inline int LastMove(std::uint64_t code) {

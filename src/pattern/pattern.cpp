@@ -1,22 +1,23 @@
 #include "pattern/pattern.h"
 
+#include <bit>
 #include <cassert>
 
 const int J[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
 
 int Num(const int* P) {
-  int temp[kPositions];
-  for (int i = 0; i < kPositions; i++) temp[i] = i + 1;
-  int left = kPositions;
+  // The values not yet placed as bits, value v at bit v - 1: the index of a
+  // value among them is the number of unplaced values below it. A value that
+  // is not among them (outside 1 to 12, or placed before) adds nothing.
+  unsigned unplaced = (1U << kPositions) - 1;
   int N = 0;
   for (int i = 0; i < kPositions; i++) {
-    for (int j = 0; j < left; j++) {
-      if (temp[j] != P[i]) continue;
-      N += J[11 - i] * j;
-      for (int k = j; k + 1 < left; k++) temp[k] = temp[k + 1];
-      left--;
-      break;
-    }
+    const int v = P[i];
+    if (v < 1 || v > kPositions) continue;
+    const unsigned bit = 1U << (v - 1);
+    if (!(unplaced & bit)) continue;
+    N += J[11 - i] * std::popcount(unplaced & (bit - 1));
+    unplaced &= ~bit;
   }
   return N;
 }

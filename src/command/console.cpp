@@ -1,0 +1,72 @@
+#include "command/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+ConsoleInput::int_type ConsoleInput::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (error_ != 0) return traits_type::eof();
+  for (;;) {
+    const ssize_t got = read(fd_, buffer_, sizeof buffer_);
+    if (got > 0) {
+      setg(buffer_, buffer_, buffer_ + got);
+      return traits_type::to_int_type(*gptr());
+    }
+    if (got == 0) return traits_type::eof();
+    if (errno != EINTR) {
+      error_ = errno;
+      return traits_type::eof();
+    }
+  }
+}
+
+void ConsoleOutput::WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(fd_, data, size);
+    if (put >= 0) {
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    } else if (errno != EINTR) {
+      const std::string message = std::string("solver: write error: ") + std::strerror(errno) + "\n";
+      (void)!write(STDERR_FILENO, message.data(), message.size());
+      std::_Exit(1);
+    }
+  }
+}
+
+void ConsoleOutput::Drain() {
+  WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  setp(buffer_, buffer_ + sizeof buffer_);
+}
+
+ConsoleOutput::int_type ConsoleOutput::overflow(int_type c) {
+  Drain();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+  return traits_type::not_eof(c);
+}
+
+int ConsoleOutput::sync() {
+  Drain();
+  return 0;
+}
+
+std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
+  const auto room = epptr() - pptr();
+  if (n <= room) {
+    std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
+  }
+  Drain();
+  if (n >= static_cast<std::streamsize>(sizeof buffer_)) {
+    WriteAll(s, static_cast<std::size_t>(n));
+  } else {
+    std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+  }
+  return n;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <streambuf>
+
+// The process's standard input and output as stream buffers over read(2)
+// and write(2), so that a failure is known for what it is: a read error is
+// kept apart from the end of the input, and lost output is never a success.
+
+class ConsoleInput : public std::streambuf {
+ public:
+  explicit ConsoleInput(int fd) : fd_(fd) {}
+  // errno of the read that failed, 0 if none did: the input then ended.
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
+
+// Output is kept in a block and written when the block is full or the stream
+// is flushed. A write that fails is reported on standard error ("solver:
+// write error: ...") and ends the process at once with status 1.
+class ConsoleOutput : public std::streambuf {
+ public:
+  explicit ConsoleOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+ private:
+  void WriteAll(const char* data, std::size_t size);
+  void Drain();
+
+  int fd_;
+  char buffer_[1 << 16];
+};

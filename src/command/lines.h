@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "levels/level.h"
+#include "pattern/pattern.h"
+
+// The output line of solve and list: the pattern as twelve numbers split by
+// single spaces, a tab, its distance, a tab, its moves, a line end.
+
+// Long enough for any such line: twelve numbers of up to two digits and
+// their spaces, two tabs, a distance, fifteen moves and the line end.
+constexpr int kLineChars = 64;
+
+// Writes the pattern's numbers into text; returns the characters written.
+int PatternText(const int* P, char* text);
+
+// Writes "\t<distance>\t<moves>\n" after a pattern's text; returns the
+// characters written.
+int MovesText(int distance, const char* moves, char* text);

@@ -1,0 +1,87 @@
+#include "levels/solution.h"
+
+#include "levels/move_code.h"
+#include "pattern/child.h"
+
+namespace {
+
+// first[d] is the smallest code of d moves, all of them move 1:
+// 1 + (6^d - 1) / 5.
+struct FirstCodes {
+  std::uint64_t first[kLevels + 1];
+  constexpr FirstCodes() : first{} {
+    first[0] = 1;
+    for (int d = 1; d <= kLevels; d++) first[d] = ChildCode(first[d - 1], 1);
+  }
+};
+constexpr FirstCodes kFirstCodes;
+
+// Two moves at a time: for a code c of at least two moves, the last move m
+// and the one before it m' fix (c - 1) mod 36 = (6m' + m) mod 36, and the
+// code two moves back is (c + 28) / 36.
+struct MovePairs {
+  char digits[36][2];
+  constexpr MovePairs() : digits{} {
+    for (int before = 1; before <= kMoves; before++)
+      for (int last = 1; last <= kMoves; last++) {
+        digits[(6 * before + last) % 36][0] = static_cast<char>('0' + last);
+        digits[(6 * before + last) % 36][1] = static_cast<char>('0' + before);
+      }
+  }
+};
+constexpr MovePairs kMovePairs;
+
+struct Walk {
+  const Tables& tables;
+  const ChildSteps& steps;
+  ShortestStrings& found;
+  char path[kLevels];
+
+  // Moves from rank r at `left` moves from the solved pattern, path[0..done)
+  // taken so far; moves are tried in ascending order, so the strings come in
+  // ascending order.
+  void From(int r, int left, int done) {
+    if (left == 0) {
+      if (found.count == kMostShortest) return;
+      for (int i = 0; i < done; i++) found.moves[found.count][i] = path[i];
+      found.count++;
+      return;
+    }
+    int neighbour[kMoves];
+    Children(steps, r, neighbour);
+    for (int m = 1; m <= kMoves; m++) {
+      const std::uint64_t code = tables.PatternA[neighbour[m - 1]];
+      if (code == 0 || Distance(code) != left - 1) continue;
+      path[done] = static_cast<char>('0' + m);
+      From(neighbour[m - 1], left - 1, done + 1);
+    }
+  }
+};
+
+}  // namespace
+
+int Distance(std::uint64_t code) {
+  int d = 0;
+  while (d < kLevels && code >= kFirstCodes.first[d + 1]) d++;
+  return d;
+}
+
+int MoveDigits(std::uint64_t code, char* digits) {
+  int left = Distance(code);
+  const int moves = left;
+  for (; left >= 2; left -= 2) {
+    const char* pair = kMovePairs.digits[(code - 1) % 36];
+    *digits++ = pair[0];
+    *digits++ = pair[1];
+    code = (code + 28) / 36;
+  }
+  if (left == 1) *digits = static_cast<char>('0' + LastMove(code));
+  return moves;
+}
+
+void FindShortest(const Tables& tables, int r, ShortestStrings& found) {
+  found.count = 0;
+  found.length = Distance(tables.PatternA[r]);
+  Walk walk{tables, Steps(), found, {}};
+  walk.From(r, found.length, 0);
+}

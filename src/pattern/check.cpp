@@ -1,0 +1,30 @@
+#include "pattern/check.h"
+
+#include "pattern/pattern.h"
+
+PatternFault FindFault(const int* P) {
+  int seen_at[kPositions];  // where each value was seen, by value - 1
+  for (int& at : seen_at) at = -1;
+  for (int i = 0; i < kPositions; i++) {
+    if (P[i] < 1 || P[i] > kPositions) return {Fault::Outside, i, -1, P[i]};
+    if (seen_at[P[i] - 1] >= 0) return {Fault::Twice, i, seen_at[P[i] - 1], P[i]};
+    seen_at[P[i] - 1] = i;
+  }
+  if (P[0] != 1) return {Fault::NotFirst, 0, -1, P[0]};
+  return {Fault::None, -1, -1, 0};
+}
+
+std::string Describe(const PatternFault& f) {
+  const std::string at = "A[" + std::to_string(f.at) + "]";
+  switch (f.fault) {
+    case Fault::None:
+      return "";
+    case Fault::Outside:
+      return "not a pattern: " + at + "=" + std::to_string(f.value) + " is outside 1 to 12";
+    case Fault::Twice:
+      return "not a pattern: " + std::to_string(f.value) + " is at both A[" + std::to_string(f.earlier) + "] and " + at;
+    case Fault::NotFirst:
+      return "not a pattern that moves can reach: A[0] must be 1, not " + std::to_string(f.value);
+  }
+  return "";
+}
