@@ -1,0 +1,173 @@
+#include "levels/solution.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command/command.h"
+#include "command/commands.h"
+#include "levels/move_code.h"
+#include "pattern/child.h"
+
+// Reading solutions out of the complete list: the moves and distance of a
+// code, every shortest move string, and the list command.
+
+namespace {
+
+using Pattern = std::array<int, kPositions>;
+
+const Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// The distance of a code, decoded the plain way, move by move.
+int PlainDistance(std::uint64_t code) {
+  int moves = 0;
+  for (; code > 1; code = ParentCode(code)) moves++;
+  return moves;
+}
+
+bool Solves(Pattern p, const char* moves, int length) {
+  for (int i = 0; i < length; i++) move(p.data(), moves[i] - '0');
+  return p == kSolved;
+}
+
+class CompleteList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::ostringstream err;
+    int level_size[kLevels + 1];
+    ASSERT_TRUE(BuildAll(tables, level_size, err)) << err.str();
+  }
+  static void TearDownTestSuite() { ReleaseTables(tables); }
+
+  // The number of shortest move strings from rank r, d moves from solved,
+  // counted through Pat, move and Num.
+  static int PlainCount(int r, int d) {
+    if (d == 0) return r == 0 ? 1 : 0;
+    Pattern p{};
+    int count = 0;
+    for (int m = 1; m <= kMoves; m++) {
+      Pat(r, p.data());
+      move(p.data(), m);
+      const int q = Num(p.data());
+      if (PlainDistance(tables.PatternA[q]) == d - 1) count += PlainCount(q, d - 1);
+    }
+    return count;
+  }
+
+  static Tables tables;
+};
+
+Tables CompleteList::tables{};
+
+TEST(MoveDigits, DigitsAndDistanceOfCodes) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, ""}, {1, ""}, {2, "1"}, {7, "6"}, {8, "11"}, {24, "53"}, {43, "66"}, {44, "111"}, {241, "636"}};
+  for (const auto& [code, expected] : cases) {
+    char digits[kLevels];
+    const int moves = MoveDigits(code, digits);
+    EXPECT_EQ(std::string(digits, static_cast<std::size_t>(moves)), expected) << code;
+    EXPECT_EQ(Distance(code), PlainDistance(code)) << code;
+  }
+  // Fifteen moves of 6, the largest code there can be, and one move less.
+  std::uint64_t code = 1;
+  for (int i = 0; i < kLevels; i++) code = ChildCode(code, 6);
+  EXPECT_EQ(Distance(code), kLevels);
+  EXPECT_EQ(Distance(ParentCode(code)), kLevels - 1);
+}
+
+TEST_F(CompleteList, ShortestStringsOfTheTieBreakPattern) {
+  static ShortestStrings found;
+  FindShortest(tables, Num(Pattern{1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6}.data()), found);
+  ASSERT_EQ(found.count, 2);
+  EXPECT_EQ(std::string(found.moves[0], 3), "363");
+  EXPECT_EQ(std::string(found.moves[1], 3), "636");
+}
+
+// For patterns of many distances: as many strings as a plain count finds,
+// in strictly ascending order, each solving the pattern in its distance, and
+// the one answer of solve among them.
+TEST_F(CompleteList, ShortestStringsAgreeWithAPlainCount) {
+  std::vector<int> ranks = {0, Num(Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}.data()),
+                            Num(Pattern{1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}.data()),
+                            Num(Pattern{1, 12, 2, 4, 3, 5, 7, 6, 8, 10, 9, 11}.data())};
+  for (int i = 1; i <= 12; i++) ranks.push_back(static_cast<int>(i * 3326399LL % kRanks));
+  static ShortestStrings found;
+  for (int r : ranks) {
+    SCOPED_TRACE("rank " + std::to_string(r));
+    FindShortest(tables, r, found);
+    const int d = PlainDistance(tables.PatternA[r]);
+    EXPECT_EQ(found.length, d);
+    EXPECT_EQ(found.count, PlainCount(r, d));
+    Pattern p{};
+    Pat(r, p.data());
+    char answer[kLevels];
+    MoveDigits(tables.PatternA[r], answer);
+    bool answer_found = false;
+    for (int i = 0; i < found.count; i++) {
+      const std::string moves(found.moves[i], static_cast<std::size_t>(d));
+      EXPECT_TRUE(Solves(p, found.moves[i], d)) << moves;
+      if (i > 0) {
+        EXPECT_LT(std::string(found.moves[i - 1], static_cast<std::size_t>(d)), moves);
+      }
+      answer_found |= moves == std::string(answer, static_cast<std::size_t>(d));
+    }
+    EXPECT_TRUE(answer_found);
+  }
+}
+
+// Counting the shortest strings of every pattern, level by level: no pattern
+// has more than kMostShortest, so FindShortest never cuts a list short, and
+// one has exactly that many.
+TEST_F(CompleteList, NoPatternHasMoreShortestStringsThanRoomForThem) {
+  auto distance = std::make_unique<std::int8_t[]>(kRanks);
+  for (int r = 0; r < kRanks; r++) distance[r] = static_cast<std::int8_t>(PlainDistance(tables.PatternA[r]));
+  auto count = std::make_unique<std::uint16_t[]>(kRanks);
+  count[0] = 1;
+  const ChildSteps& steps = Steps();
+  int most = 0;
+  for (int d = 1; d <= kLevels; d++) {
+    for (int r = 0; r < kRanks; r++) {
+      if (distance[r] != d) continue;
+      int neighbour[kMoves];
+      Children(steps, r, neighbour);
+      int paths = 0;
+      for (int q : neighbour)
+        if (distance[q] == d - 1) paths += count[q];
+      count[r] = static_cast<std::uint16_t>(std::min(paths, 65535));
+      most = std::max(most, paths);
+    }
+  }
+  EXPECT_EQ(most, kMostShortest);
+}
+
+TEST(ListCommand, LevelFifteenIsSeventyThreePatternsSolvedInFifteenMoves) {
+  const char* const args[] = {"list", "--level", "15"};
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(RunCommand(3, args, in, out, err, false), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string line;
+  int count = 0;
+  int last_rank = -1;
+  while (std::getline(lines, line)) {
+    count++;
+    std::istringstream fields(line);
+    Pattern p{};
+    for (int& value : p) fields >> value;
+    int distance = 0;
+    std::string moves;
+    fields >> distance >> moves;
+    EXPECT_EQ(distance, kLevels) << line;
+    EXPECT_TRUE(moves.size() == kLevels && Solves(p, moves.data(), kLevels)) << line;
+    EXPECT_GT(Num(p.data()), last_rank) << "ascending rank order: " << line;
+    last_rank = Num(p.data());
+  }
+  EXPECT_EQ(count, 73);
+}
+
+}  // namespace
