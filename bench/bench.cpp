@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -13,10 +14,9 @@
 #include "levels/level.h"
 #include "pattern/child.h"
 #include "plain_level.h"
+#include "support.h"
 
 namespace {
-
-const int kSolved[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // Ranks spread over the whole table, the same on every run.
 int SpreadRank(int i) { return static_cast<int>((static_cast<long long>(i) * 2654435761LL) % kRanks); }
@@ -78,15 +78,11 @@ void BM_FullBuild(benchmark::State& state) {
   double best = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    Tables tables{};
-    if (!ObtainTables(tables)) {
-      state.SkipWithError("cannot obtain the tables");
-      return;
+    {
+      SeededTables seeded;
+      for (int n = 1; n <= kLevels; n++) Level(n, seeded.tables, out);
+      benchmark::DoNotOptimize(seeded.tables.PatternA[kRanks - 1]);
     }
-    Seed(tables, kSolved);
-    for (int n = 1; n <= kLevels; n++) Level(n, tables, out);
-    benchmark::DoNotOptimize(tables.PatternA[kRanks - 1]);
-    ReleaseTables(tables);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (best == 0 || seconds < best) best = seconds;
   }
@@ -122,17 +118,12 @@ void BM_Level(benchmark::State& state) {
   std::ostream out(&null_buffer);
   for (auto _ : state) {
     state.PauseTiming();
-    Tables tables{};
-    if (!ObtainTables(tables)) {
-      state.SkipWithError("cannot obtain the tables");
-      return;
-    }
-    Seed(tables, kSolved);
-    for (int n = 1; n < level; n++) Level(n, tables, out);
+    auto seeded = std::make_unique<SeededTables>();
+    for (int n = 1; n < level; n++) Level(n, seeded->tables, out);
     state.ResumeTiming();
-    Level(level, tables, out, LevelThreads(), how);
+    Level(level, seeded->tables, out, LevelThreads(), how);
     state.PauseTiming();
-    ReleaseTables(tables);
+    seeded.reset();
     state.ResumeTiming();
   }
 }

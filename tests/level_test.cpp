@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "levels/move_code.h"
+#include "support.h"
 
 namespace {
-
-using Pattern = std::array<int, kPositions>;
-
-const Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-
-// New patterns per level, levels 1 to 15.
-const int kLeafs[kLevels + 1] = {0,      6,       30,      147,      708,      3408,    16177,  75384,
-                                 334836, 1400827, 5019071, 12427541, 14323585, 6051014, 263992, 73};
 
 int RankOf(const Pattern& p) { return Num(p.data()); }
 
@@ -28,27 +21,26 @@ int RankOf(const Pattern& p) { return Num(p.data()); }
 class FullBuild : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(ObtainTables(tables));
-    Seed(tables, kSolved.data());
+    seeded = std::make_unique<SeededTables>();
     level_of = std::make_unique<std::int8_t[]>(kRanks);
     for (int r = 0; r < kRanks; r++) level_of[r] = -1;
     level_of[0] = 0;
     for (int n = 1; n <= kLevels; n++) {
       std::ostringstream out;
-      Level(n, tables, out);
+      Level(n, seeded->tables, out);
       output[n] = out.str();
       CheckAfterLevel(n);
     }
   }
 
-  static void TearDownTestSuite() { ReleaseTables(tables); }
+  static void TearDownTestSuite() { seeded.reset(); }
 
   static void CheckAfterLevel(int n) {
     int frontier = 0;
     for (int r = 0; r < kRanks; r++) {
-      if (PatternB(tables, r) == 0) continue;
+      if (PatternB(seeded->tables, r) == 0) continue;
       frontier++;
-      if (PatternB(tables, r) != tables.PatternA[r] || level_of[r] != -1)
+      if (PatternB(seeded->tables, r) != seeded->tables.PatternA[r] || level_of[r] != -1)
         faults.push_back("PatternB[" + std::to_string(r) + "] after level " + std::to_string(n));
       level_of[r] = static_cast<std::int8_t>(n);
       if (faults.size() > 10) return;
@@ -56,13 +48,14 @@ class FullBuild : public ::testing::Test {
     if (frontier != kLeafs[n]) faults.push_back("level " + std::to_string(n) + " frontier " + std::to_string(frontier));
   }
 
-  static Tables tables;
+  static std::unique_ptr<SeededTables> seeded;
   static std::unique_ptr<std::int8_t[]> level_of;
   static std::string output[kLevels + 1];
   static std::vector<std::string> faults;
 };
 
-Tables FullBuild::tables{};
+std::unique_ptr<SeededTables> FullBuild::seeded;
+
 std::unique_ptr<std::int8_t[]> FullBuild::level_of;
 std::string FullBuild::output[kLevels + 1];
 std::vector<std::string> FullBuild::faults;
@@ -78,9 +71,9 @@ TEST_F(FullBuild, EachLevelWritesFortyDotsAndItsLeafs) {
 TEST_F(FullBuild, FrontierIsExactlyTheNewestLevel) { EXPECT_TRUE(faults.empty()) << faults.front(); }
 
 TEST_F(FullBuild, EveryPatternIsReachedAndTheSolvedOneKeepsCodeOne) {
-  EXPECT_EQ(tables.PatternA[0], 1u);
+  EXPECT_EQ(seeded->tables.PatternA[0], 1u);
   int unreached = 0;
-  for (int r = 0; r < kRanks; r++) unreached += tables.PatternA[r] == 0;
+  for (int r = 0; r < kRanks; r++) unreached += seeded->tables.PatternA[r] == 0;
   EXPECT_EQ(unreached, 0);
 }
 
@@ -88,12 +81,12 @@ TEST_F(FullBuild, KnownCodes) {
   for (int m = 1; m <= kMoves; m++) {
     Pattern p = kSolved;
     move(p.data(), m);
-    EXPECT_EQ(tables.PatternA[RankOf(p)], static_cast<std::uint64_t>(m + 1)) << "move " << m;
+    EXPECT_EQ(seeded->tables.PatternA[RankOf(p)], static_cast<std::uint64_t>(m + 1)) << "move " << m;
   }
-  EXPECT_EQ(tables.PatternA[RankOf({1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12})], 24u);
+  EXPECT_EQ(seeded->tables.PatternA[RankOf({1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12})], 24u);
   // Reached at level 3 by 3,6,3 (code 148) and by 6,3,6 (code 241); the
   // parent after 6,3 has the higher rank, so its code stays.
-  EXPECT_EQ(tables.PatternA[RankOf({1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6})], 241u);
+  EXPECT_EQ(seeded->tables.PatternA[RankOf({1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6})], 241u);
 }
 
 // Every code, decoded and applied to its own pattern, solves it in as many
@@ -104,12 +97,12 @@ TEST_F(FullBuild, EveryMoveStringSolvesItsPatternInItsLevel) {
   for (int r = 0; r < kRanks && failures < 10; r++) {
     Pat(r, p.data());
     int moves = 0;
-    for (std::uint64_t G = tables.PatternA[r]; G > 1 && moves <= kLevels; G = ParentCode(G)) {
+    for (std::uint64_t G = seeded->tables.PatternA[r]; G > 1 && moves <= kLevels; G = ParentCode(G)) {
       move(p.data(), LastMove(G));
       moves++;
     }
     if (p != kSolved || moves != level_of[r]) {
-      ADD_FAILURE() << "rank " << r << " code " << tables.PatternA[r];
+      ADD_FAILURE() << "rank " << r << " code " << seeded->tables.PatternA[r];
       failures++;
     }
   }

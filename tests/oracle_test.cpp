@@ -7,25 +7,13 @@
 
 #include "levels/level.h"
 #include "plain_level.h"
+#include "support.h"
 
 // The fast level build against the plain one: after every level the output,
 // PatternA and the newest level must be identical, and the bitmaps must agree
 // with PatternA.
 
 namespace {
-
-const int kSolved[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-
-struct Fast {
-  Tables tables{};
-  Fast() {
-    if (!ObtainTables(tables)) throw std::bad_alloc();
-    Seed(tables, kSolved);
-  }
-  ~Fast() { ReleaseTables(tables); }
-  Fast(const Fast&) = delete;
-  Fast& operator=(const Fast&) = delete;
-};
 
 struct Plain {
   PlainTables tables{};
@@ -57,7 +45,7 @@ std::string Name(int threads, Expand how) {
 // Builds levels 1 to last with the plain build and the fast one in step.
 void CompareUpTo(int last, int threads, Expand how) {
   Plain plain;
-  Fast fast;
+  SeededTables fast;
   for (int n = 1; n <= last; n++) {
     SCOPED_TRACE("level " + std::to_string(n) + ", " + Name(threads, how));
     std::ostringstream plain_out;
@@ -84,8 +72,8 @@ TEST(FastLevel, MatchesPlainBuildForAllLevels) { CompareUpTo(kLevels, LevelThrea
 // agreement with Auto above, each way is right at every level, where Auto
 // uses only one.
 TEST(FastLevel, PushAndPullAgreeAtEveryLevel) {
-  Fast push;
-  Fast pull;
+  SeededTables push;
+  SeededTables pull;
   for (int n = 1; n <= kLevels; n++) {
     SCOPED_TRACE("level " + std::to_string(n));
     std::ostringstream push_out;

@@ -6,12 +6,9 @@
 #include <array>
 
 #include "pattern/child.h"
+#include "support.h"
 
 namespace {
-
-using Pattern = std::array<int, kPositions>;
-
-const Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 TEST(Num, RanksOfKnownPatterns) {
   struct Case {

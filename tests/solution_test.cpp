@@ -12,15 +12,12 @@
 #include "command/commands.h"
 #include "levels/move_code.h"
 #include "pattern/child.h"
+#include "support.h"
 
 // Reading solutions out of the complete list: the moves and distance of a
 // code, every shortest move string, and the list command.
 
 namespace {
-
-using Pattern = std::array<int, kPositions>;
-
-const Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // The distance of a code, decoded the plain way, move by move.
 int PlainDistance(std::uint64_t code) {
@@ -64,8 +61,8 @@ class CompleteList : public ::testing::Test {
 Tables CompleteList::tables{};
 
 TEST(MoveDigits, DigitsAndDistanceOfCodes) {
-  const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, ""}, {1, ""}, {2, "1"}, {7, "6"}, {8, "11"}, {24, "53"}, {43, "66"}, {44, "111"}, {241, "636"}};
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, ""},    {1, ""},    {2, "1"},    {7, "6"},    {8, "11"},
+                                                         {24, "53"}, {43, "66"}, {44, "111"}, {241, "636"}};
   for (const auto& [code, expected] : cases) {
     char digits[kLevels];
     const int moves = MoveDigits(code, digits);

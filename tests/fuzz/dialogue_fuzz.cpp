@@ -8,6 +8,7 @@
 
 #include "dialogue/dialogue.h"
 #include "levels/level.h"
+#include "support.h"
 
 // Arbitrary bytes as the dialogue's standard input. The tables are built to
 // the end once, at start-up, so that no input makes the fuzzer build a level:
@@ -20,17 +21,15 @@ struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-Tables tables{};
+SeededTables* seeded = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  const int Start[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  if (!ObtainTables(tables)) std::abort();
-  Seed(tables, Start);
+  seeded = new SeededTables();  // held until the fuzzer exits
   NullBuffer null_buffer;
   std::ostream null(&null_buffer);
-  for (int n = 1; n <= kLevels; n++) Level(n, tables, null);
+  for (int n = 1; n <= kLevels; n++) Level(n, seeded->tables, null);
   return 0;
 }
 
@@ -39,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
   std::ostream err(&null_buffer);
-  Dialogue(tables, kLevels + 1, in, out, err);
+  Dialogue(seeded->tables, kLevels + 1, in, out, err);
   return 0;
 }

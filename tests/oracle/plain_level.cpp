@@ -5,6 +5,7 @@
 #include "levels/move_code.h"
 #include "levels/progress.h"
 #include "pattern/pattern.h"
+#include "support.h"
 
 bool ObtainPlainTables(PlainTables& tables) {
   tables.PatternA = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
@@ -14,9 +15,8 @@ bool ObtainPlainTables(PlainTables& tables) {
     ReleasePlainTables(tables);
     return false;
   }
-  const int Start[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  tables.PatternA[Num(Start)] = 1;
-  tables.PatternB[Num(Start)] = 1;
+  tables.PatternA[Num(kSolved.data())] = 1;
+  tables.PatternB[Num(kSolved.data())] = 1;
   return true;
 }
 
