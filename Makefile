@@ -1,31 +1,47 @@
 BUILD := build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-SOURCES := $(wildcard src/*/*.cpp src/*/*.h tests/*.cpp tests/oracle/*.cpp tests/oracle/*.h bench/*.cpp tests/fuzz/*.cpp)
-PROGRAM_SOURCES := $(wildcard src/*/*.cpp tests/oracle/*.cpp)
+SOURCES := $(wildcard src/*.cpp src/*/*.cpp src/*/*.h tests/*.cpp tests/*/*.cpp tests/*/*.h bench/*.cpp)
+PROGRAM_SOURCES := $(wildcard src/*.cpp src/*/*.cpp tests/oracle/*.cpp tests/support/*.cpp)
 
-.PHONY: all configure run test bench sanitize lint fuzz clean
+.PHONY: all configure run solver test quick bench install sanitize lint fuzz clean
 
+# Everything: the solver, the tests and the benchmarks.
 all: configure
 	cmake --build $(BUILD) -j 2
 
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON $(CMAKE_FLAGS)
 
-run: all
+# The solver alone, which needs only CMake and a C++20 compiler.
+solver:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target solver -j 2
+
+run: solver
 	./$(BUILD)/solver
 
-# Two at a time: a test process holds up to two sets of tables (2 GB).
+# Two tests at a time, under 2 GB in all (see tests/CMakeLists.txt).
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j 2
+
+# The tests that take seconds: units of input and pattern checks, sessions,
+# command lines and console faults.
+quick: all
+	ctest --test-dir $(BUILD) --output-on-failure -j 2 -L quick
 
 bench: all
 	./$(BUILD)/bench/bench
 
+# bin/solver and share/man/man1/solver.1 under PREFIX.
+install: solver
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j 2
 	ctest --test-dir build-sanitize --output-on-failure -j 2
 
@@ -34,12 +50,12 @@ lint: configure
 	clang-format --dry-run --Werror $(SOURCES)
 	clang-tidy -p $(BUILD) --quiet $(PROGRAM_SOURCES)
 	cppcheck --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr --std=c++20 --quiet \
-	  -I src/pattern -I src/levels -I src/dialogue -I tests/oracle src tests/oracle
+	  -I src -I tests/oracle -I tests/support src tests/oracle tests/support
 
 # The dialogue fuzzer for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600 for longer).
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_FUZZ=ON \
-	  -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF
+	  -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j 2
 	mkdir -p build-fuzz/corpus
 	./build-fuzz/tests/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \

@@ -24,9 +24,12 @@ ConsoleInput::int_type ConsoleInput::underflow() {
   }
 }
 
-void ConsoleOutput::WriteAll(const char* data, std::size_t size) {
+namespace {
+
+// Writes all of data to fd, or says why not and ends the process.
+void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = write(fd_, data, size);
+    const ssize_t put = write(fd, data, size);
     if (put >= 0) {
       data += put;
       size -= static_cast<std::size_t>(put);
@@ -38,8 +41,10 @@ void ConsoleOutput::WriteAll(const char* data, std::size_t size) {
   }
 }
 
+}  // namespace
+
 void ConsoleOutput::Drain() {
-  WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  WriteAll(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
   setp(buffer_, buffer_ + sizeof buffer_);
 }
 
@@ -63,7 +68,7 @@ std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
   }
   Drain();
   if (n >= static_cast<std::streamsize>(sizeof buffer_)) {
-    WriteAll(s, static_cast<std::size_t>(n));
+    WriteAll(fd_, s, static_cast<std::size_t>(n));
   } else {
     std::memcpy(pptr(), s, static_cast<std::size_t>(n));
     pbump(static_cast<int>(n));

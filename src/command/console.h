@@ -9,7 +9,9 @@
 
 class ConsoleInput : public std::streambuf {
  public:
-  explicit ConsoleInput(int fd) : fd_(fd) {}
+  // The buffer is filled by read(2).
+  // cppcheck-suppress uninitMemberVar
+  explicit ConsoleInput(int fd) : fd_(fd) {}  // NOLINT(cppcoreguidelines-pro-type-member-init)
   // errno of the read that failed, 0 if none did: the input then ended.
   int error() const { return error_; }
 
@@ -27,6 +29,8 @@ class ConsoleInput : public std::streambuf {
 // write error: ...") and ends the process at once with status 1.
 class ConsoleOutput : public std::streambuf {
  public:
+  // The buffer is filled by the stream.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
   explicit ConsoleOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
 
  protected:
@@ -35,7 +39,6 @@ class ConsoleOutput : public std::streambuf {
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
-  void WriteAll(const char* data, std::size_t size);
   void Drain();
 
   int fd_;

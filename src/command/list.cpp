@@ -28,8 +28,8 @@ int NextPattern(int* P) {
 // position that changed, which is mostly one of the last few.
 struct ListedPattern {
   int P[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  char text[kLineChars];
-  int start[kPositions + 1];  // where the number of each position begins
+  char text[kLineChars] = {};
+  int start[kPositions + 1] = {};  // where the number of each position begins
 
   ListedPattern() {
     start[0] = 0;
@@ -70,8 +70,8 @@ int List(int level, std::ostream& out, std::ostream& err) {
   ListedPattern listed;
   for (int r = 0; r < kRanks; r++) {
     const std::uint64_t code = tables.PatternA[r];
-    char moves[kLevels];
     if (level < 0 || Distance(code) == level) {
+      char moves[kLevels];
       const int distance = MoveDigits(code, moves);
       const int chars = listed.start[kPositions];
       std::memcpy(block + used, listed.text, static_cast<std::size_t>(chars));

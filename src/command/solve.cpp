@@ -13,44 +13,63 @@ namespace {
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
+using traits = std::streambuf::traits_type;
+
+bool EndsLine(int c) { return c == traits::eof() || c == '\n'; }
+
+// The first character after c and the blanks that follow it on its line.
+int SkipBlanks(std::streambuf& in, int c) {
+  while (!EndsLine(c) && IsBlank(c)) c = in.sbumpc();
+  return c;
+}
+
 // One line of standard input read as a pattern.
 struct PatternLine {
-  enum { Skipped, Pattern, Bad } kind;
-  int P[kPositions];
+  enum { Skipped, Pattern, Bad } kind = Skipped;
+  int P[kPositions] = {};
   std::string fault;  // why a Bad line is no pattern
 };
+
+// Reads the items of a line from c on; returns how many there were, with the
+// first twelve numbers in line.P and the first fault in line.fault.
+int ReadItems(std::streambuf& in, int c, PatternLine& line) {
+  int items = 0;
+  for (c = SkipBlanks(in, c); !EndsLine(c); c = SkipBlanks(in, c)) {
+    NumberItem item;
+    for (; !EndsLine(c) && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
+    int value = 0;
+    if (!line.fault.empty()) {
+      // Only the first fault of a line is told.
+    } else if (item.Result(value) != Item::Number) {
+      line.fault = item.Fault();
+    } else if (items < kPositions) {
+      line.P[items] = value;
+    }
+    items++;
+  }
+  return items;
+}
 
 // Reads the next line, a character at a time, so that a line of any length
 // costs no memory. Returns false at the end of the input.
 bool ReadLine(std::streambuf& in, PatternLine& line) {
-  using traits = std::streambuf::traits_type;
   int c = in.sbumpc();
   if (c == traits::eof()) return false;
-  while (c != traits::eof() && c != '\n' && IsBlank(c)) c = in.sbumpc();
+  line.fault.clear();
+  c = SkipBlanks(in, c);
   if (c == '#') {
-    while (c != traits::eof() && c != '\n') c = in.sbumpc();
+    while (!EndsLine(c)) c = in.sbumpc();
     line.kind = PatternLine::Skipped;
     return true;
   }
-  int numbers = 0;
-  line.fault.clear();
-  while (c != traits::eof() && c != '\n') {
-    NumberItem item;
-    for (; c != traits::eof() && c != '\n' && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
-    int value = 0;
-    if (line.fault.empty()) {
-      if (item.Result(value) != Item::Number)
-        line.fault = item.Fault();
-      else if (numbers < kPositions)
-        line.P[numbers] = value;
-    }
-    numbers++;
-    while (c != traits::eof() && c != '\n' && IsBlank(c)) c = in.sbumpc();
+  const int items = ReadItems(in, c, line);
+  if (items == 0) {
+    line.kind = PatternLine::Skipped;
+    return true;
   }
-  if (line.fault.empty() && numbers != kPositions && numbers != 0)
-    line.fault = "expected 12 numbers, got " + std::to_string(numbers);
-  if (line.fault.empty() && numbers == kPositions) line.fault = Describe(FindFault(line.P));
-  line.kind = numbers == 0 ? PatternLine::Skipped : line.fault.empty() ? PatternLine::Pattern : PatternLine::Bad;
+  if (line.fault.empty() && items != kPositions) line.fault = "expected 12 numbers, got " + std::to_string(items);
+  if (line.fault.empty()) line.fault = Describe(FindFault(line.P));
+  line.kind = line.fault.empty() ? PatternLine::Pattern : PatternLine::Bad;
   return true;
 }
 
@@ -59,8 +78,8 @@ bool ReadLine(std::streambuf& in, PatternLine& line) {
 struct Batch {
   static constexpr int kMost = 256;
   int count = 0;
-  int P[kMost][kPositions];
-  int rank[kMost];
+  int P[kMost][kPositions] = {};
+  int rank[kMost] = {};
 
   void Add(const Tables& tables, const int* pattern) {
     std::copy(pattern, pattern + kPositions, P[count]);
@@ -92,7 +111,7 @@ void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& short
 
 int AnswerLines(const Tables& tables, bool all, std::istream& in, std::ostream& out, std::ostream& err,
                 bool interactive) {
-  ShortestStrings shortest;
+  ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): 19 KB, filled per pattern
   Batch batch;
   // At a terminal every answer goes out as soon as its line is read.
   const int most = interactive ? 1 : Batch::kMost;
@@ -128,7 +147,7 @@ int Solve(const std::vector<int>& pattern, bool all, std::istream& in, std::ostr
   if (pattern.empty()) {
     status = AnswerLines(tables, all, in, out, err, interactive);
   } else {
-    ShortestStrings shortest;
+    ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by FindShortest
     Batch batch;
     batch.Add(tables, pattern.data());
     Answer(tables, all, batch, shortest, out);

@@ -20,7 +20,7 @@ int RankOf(const int* End) {
 }  // namespace
 
 void Way(std::uint64_t G, std::ostream& out) {
-  char digits[kLevels];
+  char digits[kLevels] = {};
   out.write(digits, MoveDigits(G, digits));
 }
 

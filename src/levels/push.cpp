@@ -106,7 +106,7 @@ int Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out
   OnThreads(threads, [&](int part) {
     const Owned own = {kRankBlocks * part / threads * kBlockRanks, kRankBlocks * (part + 1) / threads * kBlockRanks};
     for (int w = own.low / 64; w < own.high / 64; w++) tables.next[w] = tables.reached[w];
-    Batch batch;
+    Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): 8 KB filled batch by batch
     for (int d = kChunks - 1; d >= 0; d--) {
       if (part == 0) WriteDot(out);
       const int bottom = ChunkBegin(d) / 64;

@@ -1,10 +1,12 @@
 #include "pattern/check.h"
 
+#include <algorithm>
+
 #include "pattern/pattern.h"
 
 PatternFault FindFault(const int* P) {
   int seen_at[kPositions];  // where each value was seen, by value - 1
-  for (int& at : seen_at) at = -1;
+  std::fill(seen_at, seen_at + kPositions, -1);
   for (int i = 0; i < kPositions; i++) {
     if (P[i] < 1 || P[i] > kPositions) return {Fault::Outside, i, -1, P[i]};
     if (seen_at[P[i] - 1] >= 0) return {Fault::Twice, i, seen_at[P[i] - 1], P[i]};

@@ -53,7 +53,7 @@ class BlockDeltas {
   int values_;
   int* out_;
   int block_ = 0;
-  int weight_[6];
+  int weight_[6] = {};
   int value_[6] = {};
 };
 

@@ -10,7 +10,8 @@
 
 enum class Item { Number, NotNumber, OutOfRange };
 
-struct NumberItem {
+// shown is filled as the item is read, not cleared for every item.
+struct NumberItem {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t length = 0;
   bool negative = false;
   bool digits = false;
