@@ -89,21 +89,42 @@ struct Batch {
   }
 };
 
+// Output lines gathered into one write, which costs far less than a write
+// of the stream for every line.
+struct Block {
+  static constexpr int kChars = 1 << 14;
+  int used = 0;
+  char text[kChars + kLineChars] = {};
+
+  char* Room(std::ostream& out) {
+    if (used >= kChars) Flush(out);
+    return text + used;
+  }
+  void Flush(std::ostream& out) {
+    out.write(text, used);
+    used = 0;
+  }
+};
+
 // Writes the answer lines of the batch's patterns, in order, and empties it.
-void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& shortest, std::ostream& out) {
-  char line[kLineChars];
+void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& shortest, Block& block, std::ostream& out) {
   for (int i = 0; i < batch.count; i++) {
-    const int pattern_chars = PatternText(batch.P[i], line);
     if (!all) {
+      char* line = block.Room(out);
+      const int pattern_chars = PatternText(batch.P[i], line);
       char moves[kLevels];
       const int distance = MoveDigits(tables.PatternA[batch.rank[i]], moves);
-      out.write(line, pattern_chars + MovesText(distance, moves, line + pattern_chars));
+      block.used += pattern_chars + MovesText(distance, moves, line + pattern_chars);
       continue;
     }
     FindShortest(tables, batch.rank[i], shortest);
-    for (int k = 0; k < shortest.count; k++)
-      out.write(line, pattern_chars + MovesText(shortest.length, shortest.moves[k], line + pattern_chars));
+    for (int k = 0; k < shortest.count; k++) {
+      char* line = block.Room(out);
+      const int pattern_chars = PatternText(batch.P[i], line);
+      block.used += pattern_chars + MovesText(shortest.length, shortest.moves[k], line + pattern_chars);
+    }
   }
+  block.Flush(out);
   batch.count = 0;
 }
 
@@ -113,6 +134,7 @@ int AnswerLines(const Tables& tables, bool all, std::istream& in, std::ostream& 
                 bool interactive) {
   ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): 19 KB, filled per pattern
   Batch batch;
+  Block block;
   // At a terminal every answer goes out as soon as its line is read.
   const int most = interactive ? 1 : Batch::kMost;
   int status = 0;
@@ -123,11 +145,11 @@ int AnswerLines(const Tables& tables, bool all, std::istream& in, std::ostream& 
       status = 1;
     } else if (line.kind == PatternLine::Pattern) {
       batch.Add(tables, line.P);
-      if (batch.count == most) Answer(tables, all, batch, shortest, out);
+      if (batch.count == most) Answer(tables, all, batch, shortest, block, out);
       if (interactive) out.flush();
     }
   }
-  Answer(tables, all, batch, shortest, out);
+  Answer(tables, all, batch, shortest, block, out);
   return status;
 }
 
@@ -149,8 +171,9 @@ int Solve(const std::vector<int>& pattern, bool all, std::istream& in, std::ostr
   } else {
     ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by FindShortest
     Batch batch;
+    Block block;
     batch.Add(tables, pattern.data());
-    Answer(tables, all, batch, shortest, out);
+    Answer(tables, all, batch, shortest, block, out);
   }
   out.flush();
   ReleaseTables(tables);
