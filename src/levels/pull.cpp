@@ -151,12 +151,14 @@ void SparseParents(const Tables& tables, const ChildSteps& steps, std::uint64_t 
 }
 
 // Fetches the frontier words that the move 1 and move 2 neighbours of word w
-// fall in, the only ones far from w.
+// fall in, the only ones far from w: the word's ranks share their move 1
+// delta over runs of 120, so its two ends find both runs, and their move 2
+// delta over runs of 24, so every sixteenth rank finds all of those.
 inline void FetchFarNeighbours(const Tables& tables, const ChildSteps& steps, int w) {
   const int first = w * 64;
   __builtin_prefetch(&tables.frontier[Child<1>(steps, first) >> 6]);
   __builtin_prefetch(&tables.frontier[Child<1>(steps, first + 63) >> 6]);
-  __builtin_prefetch(&tables.frontier[Child<2>(steps, first) >> 6]);
+  for (int b = 0; b < 64; b += 16) __builtin_prefetch(&tables.frontier[Child<2>(steps, first + b) >> 6]);
   __builtin_prefetch(&tables.frontier[Child<2>(steps, first + 63) >> 6]);
 }
 
@@ -196,7 +198,7 @@ int Pull(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out
     const int begin = ChunkBegin(d) / 64;
     const int end = ChunkEnd(d) / 64;
     FindParents(tables, steps, begin, parents[0]);
-    constexpr int kAhead = 4;
+    constexpr int kAhead = 8;
     for (int w = begin + 1; w < end; w++) {
       if (w + kAhead < end) FetchFarNeighbours(tables, steps, w + kAhead);
       FindParents(tables, steps, w, parents[(w - begin) & 1]);
