@@ -52,14 +52,17 @@ lint: configure
 	cppcheck --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr --std=c++20 --quiet \
 	  -I src -I tests/oracle -I tests/support src tests/oracle tests/support
 
-# The dialogue fuzzer for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600 for longer).
+# The fuzzers of the dialogue and of `solver solve`, FUZZ_SECONDS each (make
+# fuzz FUZZ_SECONDS=3600 for longer).
+FUZZ_OPTIONS = -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+  -artifact_prefix=build-fuzz/ -print_final_stats=1
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_FUZZ=ON \
 	  -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j 2
-	mkdir -p build-fuzz/corpus
-	./build-fuzz/tests/fuzz/dialogue_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
-	  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus tests/fuzz/seeds
+	mkdir -p build-fuzz/corpus build-fuzz/solve_corpus
+	./build-fuzz/tests/fuzz/dialogue_fuzz $(FUZZ_OPTIONS) build-fuzz/corpus tests/fuzz/seeds
+	./build-fuzz/tests/fuzz/solve_fuzz $(FUZZ_OPTIONS) build-fuzz/solve_corpus tests/fuzz/solve_seeds
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

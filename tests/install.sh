@@ -1,0 +1,16 @@
+#!/bin/sh
+# install.sh BUILD: `cmake --install` into a fresh prefix must put the solver
+# at bin/solver and its man page at share/man/man1/solver.1.
+build=$1
+prefix=$(mktemp -d) || exit 1
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" > /dev/null || { echo "cmake --install failed"; exit 1; }
+ok=0
+"$prefix/bin/solver" --version | grep -q '^solver ' || { echo "bin/solver does not run"; ok=1; }
+page=$prefix/share/man/man1/solver.1
+grep -q '^\.TH SOLVER 1 .*solver [0-9]' "$page" || { echo "no man page at share/man/man1/solver.1"; ok=1; }
+grep -q '@' "$page" && { echo "the man page was not configured:"; grep '@' "$page"; ok=1; }
+if command -v man > /dev/null; then
+  man -l "$page" 2> /dev/null | grep -q 'EXIT STATUS' || { echo "man -l does not show the page"; ok=1; }
+fi
+exit $ok
