@@ -64,6 +64,8 @@ int SolveCommand(int count, const char* const* args, std::istream& in, std::ostr
       return 1;
     } else if (std::strcmp(args[i], "--all") == 0) {
       all = true;
+    } else if (std::strcmp(args[i], "--") == 0) {
+      // Nothing after it is an option; negative numbers are numbers anyway.
     } else if (args[i][0] == '-') {
       return Usage(err, "solve: unknown option " + Quoted(args[i]));
     } else {
