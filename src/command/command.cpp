@@ -52,6 +52,7 @@ Item AsNumber(const char* arg, int& value, NumberItem& item) {
 int SolveCommand(int count, const char* const* args, std::istream& in, std::ostream& out, std::ostream& err,
                  bool interactive) {
   bool all = false;
+  bool options = true;  // until "--"
   std::vector<int> pattern;
   for (int i = 0; i < count; i++) {
     int value = 0;
@@ -62,11 +63,11 @@ int SolveCommand(int count, const char* const* args, std::istream& in, std::ostr
     } else if (kind == Item::OutOfRange) {
       err << "solver: " << item.Fault() << std::endl;
       return 1;
-    } else if (std::strcmp(args[i], "--all") == 0) {
+    } else if (options && std::strcmp(args[i], "--all") == 0) {
       all = true;
-    } else if (std::strcmp(args[i], "--") == 0) {
-      // Nothing after it is an option; negative numbers are numbers anyway.
-    } else if (args[i][0] == '-') {
+    } else if (options && std::strcmp(args[i], "--") == 0) {
+      options = false;
+    } else if (options && args[i][0] == '-') {
       return Usage(err, "solve: unknown option " + Quoted(args[i]));
     } else {
       return Usage(err, "solve: " + item.Fault());
