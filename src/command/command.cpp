@@ -54,6 +54,7 @@ int SolveCommand(int count, const char* const* args, std::istream& in, std::ostr
   bool all = false;
   bool options = true;  // until "--"
   std::vector<int> pattern;
+  std::string out_of_range;  // the first number beyond 32 bits, why it is no pattern
   for (int i = 0; i < count; i++) {
     int value = 0;
     NumberItem item;
@@ -61,8 +62,8 @@ int SolveCommand(int count, const char* const* args, std::istream& in, std::ostr
     if (kind == Item::Number) {
       pattern.push_back(value);
     } else if (kind == Item::OutOfRange) {
-      err << "solver: " << item.Fault() << std::endl;
-      return 1;
+      pattern.push_back(0);
+      if (out_of_range.empty()) out_of_range = item.Fault();
     } else if (options && std::strcmp(args[i], "--all") == 0) {
       all = true;
     } else if (options && std::strcmp(args[i], "--") == 0) {
@@ -75,6 +76,10 @@ int SolveCommand(int count, const char* const* args, std::istream& in, std::ostr
   }
   if (!pattern.empty() && pattern.size() != kPositions)
     return Usage(err, "solve: expected 12 numbers, got " + std::to_string(pattern.size()));
+  if (!out_of_range.empty()) {
+    err << "solver: " << out_of_range << std::endl;
+    return 1;
+  }
   return Solve(pattern, all, in, out, err, interactive);
 }
 
