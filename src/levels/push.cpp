@@ -30,8 +30,7 @@ inline bool Owns(Owned own, int r) { return r >= own.low && r < own.high; }
 struct Batch {
   int children;
   int child[kBatch + 64 * kMoves];
-  int parent[kBatch + 64 * kMoves];
-  int move[kBatch + 64 * kMoves];
+  int from[kBatch + 64 * kMoves];  // the parent's rank times 8, plus the move
 };
 
 // Adds the children of the frontier patterns of word w that this thread
@@ -41,8 +40,7 @@ void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own
   auto add = [&](int t, int r, int m) {
     __builtin_prefetch(&tables.reached[t >> 6]);
     batch.child[batch.children] = t;
-    batch.parent[batch.children] = r;
-    batch.move[batch.children] = m;
+    batch.from[batch.children] = r * 8 + m;
     batch.children++;
   };
   // A word lies in one block, so one test tells whether its parents' moves 3
@@ -78,8 +76,7 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
     const std::uint64_t word = tables.reached[t >> 6];
     tables.reached[t >> 6] = word | bit;
     batch.child[claimed] = t;
-    batch.parent[claimed] = batch.parent[i];
-    batch.move[claimed] = batch.move[i];
+    batch.from[claimed] = batch.from[i];
     claimed += (word & bit) == 0;
   }
   std::uint64_t* A = tables.PatternA;
@@ -87,7 +84,7 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
   for (int i = 0; i < std::min(kAhead, claimed); i++) __builtin_prefetch(&A[batch.child[i]], 1);
   for (int i = 0; i < claimed; i++) {
     if (i + kAhead < claimed) __builtin_prefetch(&A[batch.child[i + kAhead]], 1);
-    A[batch.child[i]] = ChildCode(A[batch.parent[i]], batch.move[i]);
+    A[batch.child[i]] = ChildCode(A[batch.from[i] >> 3], batch.from[i] & 7);
   }
 }
 
