@@ -10,9 +10,9 @@ bool PullPays(int frontier, int unreached) {
   // A push costs six scattered claims per frontier pattern, a pull six
   // neighbour tests per unreached pattern, most of them a run at a time.
   // Measured with `make bench` (BM_Level, levels 9 to 13), push against
-  // pull: level 10 77 against 277 ms, level 11 (frontier 5.0M, unreached
-  // 33.1M) 188 against 345 ms, level 12 (frontier 12.4M, unreached 20.6M)
-  // 360 against 275 ms, level 13 353 against 115 ms. The frontier's third
+  // pull: level 10 61 against 242 ms, level 11 (frontier 5.0M, unreached
+  // 33.1M) 139 against 279 ms, level 12 (frontier 12.4M, unreached 20.6M)
+  // 262 against 233 ms, level 13 261 against 110 ms. The frontier's third
   // of the unreached patterns falls between levels 11 and 12.
   return 3 * static_cast<long long>(frontier) >= unreached;
 }
