@@ -63,28 +63,21 @@ int List(int level, std::ostream& out, std::ostream& err) {
   Tables tables{};
   int level_size[kLevels + 1];
   if (!BuildAll(tables, level_size, err)) return 1;
-  // Lines go out in blocks: the whole list is 1.7 GB.
-  constexpr int kBlock = 1 << 16;
-  static char block[kBlock + kLineChars];
-  int used = 0;
+  static LineBlock block;  // 64 KB, off the stack; the whole list is 1.7 GB
   ListedPattern listed;
   for (int r = 0; r < kRanks; r++) {
     const std::uint64_t code = tables.PatternA[r];
     if (level < 0 || Distance(code) == level) {
       char moves[kLevels];
       const int distance = MoveDigits(code, moves);
+      char* line = block.Room(out);
       const int chars = listed.start[kPositions];
-      std::memcpy(block + used, listed.text, static_cast<std::size_t>(chars));
-      used += chars;
-      used += MovesText(distance, moves, block + used);
-      if (used >= kBlock) {
-        out.write(block, used);
-        used = 0;
-      }
+      std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
+      block.used += chars + MovesText(distance, moves, line + chars);
     }
     if (r + 1 < kRanks) listed.Next();
   }
-  out.write(block, used);
+  block.Flush(out);
   out.flush();
   ReleaseTables(tables);
   return 0;

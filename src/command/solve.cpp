@@ -89,25 +89,9 @@ struct Batch {
   }
 };
 
-// Output lines gathered into one write, which costs far less than a write
-// of the stream for every line.
-struct Block {
-  static constexpr int kChars = 1 << 14;
-  int used = 0;
-  char text[kChars + kLineChars] = {};
-
-  char* Room(std::ostream& out) {
-    if (used >= kChars) Flush(out);
-    return text + used;
-  }
-  void Flush(std::ostream& out) {
-    out.write(text, used);
-    used = 0;
-  }
-};
-
 // Writes the answer lines of the batch's patterns, in order, and empties it.
-void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& shortest, Block& block, std::ostream& out) {
+void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& shortest, LineBlock& block,
+            std::ostream& out) {
   for (int i = 0; i < batch.count; i++) {
     if (!all) {
       char* line = block.Room(out);
@@ -134,7 +118,7 @@ int AnswerLines(const Tables& tables, bool all, std::istream& in, std::ostream& 
                 bool interactive) {
   ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): 19 KB, filled per pattern
   Batch batch;
-  Block block;
+  LineBlock block;
   // At a terminal every answer goes out as soon as its line is read.
   const int most = interactive ? 1 : Batch::kMost;
   int status = 0;
@@ -171,7 +155,7 @@ int Solve(const std::vector<int>& pattern, bool all, std::istream& in, std::ostr
   } else {
     ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by FindShortest
     Batch batch;
-    Block block;
+    LineBlock block;
     batch.Add(tables, pattern.data());
     Answer(tables, all, batch, shortest, block, out);
   }
