@@ -17,12 +17,7 @@ namespace {
 
 int RunDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   Tables tables{};
-  if (!ObtainTables(tables)) {
-    err << "solver: cannot obtain the " << kTablesBytes / 1000000 << " MB of search tables" << std::endl;
-    return 1;
-  }
-  const int Start[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  Seed(tables, Start);
+  if (!StartTables(tables, err)) return 1;
   Dialogue(tables, 1, in, out, err);
   ReleaseTables(tables);
   return 0;

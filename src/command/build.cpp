@@ -1,6 +1,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "command/command.h"
 #include "command/commands.h"
 
 namespace {
@@ -11,13 +12,18 @@ struct NullBuffer : std::streambuf {
 
 }  // namespace
 
-bool BuildAll(Tables& tables, int* level_size, std::ostream& err) {
+bool StartTables(Tables& tables, std::ostream& err) {
   if (!ObtainTables(tables)) {
     err << "solver: cannot obtain the " << kTablesBytes / 1000000 << " MB of search tables" << std::endl;
     return false;
   }
   const int Start[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   Seed(tables, Start);
+  return true;
+}
+
+bool BuildAll(Tables& tables, int* level_size, std::ostream& err) {
+  if (!StartTables(tables, err)) return false;
   level_size[0] = 1;
   NullBuffer null_buffer;
   std::ostream progress(&null_buffer);
