@@ -10,12 +10,13 @@
 #include <streambuf>
 #include <string>
 
-#include "command/commands.h"
+#include "command/solve.h"
 #include "levels/level.h"
 #include "pattern/child.h"
 #include "plain_level.h"
 #include "support.h"
 
+namespace solver {
 namespace {
 
 // Ranks spread over the whole table, the same on every run.
@@ -73,14 +74,12 @@ double plain_seconds = 0;
 // Obtaining and seeding the tables and building all fifteen levels, as answer
 // 2 at the first prompt does.
 void BM_FullBuild(benchmark::State& state) {
-  NullBuffer null_buffer;
-  std::ostream out(&null_buffer);
   double best = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     {
       SeededTables seeded;
-      for (int n = 1; n <= kLevels; n++) Level(n, seeded.tables, out);
+      for (int n = 1; n <= kLevels; n++) Level(n, seeded.tables);
       benchmark::DoNotOptimize(seeded.tables.PatternA[kRanks - 1]);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -91,8 +90,6 @@ void BM_FullBuild(benchmark::State& state) {
 BENCHMARK(BM_FullBuild)->Name("BM_FullBuild/fast")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_PlainFullBuild(benchmark::State& state) {
-  NullBuffer null_buffer;
-  std::ostream out(&null_buffer);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     PlainTables tables{};
@@ -100,7 +97,7 @@ void BM_PlainFullBuild(benchmark::State& state) {
       state.SkipWithError("cannot obtain the tables");
       return;
     }
-    for (int n = 1; n <= kLevels; n++) PlainLevel(n, tables, out);
+    for (int n = 1; n <= kLevels; n++) PlainLevel(n, tables, {});
     benchmark::DoNotOptimize(tables.PatternA[kRanks - 1]);
     ReleasePlainTables(tables);
     plain_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,14 +111,12 @@ BENCHMARK(BM_PlainFullBuild)->Name("BM_FullBuild/plain")->Unit(benchmark::kMilli
 void BM_Level(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const Expand how = state.range(1) ? Expand::Pull : Expand::Push;
-  NullBuffer null_buffer;
-  std::ostream out(&null_buffer);
   for (auto _ : state) {
     state.PauseTiming();
     auto seeded = std::make_unique<SeededTables>();
-    for (int n = 1; n < level; n++) Level(n, seeded->tables, out);
+    for (int n = 1; n < level; n++) Level(n, seeded->tables);
     state.ResumeTiming();
-    Level(level, seeded->tables, out, LevelThreads(), how);
+    Level(level, seeded->tables, {}, LevelThreads(), how);
     state.PauseTiming();
     seeded.reset();
     state.ResumeTiming();
@@ -135,16 +130,11 @@ BENCHMARK(BM_Level)
     ->Iterations(3);
 
 // The complete list, built once for the benchmarks that read it.
-const Tables& CompleteList() {
-  static Tables tables{};
-  static int level_size[kLevels + 1];
-  static bool built = [] {
-    NullBuffer null_buffer;
-    std::ostream err(&null_buffer);
-    return BuildAll(tables, level_size, err);
-  }();
-  (void)built;
-  return tables;
+const Study& CompleteList() {
+  static Study study;
+  static const bool started = study.StartComplete() == StudyError::None;
+  (void)started;
+  return study;
 }
 
 // `solver solve` after the build: a million random patterns read as text,
@@ -157,8 +147,8 @@ void BM_SolveLines(benchmark::State& state) {
     std::shuffle(P + 1, P + kPositions, random);
     for (int k = 0; k < kPositions; k++) input += std::to_string(P[k]) + (k + 1 < kPositions ? " " : "\n");
   }
-  const Tables& tables = CompleteList();
-  if (tables.PatternA == nullptr) {
+  const Study& study = CompleteList();
+  if (!study.complete()) {
     state.SkipWithError("cannot obtain the tables");
     return;
   }
@@ -166,19 +156,23 @@ void BM_SolveLines(benchmark::State& state) {
   std::ostream out(&null_buffer);
   for (auto _ : state) {
     std::istringstream in(input);
-    benchmark::DoNotOptimize(AnswerLines(tables, false, in, out, out, false));
+    Console console{in, out, out, false};
+    benchmark::DoNotOptimize(AnswerLines(study, false, console));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_SolveLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+}  // namespace solver
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  using solver::fast_seconds;
+  using solver::plain_seconds;
   if (fast_seconds > 0 && plain_seconds > 0)
     std::printf("full build: fast %.3f s (best of its runs), plain %.1f s, fast is %.1f times faster\n", fast_seconds,
                 plain_seconds, plain_seconds / fast_seconds);

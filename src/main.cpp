@@ -4,9 +4,10 @@
 #include <iostream>
 
 #include "command/command.h"
-#include "command/console.h"
+#include "console/console.h"
 #include "dialogue/dialogue.h"
-#include "levels/tables.h"
+#include "study/study.h"
+#include "text/words.h"
 
 // Without arguments the program is the menu dialogue; with them, the command
 // line. Either way it reads and writes the console through stream buffers
@@ -16,25 +17,27 @@
 namespace {
 
 int RunDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
-  Tables tables{};
-  if (!StartTables(tables, err)) return 1;
-  Dialogue(tables, 1, in, out, err);
-  ReleaseTables(tables);
+  solver::Study study;
+  if (study.Start() != solver::StudyError::None) {
+    solver::Complain(err, solver::NoMemoryWords());
+    return 1;
+  }
+  solver::Dialogue(study, in, out, err);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  ConsoleInput input(STDIN_FILENO);
-  ConsoleOutput output(STDOUT_FILENO);
+  solver::ConsoleInput input(STDIN_FILENO);
+  solver::ConsoleOutput output(STDOUT_FILENO);
   std::istream in(&input);
   std::ostream out(&output);
-  int status = argc > 1 ? RunCommand(argc - 1, argv + 1, in, out, std::cerr, isatty(STDOUT_FILENO) == 1)
+  int status = argc > 1 ? solver::RunCommand(argc - 1, argv + 1, in, out, std::cerr, isatty(STDOUT_FILENO) == 1)
                         : RunDialogue(in, out, std::cerr);
   out.flush();
   if (input.error() != 0) {
-    std::cerr << "solver: read error: " << std::strerror(input.error()) << std::endl;
+    solver::Complain(std::cerr, std::string("read error: ") + std::strerror(input.error()));
     status = 1;
   }
   return status;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "dialogue/entry.h"
-#include "dialogue/input.h"
-#include "dialogue/report.h"
+#include "text/tokens.h"
 
+namespace solver {
 namespace {
 
 TEST(ReadNumber, AcceptsDecimal32BitIntegersOnly) {
@@ -40,7 +40,7 @@ TEST(ReadNumber, AcceptsDecimal32BitIntegersOnly) {
     std::istringstream in(c.input);
     int value = 0;
     NumberItem item;
-    EXPECT_EQ(ReadNumber(in, value, item), c.result) << c.input;
+    EXPECT_EQ(ReadNumber(*in.rdbuf(), value, item), c.result) << c.input;
     if (c.result == Read::Number) {
       EXPECT_EQ(value, c.value) << c.input;
     }
@@ -51,10 +51,10 @@ TEST(ReadNumber, RejectedItemIsShownCutShortAndTheRestOfItsLineSkipped) {
   std::istringstream in(std::string(100000, 'x') + " more\n5");
   int value = 0;
   NumberItem item;
-  ASSERT_EQ(ReadNumber(in, value, item), Read::NotNumber);
+  ASSERT_EQ(ReadNumber(*in.rdbuf(), value, item), Read::NotNumber);
   EXPECT_EQ(item.Fault(), "expected a number, got \"" + std::string(40, 'x') + "...\"");
-  SkipLine(in);
-  ASSERT_EQ(ReadNumber(in, value, item), Read::Number);
+  SkipLine(*in.rdbuf());
+  ASSERT_EQ(ReadNumber(*in.rdbuf(), value, item), Read::Number);
   EXPECT_EQ(value, 5);
 }
 
@@ -71,7 +71,7 @@ TEST(ReadNumber, SaysWhetherAnItemIsNoNumberOrOutOfRange) {
     std::istringstream in(input);
     int value = 0;
     NumberItem item;
-    EXPECT_EQ(ReadNumber(in, value, item), Read::NotNumber) << input;
+    EXPECT_EQ(ReadNumber(*in.rdbuf(), value, item), Read::NotNumber) << input;
     EXPECT_EQ(item.Fault(), fault) << input;
   }
 }
@@ -80,9 +80,9 @@ TEST(SkipLine, StopsAtTheLineEndThatEndedTheItem) {
   std::istringstream in("abc\n5");
   int value = 0;
   NumberItem item;
-  ASSERT_EQ(ReadNumber(in, value, item), Read::NotNumber);
-  SkipLine(in);
-  ASSERT_EQ(ReadNumber(in, value, item), Read::Number);
+  ASSERT_EQ(ReadNumber(*in.rdbuf(), value, item), Read::NotNumber);
+  SkipLine(*in.rdbuf());
+  ASSERT_EQ(ReadNumber(*in.rdbuf(), value, item), Read::Number);
   EXPECT_EQ(value, 5);
 }
 
@@ -90,8 +90,6 @@ TEST(Quoted, EscapesWhatATerminalWouldNotShowAsText) {
   EXPECT_EQ(Quoted("abc"), "\"abc\"");
   EXPECT_EQ(Quoted("\x1b[2J\"\\\x7f\xff"), "\"\\x1b[2J\\x22\\x5c\\x7f\\xff\"");
 }
-
-using Pattern = std::array<int, kPositions>;
 
 struct EntryCase {
   const char* input;
@@ -120,7 +118,7 @@ TEST(EnterPattern, RejectsWhatIsNotASearchablePatternAndKeepsEnd) {
     std::ostringstream err;
     Pattern End = {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
     const Pattern before = End;
-    EXPECT_EQ(EnterPattern(in, out, err, End.data()), c.result) << c.input;
+    EXPECT_EQ(EnterPattern(in, out, err, End), c.result) << c.input;
     EXPECT_EQ(out.str(), c.stdout_text) << c.input;
     EXPECT_EQ(err.str(), c.stderr_text) << c.input;
     EXPECT_EQ(End, before) << c.input;
@@ -132,23 +130,14 @@ TEST(EnterPattern, AcceptsAProperPatternWithOneFirst) {
   std::ostringstream out;
   std::ostringstream err;
   Pattern End{};
-  EXPECT_EQ(EnterPattern(in, out, err, End.data()), Entry::Pattern);
+  EXPECT_EQ(EnterPattern(in, out, err, End), Entry::Entered);
   EXPECT_EQ(End, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
   EXPECT_EQ(out.str(), kPrompts);
   EXPECT_EQ(err.str(), "");
   int next = 0;
   NumberItem item;
-  EXPECT_EQ(ReadNumber(in, next, item), Read::Number) << "a thirteenth number is left for the menu";
-}
-
-TEST(Way, WritesTheMovesLastFirst) {
-  const std::pair<std::uint64_t, const char*> cases[] = {{0, ""},  {1, ""},    {2, "1"},
-                                                         {7, "6"}, {24, "53"}, {241, "636"}};
-  for (const auto& [code, moves] : cases) {
-    std::ostringstream out;
-    Way(code, out);
-    EXPECT_EQ(out.str(), moves) << code;
-  }
+  EXPECT_EQ(ReadNumber(*in.rdbuf(), next, item), Read::Number) << "a thirteenth number is left for the menu";
 }
 
 }  // namespace
+}  // namespace solver

@@ -12,6 +12,7 @@
 #include "levels/move_code.h"
 #include "support.h"
 
+namespace solver {
 namespace {
 
 int RankOf(const Pattern& p) { return Num(p.data()); }
@@ -26,9 +27,8 @@ class FullBuild : public ::testing::Test {
     for (int r = 0; r < kRanks; r++) level_of[r] = -1;
     level_of[0] = 0;
     for (int n = 1; n <= kLevels; n++) {
-      std::ostringstream out;
-      Level(n, seeded->tables, out);
-      output[n] = out.str();
+      dots[n] = 0;
+      count[n] = Level(n, seeded->tables, [n] { dots[n]++; });
       CheckAfterLevel(n);
     }
   }
@@ -50,21 +50,22 @@ class FullBuild : public ::testing::Test {
 
   static std::unique_ptr<SeededTables> seeded;
   static std::unique_ptr<std::int8_t[]> level_of;
-  static std::string output[kLevels + 1];
+  static int dots[kLevels + 1];   // the level's calls of its progress callback
+  static int count[kLevels + 1];  // what it returned
   static std::vector<std::string> faults;
 };
 
 std::unique_ptr<SeededTables> FullBuild::seeded;
 
 std::unique_ptr<std::int8_t[]> FullBuild::level_of;
-std::string FullBuild::output[kLevels + 1];
+int FullBuild::dots[kLevels + 1];
+int FullBuild::count[kLevels + 1];
 std::vector<std::string> FullBuild::faults;
 
-TEST_F(FullBuild, EachLevelWritesFortyDotsAndItsLeafs) {
+TEST_F(FullBuild, EachLevelReportsFortyChunksAndItsLeafs) {
   for (int n = 1; n <= kLevels; n++) {
-    std::string expected =
-        std::string(40, '.') + "\n" + std::to_string(n) + " is done ! " + std::to_string(kLeafs[n]) + " leafs\n";
-    EXPECT_EQ(output[n], expected);
+    EXPECT_EQ(dots[n], 40) << "level " << n;
+    EXPECT_EQ(count[n], kLeafs[n]) << "level " << n;
   }
 }
 
@@ -109,3 +110,4 @@ TEST_F(FullBuild, EveryMoveStringSolvesItsPatternInItsLevel) {
 }
 
 }  // namespace
+}  // namespace solver

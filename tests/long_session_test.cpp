@@ -16,6 +16,7 @@
 // lookups through its standard input, each of them checked; its resident
 // memory must not grow after the first.
 
+namespace solver {
 namespace {
 
 using Pattern = std::array<int, kPositions>;
@@ -147,3 +148,4 @@ TEST(LongSession, ThousandsOfLookupsAreRightAndUseNoMoreMemory) {
 }
 
 }  // namespace
+}  // namespace solver

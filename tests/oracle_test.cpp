@@ -9,10 +9,11 @@
 #include "plain_level.h"
 #include "support.h"
 
-// The fast level build against the plain one: after every level the output,
+// The fast level build against the plain one: after every level the progress, the count,
 // PatternA and the newest level must be identical, and the bitmaps must agree
 // with PatternA.
 
+namespace solver {
 namespace {
 
 struct Plain {
@@ -48,11 +49,12 @@ void CompareUpTo(int last, int threads, Expand how) {
   SeededTables fast;
   for (int n = 1; n <= last; n++) {
     SCOPED_TRACE("level " + std::to_string(n) + ", " + Name(threads, how));
-    std::ostringstream plain_out;
-    PlainLevel(n, plain.tables, plain_out);
-    std::ostringstream out;
-    Level(n, fast.tables, out, threads, how);
-    EXPECT_EQ(out.str(), plain_out.str());
+    std::string plain_dots;
+    const int plain_count = PlainLevel(n, plain.tables, [&] { plain_dots += '.'; });
+    std::string dots;
+    const int count = Level(n, fast.tables, [&] { dots += '.'; }, threads, how);
+    EXPECT_EQ(dots, plain_dots);
+    EXPECT_EQ(count, plain_count);
     ASSERT_EQ(FirstDifference(fast.tables, plain.tables), -1);
   }
 }
@@ -76,11 +78,11 @@ TEST(FastLevel, PushAndPullAgreeAtEveryLevel) {
   SeededTables pull;
   for (int n = 1; n <= kLevels; n++) {
     SCOPED_TRACE("level " + std::to_string(n));
-    std::ostringstream push_out;
-    std::ostringstream pull_out;
-    Level(n, push.tables, push_out, 1, Expand::Push);
-    Level(n, pull.tables, pull_out, 3, Expand::Pull);
-    EXPECT_EQ(push_out.str(), pull_out.str());
+    std::string push_dots;
+    std::string pull_dots;
+    EXPECT_EQ(Level(n, push.tables, [&] { push_dots += '.'; }, 1, Expand::Push),
+              Level(n, pull.tables, [&] { pull_dots += '.'; }, 3, Expand::Pull));
+    EXPECT_EQ(push_dots, pull_dots);
     ASSERT_EQ(std::memcmp(push.tables.PatternA, pull.tables.PatternA, kTableBytes), 0);
     ASSERT_EQ(std::memcmp(push.tables.frontier, pull.tables.frontier, kBitmapBytes), 0);
     ASSERT_EQ(std::memcmp(push.tables.reached, pull.tables.reached, kBitmapBytes), 0);
@@ -88,3 +90,4 @@ TEST(FastLevel, PushAndPullAgreeAtEveryLevel) {
 }
 
 }  // namespace
+}  // namespace solver

@@ -8,6 +8,7 @@
 #include "pattern/child.h"
 #include "support.h"
 
+namespace solver {
 namespace {
 
 TEST(Num, RanksOfKnownPatterns) {
@@ -100,3 +101,4 @@ TEST(Children, MatchUnrankMoveRank) {
 }
 
 }  // namespace
+}  // namespace solver

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "command/command.h"
-#include "command/commands.h"
 #include "levels/move_code.h"
 #include "pattern/child.h"
 #include "support.h"
@@ -17,6 +16,7 @@
 // Reading solutions out of the complete list: the moves and distance of a
 // code, every shortest move string, and the list command.
 
+namespace solver {
 namespace {
 
 // The distance of a code, decoded the plain way, move by move.
@@ -34,11 +34,11 @@ bool Solves(Pattern p, const char* moves, int length) {
 class CompleteList : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::ostringstream err;
-    int level_size[kLevels + 1];
-    ASSERT_TRUE(BuildAll(tables, level_size, err)) << err.str();
+    seeded = std::make_unique<SeededTables>();
+    for (int n = 1; n <= kLevels; n++) Level(n, seeded->tables);
+    tables = seeded->tables;
   }
-  static void TearDownTestSuite() { ReleaseTables(tables); }
+  static void TearDownTestSuite() { seeded.reset(); }
 
   // The number of shortest move strings from rank r, d moves from solved,
   // counted through Pat, move and Num.
@@ -55,9 +55,11 @@ class CompleteList : public ::testing::Test {
     return count;
   }
 
+  static std::unique_ptr<SeededTables> seeded;
   static Tables tables;
 };
 
+std::unique_ptr<SeededTables> CompleteList::seeded;
 Tables CompleteList::tables{};
 
 TEST(MoveDigits, DigitsAndDistanceOfCodes) {
@@ -168,3 +170,4 @@ TEST(ListCommand, LevelFifteenIsSeventyThreePatternsSolvedInFifteenMoves) {
 }
 
 }  // namespace
+}  // namespace solver

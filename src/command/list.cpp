@@ -4,9 +4,12 @@
 #include <ostream>
 #include <string>
 
-#include "command/commands.h"
-#include "command/lines.h"
-#include "levels/solution.h"
+#include "command/run.h"
+#include "command/solve.h"
+#include "text/lines.h"
+#include "text/tokens.h"
+
+namespace solver {
 
 namespace {
 
@@ -59,17 +62,22 @@ struct ListedPattern {
 
 }  // namespace
 
-int List(int level, std::ostream& out, std::ostream& err) {
-  Tables tables{};
-  int level_size[kLevels + 1];
-  if (!BuildAll(tables, level_size, err)) return 1;
+int RunList(const Arguments& args, Console& console) {
+  int level = -1;
+  if (args.Has("--level")) {
+    NumberItem item;
+    if (ArgumentNumber(args.Value("--level").c_str(), level, item) != Item::Number || level < 0 || level > kLevels)
+      return BadValue(console.err, args, "--level");
+  }
+  Study study;
+  if (!StartComplete(study, console)) return 1;
+  std::ostream& out = console.out;
   static LineBlock block;  // 64 KB, off the stack; the whole list is 1.7 GB
   ListedPattern listed;
   for (int r = 0; r < kRanks; r++) {
-    const std::uint64_t code = tables.PatternA[r];
-    if (level < 0 || Distance(code) == level) {
+    if (level < 0 || study.DistanceOf(r) == level) {
       char moves[kLevels];
-      const int distance = MoveDigits(code, moves);
+      const int distance = study.Moves(r, moves);
       char* line = block.Room(out);
       const int chars = listed.start[kPositions];
       std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
@@ -79,15 +87,17 @@ int List(int level, std::ostream& out, std::ostream& err) {
   }
   block.Flush(out);
   out.flush();
-  ReleaseTables(tables);
   return 0;
 }
 
-int PlotLevels(std::ostream& out, std::ostream& err) {
-  Tables tables{};
+int RunLevels(const Arguments& /*args*/, Console& console) {
   int level_size[kLevels + 1];
-  if (!BuildAll(tables, level_size, err)) return 1;
-  ReleaseTables(tables);
+  {
+    Study study;
+    if (!StartComplete(study, console)) return 1;
+    for (int d = 0; d <= kLevels; d++) level_size[d] = study.level_size(d);
+  }
+  std::ostream& out = console.out;
   constexpr int kBarWidth = 50;
   const int largest = *std::max_element(level_size, level_size + kLevels + 1);
   out << "moves  patterns     total\n";
@@ -103,3 +113,5 @@ int PlotLevels(std::ostream& out, std::ostream& err) {
   out << "total" << std::setw(10) << total << std::endl;
   return 0;
 }
+
+}  // namespace solver

@@ -1,110 +1,42 @@
-#include <algorithm>
+#include "command/solve.h"
+
 #include <istream>
 #include <ostream>
 #include <string>
 
-#include "command/commands.h"
-#include "command/lines.h"
-#include "levels/solution.h"
-#include "pattern/check.h"
-#include "pattern/number.h"
+#include "command/run.h"
+#include "console/console.h"
+#include "text/lines.h"
+#include "text/tokens.h"
+#include "text/words.h"
+
+namespace solver {
 
 namespace {
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-using traits = std::streambuf::traits_type;
-
-bool EndsLine(int c) { return c == traits::eof() || c == '\n'; }
-
-// The first character after c and the blanks that follow it on its line.
-int SkipBlanks(std::streambuf& in, int c) {
-  while (!EndsLine(c) && IsBlank(c)) c = in.sbumpc();
-  return c;
-}
-
-// One line of standard input read as a pattern.
-struct PatternLine {
-  enum { Skipped, Pattern, Bad } kind = Skipped;
-  int P[kPositions] = {};
-  std::string fault;  // why a Bad line is no pattern
-};
-
-// Reads the items of a line from c on; returns how many there were, with the
-// first twelve numbers in line.P and the first fault in line.fault.
-int ReadItems(std::streambuf& in, int c, PatternLine& line) {
-  int items = 0;
-  for (c = SkipBlanks(in, c); !EndsLine(c); c = SkipBlanks(in, c)) {
-    NumberItem item;
-    for (; !EndsLine(c) && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
-    int value = 0;
-    if (!line.fault.empty()) {
-      // Only the first fault of a line is told.
-    } else if (item.Result(value) != Item::Number) {
-      line.fault = item.Fault();
-    } else if (items < kPositions) {
-      line.P[items] = value;
-    }
-    items++;
-  }
-  return items;
-}
-
-// Reads the next line, a character at a time, so that a line of any length
-// costs no memory. Returns false at the end of the input.
-bool ReadLine(std::streambuf& in, PatternLine& line) {
-  int c = in.sbumpc();
-  if (c == traits::eof()) return false;
-  line.fault.clear();
-  c = SkipBlanks(in, c);
-  if (c == '#') {
-    while (!EndsLine(c)) c = in.sbumpc();
-    line.kind = PatternLine::Skipped;
-    return true;
-  }
-  const int items = ReadItems(in, c, line);
-  if (items == 0) {
-    line.kind = PatternLine::Skipped;
-    return true;
-  }
-  if (line.fault.empty() && items != kPositions) line.fault = "expected 12 numbers, got " + std::to_string(items);
-  if (line.fault.empty()) line.fault = Describe(FindFault(line.P));
-  line.kind = line.fault.empty() ? PatternLine::Pattern : PatternLine::Bad;
-  return true;
-}
-
-// Patterns waiting for their answers. Their codes are fetched together, so
-// that the scattered reads of PatternA overlap.
+// Patterns waiting for their answers, which are found together.
 struct Batch {
   static constexpr int kMost = 256;
   int count = 0;
-  int P[kMost][kPositions] = {};
-  int rank[kMost] = {};
-
-  void Add(const Tables& tables, const int* pattern) {
-    std::copy(pattern, pattern + kPositions, P[count]);
-    rank[count] = Num(pattern);
-    __builtin_prefetch(&tables.PatternA[rank[count]]);
-    count++;
-  }
+  Pattern P[kMost] = {};
+  Answer answer[kMost] = {};
 };
 
 // Writes the answer lines of the batch's patterns, in order, and empties it.
-void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& shortest, LineBlock& block,
+void WriteAnswers(const Study& study, bool all, Batch& batch, ShortestStrings& shortest, LineBlock& block,
             std::ostream& out) {
+  if (!all) study.SolveMany(batch.P, batch.count, batch.answer);
   for (int i = 0; i < batch.count; i++) {
     if (!all) {
       char* line = block.Room(out);
-      const int pattern_chars = PatternText(batch.P[i], line);
-      char moves[kLevels];
-      const int distance = MoveDigits(tables.PatternA[batch.rank[i]], moves);
-      block.used += pattern_chars + MovesText(distance, moves, line + pattern_chars);
+      const int pattern_chars = PatternText(batch.P[i].data(), line);
+      block.used += pattern_chars + MovesText(batch.answer[i].distance, batch.answer[i].moves, line + pattern_chars);
       continue;
     }
-    FindShortest(tables, batch.rank[i], shortest);
+    study.Shortest(batch.P[i], shortest);
     for (int k = 0; k < shortest.count; k++) {
       char* line = block.Room(out);
-      const int pattern_chars = PatternText(batch.P[i], line);
+      const int pattern_chars = PatternText(batch.P[i].data(), line);
       block.used += pattern_chars + MovesText(shortest.length, shortest.moves[k], line + pattern_chars);
     }
   }
@@ -114,52 +46,78 @@ void Answer(const Tables& tables, bool all, Batch& batch, ShortestStrings& short
 
 }  // namespace
 
-int AnswerLines(const Tables& tables, bool all, std::istream& in, std::ostream& out, std::ostream& err,
-                bool interactive) {
+bool StartComplete(Study& study, Console& console) {
+  if (study.StartComplete() == StudyError::None) return true;
+  Complain(console.err, NoMemoryWords());
+  return false;
+}
+
+int AnswerLines(const Study& study, bool all, Console& console) {
   ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): 19 KB, filled per pattern
   Batch batch;
   LineBlock block;
   // At a terminal every answer goes out as soon as its line is read.
-  const int most = interactive ? 1 : Batch::kMost;
+  const int most = console.interactive ? 1 : Batch::kMost;
   int status = 0;
   PatternLine line;
-  for (long long number = 1; ReadLine(*in.rdbuf(), line); number++) {
+  std::streambuf& in = *console.in.rdbuf();
+  int c = 0;
+  for (long long number = 1; ReadPatternLine(in, c, line, false); number++) {
     if (line.kind == PatternLine::Bad) {
-      err << "solver: line " << number << ": " << line.fault << std::endl;
+      Complain(console.err, "line " + std::to_string(number) + ": " + line.fault);
       status = 1;
-    } else if (line.kind == PatternLine::Pattern) {
-      batch.Add(tables, line.P);
-      if (batch.count == most) Answer(tables, all, batch, shortest, block, out);
-      if (interactive) out.flush();
+    } else if (line.kind == PatternLine::Good) {
+      batch.P[batch.count++] = line.numbers.P;
+      if (batch.count == most) WriteAnswers(study, all, batch, shortest, block, console.out);
+      if (console.interactive) console.out.flush();
     }
   }
-  Answer(tables, all, batch, shortest, block, out);
+  WriteAnswers(study, all, batch, shortest, block, console.out);
   return status;
 }
 
-int Solve(const std::vector<int>& pattern, bool all, std::istream& in, std::ostream& out, std::ostream& err,
-          bool interactive) {
-  if (!pattern.empty()) {
-    const PatternFault fault = FindFault(pattern.data());
+int RunSolve(const Arguments& args, Console& console) {
+  const bool all = args.Has("--all");
+  Pattern P{};
+  std::size_t numbers = 0;
+  std::string out_of_range;  // the first number beyond 32 bits, why it is no pattern
+  for (const char* operand : args.operands) {
+    int value = 0;
+    NumberItem item;
+    const Item kind = ArgumentNumber(operand, value, item);
+    if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
+    if (kind == Item::OutOfRange && out_of_range.empty()) out_of_range = item.Fault();
+    if (numbers < kPositions) P[numbers] = kind == Item::Number ? value : 0;
+    numbers++;
+  }
+  if (numbers != 0 && numbers != kPositions)
+    return Usage(console.err, args, "expected 12 numbers, got " + std::to_string(numbers));
+  // A number beyond 32 bits is as much no pattern as 13 is: both status 1.
+  if (!out_of_range.empty()) {
+    Complain(console.err, out_of_range);
+    return 1;
+  }
+  if (numbers != 0) {
+    const PatternFault fault = FindFault(P.data());
     if (fault.fault != Fault::None) {
-      err << "solver: " << Describe(fault) << std::endl;
+      Complain(console.err, Describe(fault));
       return 1;
     }
   }
-  Tables tables{};
-  int level_size[kLevels + 1];
-  if (!BuildAll(tables, level_size, err)) return 1;
+  Study study;
+  if (!StartComplete(study, console)) return 1;
   int status = 0;
-  if (pattern.empty()) {
-    status = AnswerLines(tables, all, in, out, err, interactive);
+  if (numbers == 0) {
+    status = AnswerLines(study, all, console);
   } else {
-    ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by FindShortest
+    ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by Shortest
     Batch batch;
     LineBlock block;
-    batch.Add(tables, pattern.data());
-    Answer(tables, all, batch, shortest, block, out);
+    batch.P[batch.count++] = P;
+    WriteAnswers(study, all, batch, shortest, block, console.out);
   }
-  out.flush();
-  ReleaseTables(tables);
+  console.out.flush();
   return status;
 }
+
+}  // namespace solver

@@ -1,11 +1,13 @@
 #include "dialogue/dialogue.h"
 
+#include <istream>
 #include <ostream>
 
 #include "dialogue/entry.h"
-#include "dialogue/input.h"
 #include "dialogue/report.h"
-#include "levels/level.h"
+#include "text/tokens.h"
+
+namespace solver {
 
 namespace {
 
@@ -18,48 +20,53 @@ void WritePrompt(std::ostream& out, bool list) {
     out << "; (2)create all pattern list" << std::endl;
 }
 
-// Builds level after level until a pending search for End is answered or
-// level 15 is done.
-void Build(Tables& tables, int& n, bool& list, bool Goal, const int* End, std::ostream& out) {
+// Builds level after level, each with its line of dots, until a pending
+// search for End is answered or level 15 is done.
+void Build(Study& study, int& n, bool& list, bool Goal, const Pattern& End, std::ostream& out) {
+  const OnChunk dot = [&out] { out << '.' << std::flush; };
   while (n <= kLevels) {
-    Level(n, tables, out);
+    const int count = study.BuildLevel(dot);
+    WriteLevelDone(out, n, count);
     n++;
     if (n == kLevels + 1) list = true;
-    if (Goal && ReportIfNew(tables, End, n - 1, out)) return;
+    if (Goal && ReportIfNew(study, End, n - 1, out)) return;
   }
 }
 
 }  // namespace
 
-void Dialogue(Tables& tables, int n, std::istream& in, std::ostream& out, std::ostream& err) {
+void Dialogue(Study& study, std::istream& in, std::ostream& out, std::ostream& err) {
+  int n = study.next_level();
   bool list = n > kLevels;
   bool Goal = false;
-  int End[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Pattern End = kSolved;
   int choise = 0;
   for (;;) {
     WritePrompt(out, list);
     NumberItem item;
-    Read r = ReadNumber(in, choise, item);
+    const Read r = ReadNumber(*in.rdbuf(), choise, item);
     if (r == Read::End) break;
     if (r == Read::NotNumber) {
       Reject(item, in, err);
       continue;
     }
     if (choise == 1) {
-      Entry e = EnterPattern(in, out, err, End);
+      const Entry e = EnterPattern(in, out, err, End);
       if (e == Entry::End) {
         out << std::endl;
         return;
       }
       if (e == Entry::Rejected) continue;
       if (list)
-        Lookup(tables, End, out);
+        Lookup(study, End, out);
       else
         Goal = true;
     }
     if (choise == 2) Goal = false;
-    if (!list) Build(tables, n, list, Goal, End, out);
+    if (!list) Build(study, n, list, Goal, End, out);
   }
   // The short prompt leaves its line open.
   if (list) out << std::endl;
 }
+
+}  // namespace solver

@@ -2,8 +2,12 @@
 
 #include <iosfwd>
 
-#include "levels/tables.h"
+#include "study/study.h"
 
-// The menu loop over seeded tables whose next level to build is n (16 once
-// all are built). Runs until the input ends.
-void Dialogue(Tables& tables, int n, std::istream& in, std::ostream& out, std::ostream& err);
+namespace solver {
+
+// The menu loop over started tables, from the level they have reached on.
+// Runs until the input ends.
+void Dialogue(Study& study, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace solver

@@ -1,28 +1,39 @@
 #include "dialogue/entry.h"
 
+#include <istream>
 #include <ostream>
 
-#include "dialogue/input.h"
+#include "console/console.h"
 #include "pattern/check.h"
-#include "pattern/pattern.h"
+#include "text/tokens.h"
+#include "text/words.h"
 
-Entry EnterPattern(std::istream& in, std::ostream& out, std::ostream& err, int* End) {
-  int entered[kPositions];
+namespace solver {
+
+Entry EnterPattern(std::istream& in, std::ostream& out, std::ostream& err, Pattern& End) {
+  Pattern entered{};
   for (int i = 0; i < kPositions; i++) {
     out << "A[" << i << "]=" << std::flush;
     NumberItem item;
-    Read r = ReadNumber(in, entered[i], item);
+    const Read r = ReadNumber(*in.rdbuf(), entered[i], item);
     if (r == Read::End) return Entry::End;
     if (r == Read::NotNumber) {
       Reject(item, in, err);
       return Entry::Rejected;
     }
   }
-  const PatternFault fault = FindFault(entered);
+  const PatternFault fault = FindFault(entered.data());
   if (fault.fault != Fault::None) {
-    err << "solver: " << Describe(fault) << std::endl;
+    Complain(err, Describe(fault));
     return Entry::Rejected;
   }
-  for (int i = 0; i < kPositions; i++) End[i] = entered[i];
-  return Entry::Pattern;
+  End = entered;
+  return Entry::Entered;
 }
+
+void Reject(const NumberItem& item, std::istream& in, std::ostream& err) {
+  Complain(err, item.Fault());
+  SkipLine(*in.rdbuf());
+}
+
+}  // namespace solver

@@ -1,18 +1,23 @@
 #pragma once
 
-#include <cstdint>
 #include <iosfwd>
 
-#include "levels/tables.h"
+#include "study/study.h"
 
-// Writes the moves of move code G, last move first: the order in which they
-// take the pattern back to the solved one.
-void Way(std::uint64_t G, std::ostream& out);
+namespace solver {
 
-// Answers End, a pattern with 1 at position 0, from the complete list in
-// PatternA.
-void Lookup(const Tables& tables, const int* End, std::ostream& out);
+// Writes the moves of an answer, in the order that takes the pattern back to
+// the solved one.
+void Way(const Answer& G, std::ostream& out);
 
-// The pending-search test after level `level`: reports End and returns true
-// if the level just built first reached it.
-bool ReportIfNew(const Tables& tables, const int* End, int level, std::ostream& out);
+// Ends the line of a level's dots and reports the level's leafs.
+void WriteLevelDone(std::ostream& out, int n, int count);
+
+// Answers End, a pattern with 1 at position 0, from the complete list.
+void Lookup(const Study& study, const Pattern& End, std::ostream& out);
+
+// The pending-search test after level n: reports End and returns true if the
+// level just built first reached it.
+bool ReportIfNew(const Study& study, const Pattern& End, int n, std::ostream& out);
+
+}  // namespace solver

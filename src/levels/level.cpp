@@ -3,8 +3,11 @@
 #include <thread>
 #include <utility>
 
-#include "levels/expand.h"
-#include "levels/progress.h"
+#include <cassert>
+
+#include "levels/internal/expand.h"
+
+namespace solver {
 
 bool PullPays(int frontier, int unreached) {
   // A push costs six scattered claims per frontier pattern, a pull six
@@ -22,16 +25,23 @@ int LevelThreads() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8U));
 }
 
-void Level(int n, Tables& tables, std::ostream& out, int threads, Expand how) {
+int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
+  assert(n == tables.levels_built + 1 && n <= kLevels);
   if (how == Expand::Auto)
     how = PullPays(tables.frontier_count, kRanks - tables.reached_count) ? Expand::Pull : Expand::Push;
-  const int count = how == Expand::Pull ? Pull(tables, Steps(), threads, out) : Push(tables, Steps(), threads, out);
+  const int count = how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk)
+                                       : Push(tables, Steps(), threads, on_chunk);
   // The new level becomes the frontier; the old frontier's bitmap collects
   // the level after.
   std::swap(tables.frontier, tables.next);
   tables.frontier_count = count;
   tables.reached_count += count;
-  WriteLevelDone(out, n, count);
+  tables.levels_built = n;
+  return count;
 }
 
-void Level(int n, Tables& tables, std::ostream& out) { Level(n, tables, out, LevelThreads(), Expand::Auto); }
+int Level(int n, Tables& tables, const OnChunk& on_chunk) {
+  return Level(n, tables, on_chunk, LevelThreads(), Expand::Auto);
+}
+
+}  // namespace solver

@@ -1,20 +1,23 @@
 #pragma once
 
-#include <iosfwd>
+#include <functional>
 
 #include "levels/tables.h"
 
-constexpr int kLevels = 15;  // every pattern is reached within 15 moves
+namespace solver {
 
-// Builds level n, the patterns first reached with n moves, from the frontier:
-// writes 40 progress dots, one per 1000000 ranks, then the line
-// "n is done ! count leafs". Afterwards PatternA holds the new codes too and
-// the frontier is exactly the new level. Called for n = 1, 2, ... in order,
-// each once.
+// Called as a level's scan goes on: once for each of its 40 chunks of
+// 1000000 ranks, on the calling thread. An empty one shows nothing.
+using OnChunk = std::function<void()>;
+
+// Builds level n, the patterns first reached with n moves, from the frontier,
+// and returns their number (the level's leafs). Afterwards PatternA holds the
+// new codes too and the frontier is exactly the new level. Called for n = 1,
+// 2, ... in order, each once.
 //
 // Where a pattern is reached by several (parent, move) pairs, it keeps the
 // code from the highest parent rank, and for that parent the highest move.
-void Level(int n, Tables& tables, std::ostream& out);
+int Level(int n, Tables& tables, const OnChunk& on_chunk = {});
 
 // How a level is found: by pushing each frontier pattern to its children,
 // by pulling each unreached pattern from its frontier neighbours, or by
@@ -22,8 +25,8 @@ void Level(int n, Tables& tables, std::ostream& out);
 enum class Expand { Auto, Push, Pull };
 
 // Level with the way and the number of threads given; the tables and the
-// output are the same for every choice.
-void Level(int n, Tables& tables, std::ostream& out, int threads, Expand how);
+// calls of on_chunk are the same for every choice.
+int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how);
 
 // The threads Level uses: the machine's cores.
 int LevelThreads();
@@ -31,3 +34,5 @@ int LevelThreads();
 // Whether pulling the next level costs less than pushing it, for a frontier
 // and a number of unreached patterns of these sizes.
 bool PullPays(int frontier, int unreached);
+
+}  // namespace solver

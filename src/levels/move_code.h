@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace solver {
+
 // The move code of a pattern is 0 while it has not been reached and 1 for the
 // solved pattern. The child of a pattern with code c by move m (1 to 6) gets
 // 6c + m - 5, so code - 1 is the move sequence from the solved pattern written
@@ -18,3 +20,5 @@ inline int LastMove(std::uint64_t code) {
 
 // The code before the last move: the inverse of ChildCode.
 inline std::uint64_t ParentCode(std::uint64_t code) { return (code + 4) / 6; }
+
+}  // namespace solver

@@ -3,9 +3,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "levels/expand.h"
+#include "levels/internal/expand.h"
 #include "levels/move_code.h"
-#include "levels/scheduler.h"
+#include "levels/internal/scheduler.h"
+
+namespace solver {
 
 // An unreached pattern's six neighbours are also its possible parents (every
 // move is its own inverse). The one a push would leave in place is the
@@ -190,9 +192,9 @@ int WriteCodes(Tables& tables, const Parents& parents) {
 // Each rank is decided on its own, from the frontier alone, so chunks run on
 // any thread. The codes of a word's parents are read while the parents of the
 // next word are found, so that their scattered reads have time to arrive.
-int Pull(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out) {
+int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
-  ForEachChunk(threads, &out, [&](int d) {
+  ForEachChunk(threads, on_chunk, [&](int d) {
     int found = 0;
     Parents parents[2];
     const int begin = ChunkBegin(d) / 64;
@@ -209,3 +211,5 @@ int Pull(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out
   });
   return count;
 }
+
+}  // namespace solver

@@ -3,9 +3,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "levels/expand.h"
+#include "levels/internal/expand.h"
 #include "levels/move_code.h"
-#include "levels/scheduler.h"
+#include "levels/internal/scheduler.h"
+
+namespace solver {
 
 namespace {
 
@@ -98,14 +100,14 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
 // A claim sets only the reached bit; the new level is what reached gained,
 // taken afterwards from a copy made before, word by word, rather than set
 // bit by bit at scattered places during the push.
-int Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out) {
+int Push(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
   OnThreads(threads, [&](int part) {
     const Owned own = {kRankBlocks * part / threads * kBlockRanks, kRankBlocks * (part + 1) / threads * kBlockRanks};
     for (int w = own.low / 64; w < own.high / 64; w++) tables.next[w] = tables.reached[w];
     Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): 8 KB filled batch by batch
     for (int d = kChunks - 1; d >= 0; d--) {
-      if (part == 0) WriteDot(out);
+      if (part == 0 && on_chunk) on_chunk();
       const int bottom = ChunkBegin(d) / 64;
       for (int w = ChunkEnd(d) / 64 - 1; w >= bottom;) {
         batch.children = 0;
@@ -123,3 +125,5 @@ int Push(Tables& tables, const ChildSteps& steps, int threads, std::ostream& out
   });
   return count;
 }
+
+}  // namespace solver

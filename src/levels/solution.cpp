@@ -3,6 +3,8 @@
 #include "levels/move_code.h"
 #include "pattern/child.h"
 
+namespace solver {
+
 namespace {
 
 // first[d] is the smallest code of d moves, all of them move 1:
@@ -85,3 +87,5 @@ void FindShortest(const Tables& tables, int r, ShortestStrings& found) {
   Walk walk{tables, Steps(), found, {}};
   walk.From(r, found.length, 0);
 }
+
+}  // namespace solver

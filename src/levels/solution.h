@@ -5,6 +5,8 @@
 #include "levels/level.h"
 #include "levels/tables.h"
 
+namespace solver {
+
 // Reading a pattern's solution out of its move code, for both faces.
 
 // The number of moves in a code: its distance from the solved pattern once
@@ -31,3 +33,5 @@ struct ShortestStrings {
 // complete list: it walks from r through the neighbours one move closer,
 // which their codes tell apart.
 void FindShortest(const Tables& tables, int r, ShortestStrings& found);
+
+}  // namespace solver

@@ -1,19 +1,19 @@
 #include "levels/tables.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+namespace solver {
 
 namespace {
 
 std::uint64_t* Zeroed(std::size_t words) {
   auto* block = static_cast<std::uint64_t*>(std::calloc(words, sizeof(std::uint64_t)));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE)
   // Huge pages for the 2 MB-aligned inside of the block: a level touches pages
   // all over the tables, and a fault per 4 KB page costs more than the level.
   constexpr std::size_t kHuge = std::size_t{2} << 20;
@@ -24,16 +24,40 @@ std::uint64_t* Zeroed(std::size_t words) {
   return block;
 }
 
+// Under a limit on the address space the tables can be had with too little
+// left beside them: then the first deeper call, or the first page the loader
+// or the heap maps, kills the process. So the stack is grown to kStackBytes
+// before the tables are taken (the kernel never shrinks it again), and
+// afterwards kHeadroomBytes must still be free for the heap, the output
+// blocks and a helper thread's stack, else the tables are given back.
+constexpr std::size_t kStackBytes = std::size_t{1} << 20;
+constexpr std::size_t kHeadroomBytes = std::size_t{4} << 20;
+
+[[gnu::noinline]] void GrowStack() {
+  volatile char stack[kStackBytes];
+  for (std::size_t i = 0; i < kStackBytes; i += 4096) stack[i] = 0;
+  // Read back, so that the writes are kept.
+  if (stack[0] != 0) std::abort();
+}
+
+bool HeadroomLeft() {
+  void* room = mmap(nullptr, kHeadroomBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, kHeadroomBytes);
+  return true;
+}
+
 }  // namespace
 
 bool ObtainTables(Tables& tables) {
+  GrowStack();
   // calloc hands back fresh, lazily zeroed pages for blocks this large, so no
   // page is touched before a level reaches it.
   tables.PatternA = Zeroed(kRanks);
   tables.reached = Zeroed(kWords);
   tables.frontier = Zeroed(kWords);
   tables.next = Zeroed(kWords);
-  if (tables.PatternA && tables.reached && tables.frontier && tables.next) return true;
+  if (tables.PatternA && tables.reached && tables.frontier && tables.next && HeadroomLeft()) return true;
   ReleaseTables(tables);
   return false;
 }
@@ -50,4 +74,7 @@ void Seed(Tables& tables, const int* Start) {
   Add(tables.frontier, r);
   tables.reached_count = 1;
   tables.frontier_count = 1;
+  tables.levels_built = 0;
 }
+
+}  // namespace solver

@@ -5,6 +5,8 @@
 
 #include "pattern/pattern.h"
 
+namespace solver {
+
 // PatternA holds one move code per rank: every pattern reached so far, 0 for
 // the others. Beside it, one bit per rank: reached mirrors PatternA != 0,
 // frontier marks the newest level and next collects the level being built
@@ -21,6 +23,7 @@ struct Tables {
   std::uint64_t* next;
   int reached_count;   // the ranks in reached
   int frontier_count;  // the ranks in frontier
+  int levels_built;    // the newest level, 0 after the seed
 };
 
 constexpr int kWords = kRanks / 64;  // words of a bitmap
@@ -35,10 +38,12 @@ inline void Add(std::uint64_t* bits, int r) { bits[r >> 6] |= std::uint64_t{1} <
 // The frontier's move code of rank r.
 inline std::uint64_t PatternB(const Tables& tables, int r) { return Has(tables.frontier, r) ? tables.PatternA[r] : 0; }
 
-// Obtains PatternA and the bitmaps, all 0. On failure returns false and holds
-// nothing.
+// Obtains PatternA and the bitmaps, all 0, with room beside them for the
+// program to run. On failure returns false and holds nothing.
 bool ObtainTables(Tables& tables);
 void ReleaseTables(Tables& tables);
 
 // Marks Start, the solved pattern, as reached with no moves.
 void Seed(Tables& tables, const int* Start);
+
+}  // namespace solver

@@ -4,6 +4,8 @@
 
 #include "pattern/pattern.h"
 
+namespace solver {
+
 PatternFault FindFault(const int* P) {
   int seen_at[kPositions];  // where each value was seen, by value - 1
   std::fill(seen_at, seen_at + kPositions, -1);
@@ -16,17 +18,4 @@ PatternFault FindFault(const int* P) {
   return {Fault::None, -1, -1, 0};
 }
 
-std::string Describe(const PatternFault& f) {
-  const std::string at = "A[" + std::to_string(f.at) + "]";
-  switch (f.fault) {
-    case Fault::None:
-      return "";
-    case Fault::Outside:
-      return "not a pattern: " + at + "=" + std::to_string(f.value) + " is outside 1 to 12";
-    case Fault::Twice:
-      return "not a pattern: " + std::to_string(f.value) + " is at both A[" + std::to_string(f.earlier) + "] and " + at;
-    case Fault::NotFirst:
-      return "not a pattern that moves can reach: A[0] must be 1, not " + std::to_string(f.value);
-  }
-  return "";
-}
+}  // namespace solver

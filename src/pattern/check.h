@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+namespace solver {
 
 // Whether twelve numbers are a pattern the moves can reach: each of 1 to 12
 // once, with 1 at position 0. Only such a pattern has a rank inside the
@@ -21,6 +21,4 @@ PatternFault FindFault(const int* P);
 
 inline bool Reachable(const int* P) { return FindFault(P).fault == Fault::None; }
 
-// The fault in words, for instance "not a pattern: A[11]=13 is outside 1 to
-// 12"; empty for Fault::None.
-std::string Describe(const PatternFault& fault);
+}  // namespace solver

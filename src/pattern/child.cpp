@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace solver {
+
 namespace {
 
 constexpr int kAllBlocks = kBlocks[1] + kBlocks[2] + kBlocks[3] + kBlocks[4] + kBlocks[5] + kBlocks[6];
@@ -77,3 +79,5 @@ const ChildSteps& Steps() {
   static const ChildSteps steps = MakeSteps();
   return steps;
 }
+
+}  // namespace solver

@@ -2,6 +2,8 @@
 
 #include "pattern/pattern.h"
 
+namespace solver {
+
 // The rank step of a move, without unranking. Move m rewrites only the six
 // rank digits of the positions it reverses: the digits before them see the
 // same values to their right, and the digits after them see the same suffix.
@@ -37,3 +39,5 @@ inline void Children(const ChildSteps& steps, int r, int* child) {
   child[4] = Child<5>(steps, r);
   child[5] = Child<6>(steps, r);
 }
+
+}  // namespace solver

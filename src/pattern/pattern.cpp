@@ -3,6 +3,8 @@
 #include <bit>
 #include <cassert>
 
+namespace solver {
+
 const int J[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
 
 int Num(const int* P) {
@@ -43,3 +45,5 @@ void move(int* P, int n) {
     P[n + 5 - i] = t;
   }
 }
+
+}  // namespace solver

@@ -1,16 +1,33 @@
 #pragma once
 
+#include <array>
+
 // A pattern holds the values 1 to 12 in positions 0 to 11; the solved pattern
 // holds i + 1 at position i. Its rank is its index in the lexicographic order
 // of all patterns, so the solved pattern has rank 0 and the patterns with 1 at
 // position 0 (the only ones a move can reach) have exactly the ranks 0 to
 // kRanks - 1.
+//
+// The program's own names: Num ranks a pattern, Pat unranks a rank, move makes
+// one move in place; PatternA is the table of move codes by rank, PatternB the
+// newest level; Way writes a code's moves; Start is the solved pattern, End the
+// pattern entered in the dialogue, n the next level to build, list whether all
+// are built, Goal whether a search is pending, choise the menu answer, count a
+// level's new patterns (its leafs).
+
+namespace solver {
 
 static_assert(sizeof(int) == 4, "patterns and ranks are 32-bit");
 
 constexpr int kPositions = 12;
 constexpr int kMoves = 6;
 constexpr int kRanks = 39916800;  // 11!
+constexpr int kLevels = 15;       // every pattern is reached within 15 moves
+
+// Twelve numbers, the value type every library passes patterns in.
+using Pattern = std::array<int, kPositions>;
+
+inline constexpr Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // J[k] = k!
 extern const int J[kPositions];
@@ -26,3 +43,5 @@ void Pat(int N, int* P);
 // Move n (1 to 6): reverses positions n to n + 5 of P in place. Every move is
 // its own inverse and none touches position 0.
 void move(int* P, int n);
+
+}  // namespace solver

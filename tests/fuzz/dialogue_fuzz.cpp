@@ -7,8 +7,6 @@
 #include <string>
 
 #include "dialogue/dialogue.h"
-#include "levels/level.h"
-#include "support.h"
 
 // Arbitrary bytes as the dialogue's standard input. The tables are built to
 // the end once, at start-up, so that no input makes the fuzzer build a level:
@@ -21,15 +19,13 @@ struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-SeededTables* seeded = nullptr;
+solver::Study* study = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  seeded = new SeededTables();  // held until the fuzzer exits
-  NullBuffer null_buffer;
-  std::ostream null(&null_buffer);
-  for (int n = 1; n <= kLevels; n++) Level(n, seeded->tables, null);
+  study = new solver::Study();  // held until the fuzzer exits
+  if (study->StartComplete() != solver::StudyError::None) std::abort();
   return 0;
 }
 
@@ -38,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
   std::ostream err(&null_buffer);
-  Dialogue(seeded->tables, kLevels + 1, in, out, err);
+  solver::Dialogue(*study, in, out, err);
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <streambuf>
 #include <string>
 
-#include "command/commands.h"
+#include "command/solve.h"
 
 // Arbitrary bytes as the standard input of `solver solve`, and of `solver
 // solve --all` when the first byte is odd, over the complete list built once
@@ -19,15 +19,13 @@ struct NullBuffer : std::streambuf {
   std::streamsize xsputn(const char* /*text*/, std::streamsize n) override { return n; }
 };
 
-Tables tables{};
+solver::Study* study = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  NullBuffer null_buffer;
-  std::ostream err(&null_buffer);
-  int level_size[kLevels + 1];
-  if (!BuildAll(tables, level_size, err)) std::abort();
+  study = new solver::Study();  // held until the fuzzer exits
+  if (study->StartComplete() != solver::StudyError::None) std::abort();
   return 0;
 }
 
@@ -35,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
+  solver::Console console{in, out, out, false};
   const bool all = size > 0 && (data[0] & 1) != 0;
-  AnswerLines(tables, all, in, out, out, false);
+  solver::AnswerLines(*study, all, console);
   return 0;
 }

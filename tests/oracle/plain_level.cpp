@@ -3,9 +3,10 @@
 #include <cstdlib>
 
 #include "levels/move_code.h"
-#include "levels/progress.h"
 #include "pattern/pattern.h"
 #include "support.h"
+
+namespace solver {
 
 bool ObtainPlainTables(PlainTables& tables) {
   tables.PatternA = static_cast<std::uint64_t*>(std::calloc(kRanks, sizeof(std::uint64_t)));
@@ -28,13 +29,13 @@ void ReleasePlainTables(PlainTables& tables) {
 }
 
 // cppcheck-suppress constParameter ; the tables are written through it
-void PlainLevel(int n, PlainTables& tables, std::ostream& out) {
+int PlainLevel(int /*n*/, PlainTables& tables, const OnChunk& on_chunk) {
   std::uint64_t* A = tables.PatternA;
   std::uint64_t* B = tables.PatternB;
   std::uint64_t* C = tables.PatternC;
   int scratch[kPositions];
   for (int r = 0; r < kRanks; r++) {
-    if (r % kRanksPerDot == 0) WriteDot(out);
+    if (r % 1000000 == 0 && on_chunk) on_chunk();
     if (B[r] == 0) continue;
     for (int m = 1; m <= kMoves; m++) {
       Pat(r, scratch);
@@ -50,5 +51,7 @@ void PlainLevel(int n, PlainTables& tables, std::ostream& out) {
     B[r] = C[r];
     C[r] = 0;
   }
-  WriteLevelDone(out, n, count);
+  return count;
 }
+
+}  // namespace solver

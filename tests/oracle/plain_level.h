@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+
+#include "levels/level.h"
+
+namespace solver {
 
 // The level build in its plainest form, kept as the oracle of the fast one,
 // over three full tables of move codes: PatternA (every pattern reached),
@@ -20,5 +23,8 @@ void ReleasePlainTables(PlainTables& tables);
 
 // Scans PatternB for the frontier, unranks each frontier pattern afresh for
 // every move, ranks the child and writes it into PatternC unless PatternA has
-// it, then merges PatternC into PatternA and PatternB. Same output as Level.
-void PlainLevel(int n, PlainTables& tables, std::ostream& out);
+// it, then merges PatternC into PatternA and PatternB. Calls on_chunk once
+// every 1000000 ranks scanned and returns the level's count, as Level does.
+int PlainLevel(int n, PlainTables& tables, const OnChunk& on_chunk);
+
+}  // namespace solver

@@ -6,11 +6,9 @@
 #include "levels/tables.h"
 #include "pattern/pattern.h"
 
+namespace solver {
+
 // What the tests, the benchmarks and the fuzzer share.
-
-using Pattern = std::array<int, kPositions>;
-
-inline constexpr Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // The patterns first reached at each level, 0 to 15, as the plain build
 // (tests/oracle) counts them; every pattern with 1 first is reached once, so
@@ -32,3 +30,5 @@ struct SeededTables {
   SeededTables(const SeededTables&) = delete;
   SeededTables& operator=(const SeededTables&) = delete;
 };
+
+}  // namespace solver

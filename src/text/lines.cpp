@@ -1,4 +1,6 @@
-#include "command/lines.h"
+#include "text/lines.h"
+
+namespace solver {
 
 int PatternText(const int* P, char* text) {
   char* p = text;
@@ -20,3 +22,5 @@ int MovesText(int distance, const char* moves, char* text) {
   *p++ = '\n';
   return static_cast<int>(p - text);
 }
+
+}  // namespace solver

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace solver {
+
 // One whitespace-separated item of input, read as a pattern's number: a
 // decimal integer (an optional sign, then digits only) within the 32-bit
 // range. Fed a character at a time, so that an item of any length costs no
@@ -49,3 +51,5 @@ struct NumberItem {  // NOLINT(cppcoreguidelines-pro-type-member-init)
 // text in double quotes, with every byte that a terminal could take for
 // something other than text written as \xNN.
 std::string Quoted(const std::string& text);
+
+}  // namespace solver

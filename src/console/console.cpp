@@ -1,4 +1,4 @@
-#include "command/console.h"
+#include "console/console.h"
 
 #include <unistd.h>
 
@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace solver {
+
+void Complain(std::ostream& err, const std::string& what) { err << kProgram << ": " << what << std::endl; }
 
 ConsoleInput::int_type ConsoleInput::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
@@ -34,7 +38,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
       data += put;
       size -= static_cast<std::size_t>(put);
     } else if (errno != EINTR) {
-      const std::string message = std::string("solver: write error: ") + std::strerror(errno) + "\n";
+      const std::string message = std::string(kProgram) + ": write error: " + std::strerror(errno) + "\n";
       (void)!write(STDERR_FILENO, message.data(), message.size());
       std::_Exit(1);
     }
@@ -75,3 +79,5 @@ std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
   }
   return n;
 }
+
+}  // namespace solver

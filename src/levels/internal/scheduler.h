@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iosfwd>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "levels/progress.h"
+#include "levels/level.h"
 #include "pattern/pattern.h"
+
+namespace solver {
+
+constexpr int kRanksPerDot = 1000000;
 
 // The level build's scheduler. A level's scan runs over 40 chunks of kRanksPerDot ranks (the last one
 // short), each a whole number of bitmap words, so threads that own different
@@ -40,18 +43,18 @@ void OnThreads(int threads, const Work& work) {
 }
 
 // Runs work(d) for every chunk d on `threads` threads, the calling one among
-// them; chunks are handed out in ascending order as threads come free. With
-// out given, the calling thread writes the dot of each chunk as soon as that
-// chunk and all before it are done, so dots appear in order while the scan
-// goes on. The result must not depend on which thread ran which chunk.
+// them; chunks are handed out in ascending order as threads come free. The
+// calling thread calls on_chunk for each chunk as soon as that chunk and all
+// before it are done, so progress shows in order while the scan goes on. The
+// result must not depend on which thread ran which chunk.
 template <class Work>
-void ForEachChunk(int threads, std::ostream* out, const Work& work) {
+void ForEachChunk(int threads, const OnChunk& on_chunk, const Work& work) {
   std::atomic<int> next_chunk{0};
   std::atomic<bool> done[kChunks] = {};
   int dots = 0;
   auto write_dots = [&] {
-    while (out && dots < kChunks && done[dots].load(std::memory_order_acquire)) {
-      WriteDot(*out);
+    while (dots < kChunks && done[dots].load(std::memory_order_acquire)) {
+      if (on_chunk) on_chunk();
       dots++;
     }
   };
@@ -66,3 +69,5 @@ void ForEachChunk(int threads, std::ostream* out, const Work& work) {
   OnThreads(threads, [&](int i) { run(i == 0); });
   write_dots();
 }
+
+}  // namespace solver

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <ostream>
 
-#include "levels/level.h"
 #include "pattern/pattern.h"
+
+namespace solver {
 
 // The output line of solve and list: the pattern as twelve numbers split by
 // single spaces, a tab, its distance, a tab, its moves, a line end.
@@ -37,3 +38,5 @@ int PatternText(const int* P, char* text);
 // Writes "\t<distance>\t<moves>\n" after a pattern's text; returns the
 // characters written.
 int MovesText(int distance, const char* moves, char* text);
+
+}  // namespace solver

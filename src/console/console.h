@@ -1,7 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <streambuf>
+#include <string>
+
+namespace solver {
+
+// Every message of the program starts with its name.
+constexpr const char* kProgram = "solver";
+
+// One line on err: "solver: what".
+void Complain(std::ostream& err, const std::string& what);
 
 // The process's standard input and output as stream buffers over read(2)
 // and write(2), so that a failure is known for what it is: a read error is
@@ -44,3 +54,5 @@ class ConsoleOutput : public std::streambuf {
   int fd_;
   char buffer_[1 << 16];
 };
+
+}  // namespace solver

@@ -1,6 +1,8 @@
-#include "pattern/number.h"
+#include "text/number.h"
 
 #include <climits>
+
+namespace solver {
 
 Item NumberItem::Result(int& value) const {
   if (other || !digits) return Item::NotNumber;
@@ -33,3 +35,5 @@ std::string Quoted(const std::string& text) {
   }
   return quoted + "\"";
 }
+
+}  // namespace solver

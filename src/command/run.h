@@ -1,0 +1,14 @@
+#pragma once
+
+#include "command/table.h"
+
+// The commands of the table, each given its arguments as the option loop
+// read them.
+
+namespace solver {
+
+int RunSolve(const Arguments& args, Console& console);
+int RunList(const Arguments& args, Console& console);
+int RunLevels(const Arguments& args, Console& console);
+
+}  // namespace solver

@@ -1,0 +1,99 @@
+#include "command/table.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "command/run.h"
+#include "console/console.h"
+#include "text/number.h"
+
+namespace solver {
+
+bool Arguments::Has(const char* option) const { return std::find(given.begin(), given.end(), option) != given.end(); }
+
+const std::string& Arguments::Value(const char* option) const {
+  static const std::string kNone;
+  const auto at = std::find(given.begin(), given.end(), option);
+  return at == given.end() ? kNone : values[static_cast<std::size_t>(at - given.begin())];
+}
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"solve", "[--all] [A0 ... A11]",
+       "answers the pattern given, or every line of standard input (one\n"
+       "pattern a line; blank lines and text from a # on are skipped)\n"
+       "--all    gives every shortest move string of a pattern, one a line\n",
+       {{"--all", nullptr, ""}},
+       true,
+       RunSolve},
+      {"list", "[--level K]", "writes every pattern in rank order, or those K moves from solved\n",
+       {{"--level", "K", "a number from 0 to 15"}},
+       false,
+       RunList},
+      {"levels", "", "plots how many patterns lie at each distance\n", {}, false, RunLevels},
+  };
+  return commands;
+}
+
+std::string UsageText() {
+  constexpr std::size_t kSynopsisWidth = 44;
+  std::string text;
+  const std::string first = "Usage: solver";
+  text += first + std::string(kSynopsisWidth - first.size(), ' ') + "the menu dialogue\n";
+  for (const CommandSpec& spec : Commands()) {
+    text += std::string("       solver ") + spec.name;
+    if (spec.synopsis[0] != '\0') text += std::string(" ") + spec.synopsis;
+    text += "\n";
+  }
+  text +=
+      "       solver --help | -h | --version\n"
+      "\n"
+      "A pattern is twelve numbers, each of 1 to 12 once, 1 first; move m (1 to 6)\n"
+      "reverses positions m to m + 5. The commands first build the complete list of\n"
+      "all 39916800 patterns (about a second and 334 MB), showing nothing, then:\n"
+      "\n";
+  for (const CommandSpec& spec : Commands()) {
+    // The first line after the name, the others indented to match; an
+    // option's line starts with the option itself.
+    std::string name = spec.name;
+    std::size_t start = 0;
+    for (std::size_t end = 0; (end = std::string(spec.help).find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      const std::string line(spec.help + start, spec.help + end);
+      if (start == 0)
+        text += "  " + name + std::string(9 - name.size(), ' ') + line + "\n";
+      else if (line.rfind("--", 0) == 0)
+        text += "  " + line + "\n";
+      else
+        text += "           " + line + "\n";
+    }
+  }
+  text +=
+      "  --       ends the options; --help and -h after a command show this text\n"
+      "\n"
+      "solve and list write a line a pattern: the pattern, its distance and its\n"
+      "moves, split by tabs; the moves, applied in order, solve the pattern.\n"
+      "Exit status: 0 done, 1 a pattern rejected or a failure, 2 a usage error.\n";
+  return text;
+}
+
+int Usage(std::ostream& err, const std::string& problem) {
+  Complain(err, problem + "; try '" + kProgram + " --help'");
+  return 2;
+}
+
+int Usage(std::ostream& err, const Arguments& args, const std::string& problem) {
+  return Usage(err, std::string(args.command) + ": " + problem);
+}
+
+int BadValue(std::ostream& err, const Arguments& args, const char* option) {
+  for (const CommandSpec& spec : Commands()) {
+    if (std::string(spec.name) != args.command) continue;
+    for (const OptionSpec& o : spec.options)
+      if (std::string(o.name) == option)
+        return Usage(err, args, std::string(option) + " must be " + o.needs + ", not " + Quoted(args.Value(option)));
+  }
+  return Usage(err, args, std::string(option) + " is not right");
+}
+
+}  // namespace solver

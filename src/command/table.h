@@ -1,0 +1,62 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The table of commands: each command's name, synopsis, help and options,
+// from which the one option loop reads the arguments and the usage text is
+// made.
+
+namespace solver {
+
+struct OptionSpec {
+  const char* name;   // "--level"
+  const char* value;  // the value's name in the synopsis ("K"), nullptr for a flag
+  const char* needs;  // what the value must be, for the messages ("a number from 0 to 15")
+};
+
+// A command's arguments once the option loop has read them.
+struct Arguments {
+  const char* command;
+  std::vector<std::string> given;   // the options given, by name
+  std::vector<std::string> values;  // their values, "" for flags
+  std::vector<const char*> operands;
+
+  bool Has(const char* option) const;
+  // The value of an option given; "" if it was not.
+  const std::string& Value(const char* option) const;
+};
+
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool interactive;  // standard output is a terminal: every answer goes out at once
+};
+
+struct CommandSpec {
+  const char* name;
+  const char* synopsis;  // what follows the name on its usage line
+  const char* help;      // its paragraph of the usage text, lines indented by 11
+  std::vector<OptionSpec> options;
+  bool operands;  // whether it takes words other than options
+  int (*run)(const Arguments& args, Console& console);
+};
+
+const std::vector<CommandSpec>& Commands();
+
+// The usage text, made from the table.
+std::string UsageText();
+
+// One line on err naming the problem, and the status of a usage error, 2.
+int Usage(std::ostream& err, const std::string& problem);
+
+// A usage error of a command: "solver: list: problem; try 'solver --help'".
+int Usage(std::ostream& err, const Arguments& args, const std::string& problem);
+
+// An option's value that is not what it needs: "--level must be a number
+// from 0 to 15, not "16"".
+int BadValue(std::ostream& err, const Arguments& args, const char* option);
+
+}  // namespace solver

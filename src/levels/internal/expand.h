@@ -1,0 +1,20 @@
+#pragma once
+
+#include "levels/level.h"
+#include "levels/tables.h"
+#include "pattern/child.h"
+
+namespace solver {
+
+// The two ways of finding the next level, each calling on_chunk once for
+// every chunk it has scanned. Both put the new codes into PatternA, set their
+// ranks in reached, make next exactly the new level (every word of it written)
+// and return its size; the frontier stays as it was.
+
+// Each frontier pattern writes its unreached children.
+int Push(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
+
+// Each unreached pattern takes its code from a frontier neighbour.
+int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
+
+}  // namespace solver

@@ -1,0 +1,88 @@
+#include "study/study.h"
+
+#include <cassert>
+
+namespace solver {
+
+namespace {
+
+// The answer of a reachable pattern from its code.
+void Decode(std::uint64_t code, Answer& answer) {
+  answer.fault = {Fault::None, -1, -1, 0};
+  answer.distance = MoveDigits(code, answer.moves);
+}
+
+}  // namespace
+
+Study::~Study() { ReleaseTables(tables_); }
+
+StudyError Study::Start() {
+  ReleaseTables(tables_);
+  if (!ObtainTables(tables_)) return StudyError::NoMemory;
+  Seed(tables_, kSolved.data());
+  level_size_[0] = 1;
+  return StudyError::None;
+}
+
+StudyError Study::StartComplete() {
+  const StudyError error = Start();
+  if (error == StudyError::None) BuildAll();
+  return error;
+}
+
+int Study::BuildLevel(const OnChunk& on_chunk) {
+  const int n = next_level();
+  level_size_[n] = Level(n, tables_, on_chunk);
+  return level_size_[n];
+}
+
+void Study::BuildAll() {
+  while (!complete()) BuildLevel();
+}
+
+bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
+  answer.fault = FindFault(P.data());
+  if (answer.fault.fault != Fault::None) return false;
+  const std::uint64_t code = PatternB(tables_, Num(P.data()));
+  if (code == 0) return false;
+  Decode(code, answer);
+  return true;
+}
+
+Answer Study::Solve(const Pattern& P) const {
+  Answer answer{};
+  SolveMany(&P, 1, &answer);
+  return answer;
+}
+
+void Study::SolveMany(const Pattern* P, int count, Answer* answers) const {
+  assert(complete());
+  constexpr int kBatch = 256;
+  int rank[kBatch];
+  for (int start = 0; start < count; start += kBatch) {
+    const int end = start + kBatch < count ? start + kBatch : count;
+    for (int i = start; i < end; i++) {
+      answers[i].fault = FindFault(P[i].data());
+      rank[i - start] = answers[i].fault.fault == Fault::None ? Num(P[i].data()) : 0;
+      __builtin_prefetch(&tables_.PatternA[rank[i - start]]);
+    }
+    for (int i = start; i < end; i++) {
+      if (answers[i].fault.fault != Fault::None) {
+        answers[i].distance = 0;
+        continue;
+      }
+      Decode(tables_.PatternA[rank[i - start]], answers[i]);
+    }
+  }
+}
+
+PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found) const {
+  assert(complete());
+  found.count = 0;
+  found.length = 0;
+  const PatternFault fault = FindFault(P.data());
+  if (fault.fault == Fault::None) FindShortest(tables_, Num(P.data()), found);
+  return fault;
+}
+
+}  // namespace solver

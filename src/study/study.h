@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+
+#include "levels/level.h"
+#include "levels/solution.h"
+#include "levels/tables.h"
+#include "pattern/check.h"
+#include "pattern/pattern.h"
+
+// The study layer: the finished tables of one run and every answer the faces
+// give from them. Faces read their input, ask here and word the result; none
+// of them knows how the tables are laid out. Faults are values: a face words
+// them (text/words.h) and says them its own way.
+
+namespace solver {
+
+// The memory the tables take.
+constexpr std::size_t kStudyBytes = kTablesBytes;
+
+enum class StudyError { None, NoMemory };
+
+// The answer for a pattern: its distance and the moves that solve it, in the
+// order to apply them; or, for twelve numbers that are no reachable pattern,
+// why not.
+struct Answer {
+  PatternFault fault;
+  int distance;
+  char moves[kLevels];  // '1' to '6', distance of them
+};
+
+class Study {
+ public:
+  Study() = default;
+  ~Study();
+  Study(const Study&) = delete;
+  Study& operator=(const Study&) = delete;
+
+  // Obtains the tables and seeds the solved pattern; with NoMemory it holds
+  // nothing.
+  StudyError Start();
+  // Start, then every level.
+  StudyError StartComplete();
+
+  // The next level to build, 1 to 16; complete once all 15 are built.
+  int next_level() const { return tables_.levels_built + 1; }
+  bool complete() const { return tables_.levels_built == kLevels; }
+
+  // Builds the next level, calling on_chunk as its scan goes on, and returns
+  // the number of patterns it reached first.
+  int BuildLevel(const OnChunk& on_chunk = {});
+  void BuildAll();
+
+  // The patterns first reached at level d, 0 to the newest level built.
+  int level_size(int d) const { return level_size_[d]; }
+
+  // The pending search: whether the level just built first reached P, a
+  // reachable pattern, and then its answer.
+  bool NewestLevelHas(const Pattern& P, Answer& answer) const;
+
+  // What follows reads the complete list.
+
+  Answer Solve(const Pattern& P) const;
+  // Answers P[0..count), fetching their codes together so that the scattered
+  // reads overlap: what a stream of patterns wants.
+  void SolveMany(const Pattern* P, int count, Answer* answers) const;
+  // Every shortest move string of P, in ascending order; the fault of P if it
+  // is no reachable pattern (then found is empty).
+  PatternFault Shortest(const Pattern& P, ShortestStrings& found) const;
+  // The moves of the pattern of rank r, 0 <= r < kRanks; returns their number.
+  int Moves(int r, char* moves) const { return MoveDigits(tables_.PatternA[r], moves); }
+  int DistanceOf(int r) const { return Distance(tables_.PatternA[r]); }
+
+ private:
+  Tables tables_{};
+  int level_size_[kLevels + 1] = {};
+};
+
+}  // namespace solver

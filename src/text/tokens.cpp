@@ -1,0 +1,100 @@
+#include "text/tokens.h"
+
+#include <sstream>
+
+#include "pattern/check.h"
+#include "text/words.h"
+
+namespace solver {
+
+namespace {
+
+bool IsSpace(int c) { return c == '\n' || IsBlank(c); }
+
+}  // namespace
+
+Read ReadNumber(std::streambuf& in, int& value, NumberItem& item) {
+  int c = in.sgetc();
+  while (c != Traits::eof() && IsSpace(c)) c = in.snextc();
+  if (c == Traits::eof()) return Read::End;
+  item = NumberItem{};
+  while (c != Traits::eof() && !IsSpace(c)) {
+    item.Add(static_cast<char>(c));
+    c = in.snextc();
+  }
+  return item.Result(value) == Item::Number ? Read::Number : Read::NotNumber;
+}
+
+void SkipLine(std::streambuf& in) {
+  int c = in.sbumpc();
+  while (!EndsLine(c)) c = in.sbumpc();
+}
+
+void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab) {
+  numbers.count = 0;
+  numbers.fault.clear();
+  auto stops = [&](int ch) { return EndsLine(ch) || (stop_at_tab && ch == '\t'); };
+  auto skip = [&] {
+    while (!stops(c) && IsBlank(c)) c = in.sbumpc();
+  };
+  for (skip(); !stops(c); skip()) {
+    if (c == '#') {
+      while (!EndsLine(c)) c = in.sbumpc();
+      return;
+    }
+    NumberItem item;
+    for (; !stops(c) && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
+    int value = 0;
+    if (!numbers.fault.empty()) {
+      // Only the first fault of a line is told.
+    } else if (item.Result(value) != Item::Number) {
+      numbers.fault = item.Fault();
+    } else if (numbers.count < kPositions) {
+      numbers.P[numbers.count] = value;
+    }
+    numbers.count++;
+  }
+}
+
+std::string CountFault(const Numbers& numbers) {
+  if (!numbers.fault.empty()) return numbers.fault;
+  if (numbers.count != kPositions) return "expected 12 numbers, got " + std::to_string(numbers.count);
+  return "";
+}
+
+bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab) {
+  c = in.sbumpc();
+  if (c == Traits::eof()) return false;
+  ReadNumbers(in, c, line.numbers, stop_at_tab);
+  if (line.numbers.count == 0 && line.numbers.fault.empty()) {
+    line.kind = PatternLine::Skipped;
+    return true;
+  }
+  line.fault = CountFault(line.numbers);
+  if (line.fault.empty()) line.fault = Describe(FindFault(line.numbers.P.data()));
+  line.kind = line.fault.empty() ? PatternLine::Good : PatternLine::Bad;
+  return true;
+}
+
+Item ArgumentNumber(const char* arg, int& value, NumberItem& item) {
+  item = NumberItem{};
+  for (const char* c = arg; *c; c++) item.Add(*c);
+  if (item.length == 0) return Item::NotNumber;
+  return item.Result(value);
+}
+
+bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
+  std::string spaced = text;
+  for (char& ch : spaced)
+    if (ch == ',' || ch == '\n') ch = ' ';
+  std::stringbuf in(spaced + "\n");
+  Numbers numbers;
+  int c = in.sbumpc();
+  ReadNumbers(in, c, numbers, false);
+  fault = CountFault(numbers);
+  if (!fault.empty()) return false;
+  P = numbers.P;
+  return true;
+}
+
+}  // namespace solver

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <streambuf>
+#include <string>
+
+#include "pattern/pattern.h"
+#include "text/number.h"
+
+// The one tokenizer of the program's input: the dialogue's numbers, the lines
+// of solve and apply, and the numbers of arguments. Items are split by blanks;
+// the dialogue reads across line ends, the commands a line at a time. Input is
+// read a character at a time, so that an item or a line of any length costs no
+// more memory than a short one.
+
+namespace solver {
+
+using Traits = std::streambuf::traits_type;
+
+inline bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool EndsLine(int c) { return c == Traits::eof() || c == '\n'; }
+
+enum class Read { Number, NotNumber, End };
+
+// Reads the next item, line ends counting as blanks. It is a Number when it is
+// a decimal integer (optional sign, digits only) within the 32-bit range; then
+// value holds it. Otherwise it is NotNumber and item tells what was typed. End
+// means the input has ended.
+Read ReadNumber(std::streambuf& in, int& value, NumberItem& item);
+
+// Discards the rest of the current input line, its line end included.
+void SkipLine(std::streambuf& in);
+
+// The numbers of one line, read from the character c on: up to the line end,
+// an item that starts with '#' (a comment to the line end), or, with
+// stop_at_tab, a tab. c is left at the character that stopped the reading.
+struct Numbers {
+  Pattern P{};                // the first twelve
+  std::uint64_t count = 0;    // how many items there were, the bad one among them; no line is long enough to wrap it
+  std::string fault;          // why the first item that is no number is not
+};
+void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab);
+
+// Why a line that read as numbers is no pattern of twelve, or "" when it is one.
+std::string CountFault(const Numbers& numbers);
+
+// One line of input read as a pattern: Skipped when blank or a comment; Bad
+// with the reason when not twelve numbers that form a reachable pattern. The
+// line's fields after the first tab, if any, are read by the caller from c on.
+struct PatternLine {
+  enum { Skipped, Good, Bad } kind = Skipped;
+  Numbers numbers;
+  std::string fault;
+};
+
+// Reads the next line up to its end (or its first tab, with stop_at_tab, c
+// then at the tab). Returns false at the end of the input.
+bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab);
+
+// A whole argument as a number: Item::Number with value set, or why not.
+Item ArgumentNumber(const char* arg, int& value, NumberItem& item);
+
+// Twelve numbers split by commas or blanks, as the target of solve --to is
+// given; fault says why not when it returns false.
+bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault);
+
+}  // namespace solver

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "pattern/check.h"
+
+// The words of the faults the study layer reports as values, the same for
+// every face.
+
+namespace solver {
+
+// For instance "not a pattern: A[11]=13 is outside 1 to 12"; empty for
+// Fault::None.
+std::string Describe(const PatternFault& fault);
+
+// Why the tables cannot be had.
+std::string NoMemoryWords();
+
+}  // namespace solver
