@@ -3,7 +3,11 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-SOURCES := $(wildcard src/*.cpp src/*/*.cpp src/*/*.h tests/*.cpp tests/*/*.cpp tests/*/*.h bench/*.cpp)
+# The tree's path as a regular expression, so that only its own headers are
+# checked wherever it is cloned (a path may hold another folder named src).
+TREE_RE := $(shell printf '%s' '$(CURDIR)' | sed 's/[][\.*^$$+?(){}|]/\\&/g')
+
+SOURCES := $(wildcard src/*.cpp src/*/*.cpp src/*/*.h src/*/*/*.h tests/*.cpp tests/*/*.cpp tests/*/*.h bench/*.cpp)
 PROGRAM_SOURCES := $(wildcard src/*.cpp src/*/*.cpp tests/oracle/*.cpp tests/support/*.cpp)
 
 .PHONY: all configure run solver test quick bench install sanitize lint fuzz clean
@@ -13,7 +17,7 @@ all: configure
 	cmake --build $(BUILD) -j 2
 
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON -DSOLVER_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
 
 # The solver alone, which needs only CMake and a C++20 compiler.
 solver:
@@ -41,14 +45,17 @@ install: solver
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j 2
 	ctest --test-dir build-sanitize --output-on-failure -j 2
 
 # Format, clang-tidy (.clang-tidy) and cppcheck; any finding fails.
 lint: configure
 	clang-format --dry-run --Werror $(SOURCES)
-	clang-tidy -p $(BUILD) --quiet $(PROGRAM_SOURCES)
+	clang-tidy -p $(BUILD) --quiet --header-filter='^$(TREE_RE)/src/' $(PROGRAM_SOURCES)
+	@# A library's internal headers are its own: no other folder includes them.
+	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "[a-z]+/internal/' src | grep -v -E '^src/([a-z]+)/[^:]*:[0-9]+:#include "\1/internal/' \
+	  || { echo "an internal header included from outside its library"; exit 1; }
 	cppcheck --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr --std=c++20 --quiet \
 	  -I src -I tests/oracle -I tests/support src tests/oracle tests/support
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -137,6 +138,90 @@ TEST(EnterPattern, AcceptsAProperPatternWithOneFirst) {
   int next = 0;
   NumberItem item;
   EXPECT_EQ(ReadNumber(*in.rdbuf(), next, item), Read::Number) << "a thirteenth number is left for the menu";
+}
+
+// The lines of solve: numbers up to the line end, a '#' that starts an item
+// ending the line, the count of items and the first fault.
+TEST(ReadPatternLine, NumbersCommentsAndFaults) {
+  struct Case {
+    const char* line;
+    int kind;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"1 2 3 9 8 11 10 4 5 6 7 12", PatternLine::Good, ""},
+      {"  1 2 3 9 8 11 10 4 5 6 7 12 \t# answered", PatternLine::Good, ""},
+      {"1 2 3 9 8 11 10 4 5 6 7 12#", PatternLine::Bad, "expected a number, got \"12#\""},
+      {"# 1 2 3", PatternLine::Skipped, ""},
+      {" \t ", PatternLine::Skipped, ""},
+      {"1 2 3 # 4 5 6 7 8 9 10 11 12", PatternLine::Bad, "expected 12 numbers, got 3"},
+      {"1 2 3 9 8 11 10 4 5 6 7 12 1", PatternLine::Bad, "expected 12 numbers, got 13"},
+      {"1 2 x 9 8 11 10 4 5 6 7", PatternLine::Bad, "expected a number, got \"x\""},
+      {"2 1 3 4 5 6 7 8 9 10 11 12", PatternLine::Bad, "not a pattern that moves can reach: A[0] must be 1, not 2"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf in(std::string(c.line) + "\n1 2 3 4 5 6 7 8 9 10 11 12\n");
+    PatternLine line;
+    int at = 0;
+    ASSERT_TRUE(ReadPatternLine(in, at, line, false)) << c.line;
+    EXPECT_EQ(line.kind, c.kind) << c.line;
+    EXPECT_EQ(line.fault, c.fault) << c.line;
+    ASSERT_TRUE(ReadPatternLine(in, at, line, false)) << "the next line, after " << c.line;
+    EXPECT_EQ(line.kind, PatternLine::Good) << c.line;
+    EXPECT_FALSE(ReadPatternLine(in, at, line, false));
+  }
+}
+
+// A line of more numbers than a 32-bit count holds, made as it is read:
+// counted in full, told as the fault of its own line, and the next line
+// still read.
+constexpr std::size_t kChunk = 1 << 20;
+
+TEST(ReadPatternLine, MoreNumbersThanA32BitCountHolds) {
+  struct Endless : std::streambuf {
+    std::uint64_t items_left = (std::uint64_t{1} << 32) + 13;
+    std::string chunk;
+    std::string tail = "\n1 2 3 9 8 11 10 4 5 6 7 12\n";
+    bool tail_given = false;
+    Endless() {
+      for (std::size_t i = 0; i < kChunk / 2; i++) chunk += "7 ";
+    }
+    int_type underflow() override {
+      if (items_left >= kChunk / 2) {
+        items_left -= kChunk / 2;
+        setg(chunk.data(), chunk.data(), chunk.data() + chunk.size());
+      } else if (items_left > 0) {
+        setg(chunk.data(), chunk.data(), chunk.data() + 2 * items_left);
+        items_left = 0;
+      } else if (!tail_given) {
+        tail_given = true;
+        setg(tail.data(), tail.data(), tail.data() + tail.size());
+      } else {
+        return traits_type::eof();
+      }
+      return traits_type::to_int_type(*gptr());
+    }
+  } in;
+  PatternLine line;
+  int at = 0;
+  ASSERT_TRUE(ReadPatternLine(in, at, line, false));
+  EXPECT_EQ(line.kind, PatternLine::Bad);
+  EXPECT_EQ(line.fault, "expected 12 numbers, got 4294967309");
+  ASSERT_TRUE(ReadPatternLine(in, at, line, false));
+  EXPECT_EQ(line.kind, PatternLine::Good);
+  EXPECT_EQ(line.numbers.P, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
+}
+
+TEST(ReadPatternList, CommasOrBlanks) {
+  Pattern P{};
+  std::string fault;
+  EXPECT_TRUE(ReadPatternList("1,2,3,9,8,11,10,4,5,6,7,12", P, fault)) << fault;
+  EXPECT_EQ(P, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
+  EXPECT_TRUE(ReadPatternList(" 1, 2 3,4 5 6 7 8 9 10 11 12 ", P, fault)) << fault;
+  EXPECT_FALSE(ReadPatternList("1,2,3", P, fault));
+  EXPECT_EQ(fault, "expected 12 numbers, got 3");
+  EXPECT_FALSE(ReadPatternList("1,2,3,4,5,6,7,8,9,10,11,x", P, fault));
+  EXPECT_EQ(fault, "expected a number, got \"x\"");
 }
 
 }  // namespace
