@@ -157,7 +157,7 @@ void BM_SolveLines(benchmark::State& state) {
   for (auto _ : state) {
     std::istringstream in(input);
     Console console{in, out, out, false};
-    benchmark::DoNotOptimize(AnswerLines(study, false, console));
+    benchmark::DoNotOptimize(AnswerLines(study, SolveOptions{}, console));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }

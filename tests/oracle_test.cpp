@@ -52,7 +52,8 @@ void CompareUpTo(int last, int threads, Expand how) {
     std::string plain_dots;
     const int plain_count = PlainLevel(n, plain.tables, [&] { plain_dots += '.'; });
     std::string dots;
-    const int count = Level(n, fast.tables, [&] { dots += '.'; }, threads, how);
+    const int count = Level(
+        n, fast.tables, [&] { dots += '.'; }, threads, how);
     EXPECT_EQ(dots, plain_dots);
     EXPECT_EQ(count, plain_count);
     ASSERT_EQ(FirstDifference(fast.tables, plain.tables), -1);
@@ -80,8 +81,10 @@ TEST(FastLevel, PushAndPullAgreeAtEveryLevel) {
     SCOPED_TRACE("level " + std::to_string(n));
     std::string push_dots;
     std::string pull_dots;
-    EXPECT_EQ(Level(n, push.tables, [&] { push_dots += '.'; }, 1, Expand::Push),
-              Level(n, pull.tables, [&] { pull_dots += '.'; }, 3, Expand::Pull));
+    EXPECT_EQ(Level(
+                  n, push.tables, [&] { push_dots += '.'; }, 1, Expand::Push),
+              Level(
+                  n, pull.tables, [&] { pull_dots += '.'; }, 3, Expand::Pull));
     EXPECT_EQ(push_dots, pull_dots);
     ASSERT_EQ(std::memcmp(push.tables.PatternA, pull.tables.PatternA, kTableBytes), 0);
     ASSERT_EQ(std::memcmp(push.tables.frontier, pull.tables.frontier, kBitmapBytes), 0);

@@ -56,8 +56,8 @@ int RunOne(const CommandSpec& spec, int count, const char* const* args, Console&
     }
     const char* equals = std::strchr(arg, '=');
     const std::string name = equals ? std::string(arg, equals) : std::string(arg);
-    const auto option = std::find_if(spec.options.begin(), spec.options.end(),
-                                     [&](const OptionSpec& o) { return name == o.name; });
+    const auto option =
+        std::find_if(spec.options.begin(), spec.options.end(), [&](const OptionSpec& o) { return name == o.name; });
     if (option == spec.options.end()) return Usage(console.err, parsed, "unknown option " + Quoted(arg));
     if (parsed.Has(option->name)) return Usage(console.err, parsed, name + " given twice");
     std::string value;

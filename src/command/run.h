@@ -10,5 +10,7 @@ namespace solver {
 int RunSolve(const Arguments& args, Console& console);
 int RunList(const Arguments& args, Console& console);
 int RunLevels(const Arguments& args, Console& console);
+int RunApply(const Arguments& args, Console& console);
+int RunRandom(const Arguments& args, Console& console);
 
 }  // namespace solver

@@ -22,23 +22,36 @@ struct Batch {
   Answer answer[kMost] = {};
 };
 
+// One answer line: the pattern, its distance, its moves and, with --count,
+// the number of its shortest strings.
+void WriteLine(const Pattern& P, int distance, const char* moves, const std::uint64_t* count, LineBlock& block,
+               std::ostream& out) {
+  char* line = block.Room(out);
+  int chars = PatternText(P.data(), line);
+  chars += MovesText(distance, moves, line + chars);
+  if (count) {
+    line[chars - 1] = '\t';
+    chars += NumberText(*count, line + chars);
+    line[chars++] = '\n';
+  }
+  block.used += chars;
+}
+
 // Writes the answer lines of the batch's patterns, in order, and empties it.
-void WriteAnswers(const Study& study, bool all, Batch& batch, ShortestStrings& shortest, LineBlock& block,
-            std::ostream& out) {
-  if (!all) study.SolveMany(batch.P, batch.count, batch.answer);
+void WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch, ShortestStrings& shortest,
+                  LineBlock& block, std::ostream& out) {
+  if (!options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
   for (int i = 0; i < batch.count; i++) {
-    if (!all) {
-      char* line = block.Room(out);
-      const int pattern_chars = PatternText(batch.P[i].data(), line);
-      block.used += pattern_chars + MovesText(batch.answer[i].distance, batch.answer[i].moves, line + pattern_chars);
+    std::uint64_t count = 0;
+    if (options.count) count = study.CountShortest(batch.P[i], options.target);
+    const std::uint64_t* shown = options.count ? &count : nullptr;
+    if (!options.all) {
+      WriteLine(batch.P[i], batch.answer[i].distance, batch.answer[i].moves, shown, block, out);
       continue;
     }
-    study.Shortest(batch.P[i], shortest);
-    for (int k = 0; k < shortest.count; k++) {
-      char* line = block.Room(out);
-      const int pattern_chars = PatternText(batch.P[i].data(), line);
-      block.used += pattern_chars + MovesText(shortest.length, shortest.moves[k], line + pattern_chars);
-    }
+    study.Shortest(batch.P[i], shortest, options.target);
+    for (int k = 0; k < shortest.count; k++)
+      WriteLine(batch.P[i], shortest.length, shortest.moves[k], shown, block, out);
   }
   block.Flush(out);
   batch.count = 0;
@@ -52,7 +65,7 @@ bool StartComplete(Study& study, Console& console) {
   return false;
 }
 
-int AnswerLines(const Study& study, bool all, Console& console) {
+int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
   ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): 19 KB, filled per pattern
   Batch batch;
   LineBlock block;
@@ -68,16 +81,25 @@ int AnswerLines(const Study& study, bool all, Console& console) {
       status = 1;
     } else if (line.kind == PatternLine::Good) {
       batch.P[batch.count++] = line.numbers.P;
-      if (batch.count == most) WriteAnswers(study, all, batch, shortest, block, console.out);
+      if (batch.count == most) WriteAnswers(study, options, batch, shortest, block, console.out);
       if (console.interactive) console.out.flush();
     }
   }
-  WriteAnswers(study, all, batch, shortest, block, console.out);
+  WriteAnswers(study, options, batch, shortest, block, console.out);
   return status;
 }
 
 int RunSolve(const Arguments& args, Console& console) {
-  const bool all = args.Has("--all");
+  SolveOptions options;
+  options.all = args.Has("--all");
+  options.count = args.Has("--count");
+  if (args.Has("--to")) {
+    Pattern T{};
+    std::string fault;
+    if (!ReadPatternList(args.Value("--to"), T, fault)) return Usage(console.err, args, "--to: " + fault);
+    const PatternFault target_fault = Target::Make(T, options.target);
+    if (target_fault.fault != Fault::None) return Usage(console.err, args, "--to: " + Describe(target_fault));
+  }
   Pattern P{};
   std::size_t numbers = 0;
   std::string out_of_range;  // the first number beyond 32 bits, why it is no pattern
@@ -108,13 +130,13 @@ int RunSolve(const Arguments& args, Console& console) {
   if (!StartComplete(study, console)) return 1;
   int status = 0;
   if (numbers == 0) {
-    status = AnswerLines(study, all, console);
+    status = AnswerLines(study, options, console);
   } else {
     ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by Shortest
     Batch batch;
     LineBlock block;
     batch.P[batch.count++] = P;
-    WriteAnswers(study, all, batch, shortest, block, console.out);
+    WriteAnswers(study, options, batch, shortest, block, console.out);
   }
   console.out.flush();
   return status;

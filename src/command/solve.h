@@ -5,10 +5,16 @@
 
 namespace solver {
 
+struct SolveOptions {
+  bool all = false;    // every shortest string, a line each
+  bool count = false;  // a fourth field: how many shortest strings there are
+  Target target;       // where the moves lead, the solved pattern unless --to
+};
+
 // Answers every line of standard input from the complete list, in input
 // order; a bad line is told on standard error with its number and skipped.
 // Returns 1 if a line was rejected, else 0.
-int AnswerLines(const Study& study, bool all, Console& console);
+int AnswerLines(const Study& study, const SolveOptions& options, Console& console);
 
 // Starts the tables and builds every level, or says why not: false then.
 bool StartComplete(Study& study, Console& console);

@@ -19,13 +19,40 @@ const std::string& Arguments::Value(const char* option) const {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      {"solve", "[--all] [A0 ... A11]",
+      {"solve", "[--all] [--count] [--to T0,...,T11] [A0 ... A11]",
        "answers the pattern given, or every line of standard input (one\n"
        "pattern a line; blank lines and text from a # on are skipped)\n"
-       "--all    gives every shortest move string of a pattern, one a line\n",
-       {{"--all", nullptr, ""}},
+       "--all    gives every shortest move string of a pattern, one a line\n"
+       "--count  adds a fourth field: how many shortest move strings it has\n"
+       "--to T   answers with the moves to the pattern T instead of the\n"
+       "solved one (twelve numbers split by commas)\n",
+       {{"--all", nullptr, ""}, {"--count", nullptr, ""}, {"--to", "T", "twelve numbers split by commas"}},
        true,
        RunSolve},
+      {"apply", "[--steps] [MOVES [A0 ... A11]]",
+       "writes the pattern that MOVES (digits 1 to 6, applied in order)\n"
+       "lead to from the pattern given, or from the solved one; without\n"
+       "MOVES, does so for every line of standard input in the form solve\n"
+       "writes (pattern, distance, moves; the distance may be left out)\n"
+       "--steps  then a line for every move: the move, a tab, the pattern\n"
+       "it leads to; `solver apply --steps 35` writes\n"
+       "  1 2 3 9 8 11 10 4 5 6 7 12\n"
+       "  3<TAB>1 2 3 9 8 7 6 5 4 10 11 12\n"
+       "  5<TAB>1 2 3 9 8 11 10 4 5 6 7 12\n",
+       {{"--steps", nullptr, ""}},
+       true,
+       RunApply},
+      {"random", "[--level K] [--count N] [--seed S]",
+       "writes patterns drawn uniformly at random, each as solve answers it;\n"
+       "without --seed, from a random seed\n"
+       "--level K  only those K moves from solved (0 to 15)\n"
+       "--count N  N of them, 1 unless given\n"
+       "--seed S   any of 0 to 2^64 - 1; a seed gives the same patterns\n",
+       {{"--level", "K", "a number from 0 to 15"},
+        {"--count", "N", "a number from 1 to 2147483647"},
+        {"--seed", "S", "a number from 0 to 18446744073709551615"}},
+       false,
+       RunRandom},
       {"list", "[--level K]", "writes every pattern in rank order, or those K moves from solved\n",
        {{"--level", "K", "a number from 0 to 15"}},
        false,
@@ -57,8 +84,7 @@ std::string UsageText() {
     // option's line starts with the option itself.
     std::string name = spec.name;
     std::size_t start = 0;
-    for (std::size_t end = 0; (end = std::string(spec.help).find('\n', start)) != std::string::npos;
-         start = end + 1) {
+    for (std::size_t end = 0; (end = std::string(spec.help).find('\n', start)) != std::string::npos; start = end + 1) {
       const std::string line(spec.help + start, spec.help + end);
       if (start == 0)
         text += "  " + name + std::string(9 - name.size(), ' ') + line + "\n";
@@ -71,9 +97,11 @@ std::string UsageText() {
   text +=
       "  --       ends the options; --help and -h after a command show this text\n"
       "\n"
-      "solve and list write a line a pattern: the pattern, its distance and its\n"
-      "moves, split by tabs; the moves, applied in order, solve the pattern.\n"
-      "Exit status: 0 done, 1 a pattern rejected or a failure, 2 a usage error.\n";
+      "solve, random and list write a line a pattern: the pattern, its distance and\n"
+      "its moves, split by tabs; the moves, applied in order, solve the pattern.\n"
+      "apply needs no tables: it starts at once.\n"
+      "Exit status: 0 done, 1 a line or pattern rejected or a failure, 2 a usage\n"
+      "error.\n";
   return text;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "levels/internal/expand.h"
-#include "levels/move_code.h"
 #include "levels/internal/scheduler.h"
+#include "levels/move_code.h"
 
 namespace solver {
 

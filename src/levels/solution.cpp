@@ -1,5 +1,8 @@
 #include "levels/solution.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "levels/move_code.h"
 #include "pattern/child.h"
 
@@ -86,6 +89,44 @@ void FindShortest(const Tables& tables, int r, ShortestStrings& found) {
   found.length = Distance(tables.PatternA[r]);
   Walk walk{tables, Steps(), found, {}};
   walk.From(r, found.length, 0);
+}
+
+std::uint64_t CountShortest(const Tables& tables, int r) {
+  // The patterns at one distance on the shortest strings, each with the
+  // number of strings that reach it from r; a step gathers their neighbours
+  // one move closer, adding up the counts of a neighbour met more than once.
+  const ChildSteps& steps = Steps();
+  std::vector<std::pair<int, std::uint64_t>> layer = {{r, 1}};
+  std::vector<std::pair<int, std::uint64_t>> closer;
+  for (int left = Distance(tables.PatternA[r]); left > 0; left--) {
+    closer.clear();
+    for (const auto& [rank, paths] : layer) {
+      int neighbour[kMoves];
+      Children(steps, rank, neighbour);
+      for (int q : neighbour)
+        if (tables.PatternA[q] != 0 && Distance(tables.PatternA[q]) == left - 1) closer.emplace_back(q, paths);
+    }
+    std::sort(closer.begin(), closer.end());
+    layer.clear();
+    for (const auto& [rank, paths] : closer) {
+      if (!layer.empty() && layer.back().first == rank)
+        layer.back().second += paths;
+      else
+        layer.emplace_back(rank, paths);
+    }
+  }
+  return layer.empty() ? 0 : layer.front().second;
+}
+
+void RanksAt(const Tables& tables, int d, std::vector<int>& ranks) {
+  // The codes of d moves are exactly those from first[d] up to first[d + 1].
+  const std::uint64_t low = kFirstCodes.first[d];
+  const std::uint64_t high = d == kLevels ? ~std::uint64_t{0} : kFirstCodes.first[d + 1];
+  ranks.clear();
+  for (int r = 0; r < kRanks; r++) {
+    const std::uint64_t code = tables.PatternA[r];
+    if (code >= low && code < high) ranks.push_back(r);
+  }
 }
 
 }  // namespace solver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "levels/level.h"
 #include "levels/tables.h"
@@ -33,5 +34,14 @@ struct ShortestStrings {
 // complete list: it walks from r through the neighbours one move closer,
 // which their codes tell apart.
 void FindShortest(const Tables& tables, int r, ShortestStrings& found);
+
+// How many shortest move strings solve the pattern of rank r, counted a
+// distance at a time over the patterns they pass through, never listing
+// them. Needs the complete list.
+std::uint64_t CountShortest(const Tables& tables, int r);
+
+// The ranks d moves from solved, in ascending order: one pass over the
+// complete list.
+void RanksAt(const Tables& tables, int d, std::vector<int>& ranks);
 
 }  // namespace solver

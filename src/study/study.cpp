@@ -49,21 +49,25 @@ bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   return true;
 }
 
-Answer Study::Solve(const Pattern& P) const {
+Answer Study::Solve(const Pattern& P, const Target& target) const {
   Answer answer{};
-  SolveMany(&P, 1, &answer);
+  SolveMany(&P, 1, &answer, target);
   return answer;
 }
 
-void Study::SolveMany(const Pattern* P, int count, Answer* answers) const {
+void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
   assert(complete());
   constexpr int kBatch = 256;
   int rank[kBatch];
+  const bool relabel = !target.solved();
   for (int start = 0; start < count; start += kBatch) {
     const int end = start + kBatch < count ? start + kBatch : count;
     for (int i = start; i < end; i++) {
       answers[i].fault = FindFault(P[i].data());
-      rank[i - start] = answers[i].fault.fault == Fault::None ? Num(P[i].data()) : 0;
+      if (answers[i].fault.fault != Fault::None)
+        rank[i - start] = 0;
+      else
+        rank[i - start] = relabel ? Num(target.Relabel(P[i]).data()) : Num(P[i].data());
       __builtin_prefetch(&tables_.PatternA[rank[i - start]]);
     }
     for (int i = start; i < end; i++) {
@@ -76,13 +80,30 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers) const {
   }
 }
 
-PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found) const {
+PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found, const Target& target) const {
   assert(complete());
   found.count = 0;
   found.length = 0;
   const PatternFault fault = FindFault(P.data());
-  if (fault.fault == Fault::None) FindShortest(tables_, Num(P.data()), found);
+  if (fault.fault == Fault::None) FindShortest(tables_, Num(target.Relabel(P).data()), found);
   return fault;
+}
+
+std::uint64_t Study::CountShortest(const Pattern& P, const Target& target) const {
+  assert(complete());
+  if (FindFault(P.data()).fault != Fault::None) return 0;
+  return solver::CountShortest(tables_, Num(target.Relabel(P).data()));
+}
+
+void Study::AnswerRank(int r, Answer& answer) const {
+  assert(complete() && r >= 0 && r < kRanks);
+  Decode(tables_.PatternA[r], answer);
+}
+
+void Study::RanksAt(int d, std::vector<int>& ranks) const {
+  assert(complete() && d >= 0 && d <= kLevels);
+  ranks.reserve(static_cast<std::size_t>(level_size_[d]));
+  solver::RanksAt(tables_, d, ranks);
 }
 
 }  // namespace solver

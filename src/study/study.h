@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "levels/level.h"
 #include "levels/solution.h"
 #include "levels/tables.h"
+#include "pattern/apply.h"
 #include "pattern/check.h"
 #include "pattern/pattern.h"
+#include "pattern/target.h"
 
 // The study layer: the finished tables of one run and every answer the faces
-// give from them. Faces read their input, ask here and word the result; none
+// give from them: the distance, the moves, every shortest string and their
+// number, towards the solved pattern or any target, and random patterns
+// (study/random.h). Making moves needs no tables: ApplyMoves
+// (pattern/apply.h) is the operation every face uses for that. Faces read their input, ask here and word the result; none
 // of them knows how the tables are laid out. Faults are values: a face words
 // them (text/words.h) and says them its own way.
 
@@ -58,15 +65,22 @@ class Study {
   // reachable pattern, and then its answer.
   bool NewestLevelHas(const Pattern& P, Answer& answer) const;
 
-  // What follows reads the complete list.
+  // What follows reads the complete list. A target other than the solved
+  // pattern answers with the moves that take P to it.
 
-  Answer Solve(const Pattern& P) const;
+  Answer Solve(const Pattern& P, const Target& target = Target()) const;
   // Answers P[0..count), fetching their codes together so that the scattered
   // reads overlap: what a stream of patterns wants.
-  void SolveMany(const Pattern* P, int count, Answer* answers) const;
+  void SolveMany(const Pattern* P, int count, Answer* answers, const Target& target = Target()) const;
   // Every shortest move string of P, in ascending order; the fault of P if it
   // is no reachable pattern (then found is empty).
-  PatternFault Shortest(const Pattern& P, ShortestStrings& found) const;
+  PatternFault Shortest(const Pattern& P, ShortestStrings& found, const Target& target = Target()) const;
+  // How many shortest move strings P has (0 for a fault, told by Solve).
+  std::uint64_t CountShortest(const Pattern& P, const Target& target = Target()) const;
+  // The answer of the pattern of rank r, 0 <= r < kRanks.
+  void AnswerRank(int r, Answer& answer) const;
+  // The ranks d moves from solved, 0 <= d <= 15, in ascending order.
+  void RanksAt(int d, std::vector<int>& ranks) const;
   // The moves of the pattern of rank r, 0 <= r < kRanks; returns their number.
   int Moves(int r, char* moves) const { return MoveDigits(tables_.PatternA[r], moves); }
   int DistanceOf(int r) const { return Distance(tables_.PatternA[r]); }

@@ -23,4 +23,20 @@ int MovesText(int distance, const char* moves, char* text) {
   return static_cast<int>(p - text);
 }
 
+int NumberText(std::uint64_t n, char* text) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (int i = 0; i < count; i++) text[i] = digits[count - 1 - i];
+  return count;
+}
+
+std::string PatternString(const Pattern& P) {
+  char text[kLineChars];
+  return std::string(text, static_cast<std::size_t>(PatternText(P.data(), text)));
+}
+
 }  // namespace solver

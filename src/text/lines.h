@@ -2,17 +2,21 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "pattern/pattern.h"
 
 namespace solver {
 
-// The output line of solve and list: the pattern as twelve numbers split by
-// single spaces, a tab, its distance, a tab, its moves, a line end.
+// The output line of solve, list and random: the pattern as twelve numbers
+// split by single spaces, a tab, its distance, a tab, its moves (and for
+// solve --count a tab and their number), a line end. apply writes the
+// pattern alone, and for --steps a move, a tab and a pattern.
 
 // Long enough for any such line: twelve numbers of up to two digits and
-// their spaces, two tabs, a distance, fifteen moves and the line end.
-constexpr int kLineChars = 64;
+// their spaces, three tabs, a distance, fifteen moves, a 64-bit count and the
+// line end.
+constexpr int kLineChars = 96;
 
 // Output lines gathered into one write of the stream for many lines, which
 // costs far less than a write for every line.
@@ -38,5 +42,11 @@ int PatternText(const int* P, char* text);
 // Writes "\t<distance>\t<moves>\n" after a pattern's text; returns the
 // characters written.
 int MovesText(int distance, const char* moves, char* text);
+
+// Writes n in decimal; returns the characters written.
+int NumberText(std::uint64_t n, char* text);
+
+// The pattern's text as a string, for messages and the JSON of the server.
+std::string PatternString(const Pattern& P);
 
 }  // namespace solver

@@ -83,6 +83,19 @@ Item ArgumentNumber(const char* arg, int& value, NumberItem& item) {
   return item.Result(value);
 }
 
+bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
+  if (*arg == '\0') return false;
+  std::uint64_t n = 0;
+  for (const char* c = arg; *c; c++) {
+    if (*c < '0' || *c > '9') return false;
+    const auto digit = static_cast<std::uint64_t>(*c - '0');
+    if (n > (~std::uint64_t{0} - digit) / 10) return false;
+    n = n * 10 + digit;
+  }
+  value = n;
+  return true;
+}
+
 bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
   std::string spaced = text;
   for (char& ch : spaced)

@@ -35,9 +35,11 @@ void SkipLine(std::streambuf& in);
 // an item that starts with '#' (a comment to the line end), or, with
 // stop_at_tab, a tab. c is left at the character that stopped the reading.
 struct Numbers {
-  Pattern P{};                // the first twelve
-  std::uint64_t count = 0;    // how many items there were, the bad one among them; no line is long enough to wrap it
-  std::string fault;          // why the first item that is no number is not
+  Pattern P{};  // the first twelve
+  // How many items there were, the bad one among them; no line is long
+  // enough to wrap it.
+  std::uint64_t count = 0;
+  std::string fault;  // why the first item that is no number is not
 };
 void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab);
 
@@ -59,6 +61,9 @@ bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at
 
 // A whole argument as a number: Item::Number with value set, or why not.
 Item ArgumentNumber(const char* arg, int& value, NumberItem& item);
+
+// A whole argument as a number from 0 to 2^64 - 1, digits only.
+bool ArgumentUnsigned(const char* arg, std::uint64_t& value);
 
 // Twelve numbers split by commas or blanks, as the target of solve --to is
 // given; fault says why not when it returns false.

@@ -19,7 +19,6 @@ std::string Describe(const PatternFault& f) {
   return "";
 }
 
-
 std::string NoMemoryWords() {
   return "cannot obtain the " + std::to_string(kStudyBytes / 1000000) + " MB of search tables";
 }

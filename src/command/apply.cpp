@@ -1,0 +1,174 @@
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "command/run.h"
+#include "console/console.h"
+#include "pattern/apply.h"
+#include "pattern/check.h"
+#include "text/lines.h"
+#include "text/tokens.h"
+#include "text/words.h"
+
+// `solver apply`: where a move string leads. It needs no tables, so it
+// builds none.
+
+namespace solver {
+
+namespace {
+
+// A line's moves are kept whole, for --steps; a longer string is refused
+// rather than held, whatever the line's length.
+constexpr std::size_t kMostMoves = std::size_t{1} << 20;
+
+// Why a move string is none: its first characters, quoted.
+std::string MovesFault(const std::string& moves) {
+  constexpr std::size_t kShown = 40;
+  std::string shown = Quoted(moves.substr(0, kShown));
+  if (moves.size() > kShown) shown.insert(shown.size() - 1, "...");
+  return "moves are digits 1 to 6, got " + shown;
+}
+
+// Writes the pattern the moves lead P to and, with steps, a line for every
+// move: the move, a tab and the pattern it leads to. Returns the fault of the
+// moves, "" if there is none (then nothing is written for a bad string).
+std::string Apply(Pattern P, const std::string& moves, bool steps, std::vector<Pattern>& way, LineBlock& block,
+                  std::ostream& out) {
+  const int count = static_cast<int>(moves.size());
+  if (steps) way.resize(moves.size());
+  if (ApplyMoves(P, moves.data(), count, steps ? way.data() : nullptr) >= 0) return MovesFault(moves);
+  char* line = block.Room(out);
+  int chars = PatternText(P.data(), line);
+  line[chars++] = '\n';
+  block.used += chars;
+  if (!steps) return "";
+  for (int i = 0; i < count; i++) {
+    line = block.Room(out);
+    line[0] = moves[static_cast<std::size_t>(i)];
+    line[1] = '\t';
+    chars = 2 + PatternText(way[static_cast<std::size_t>(i)].data(), line + 2);
+    line[chars++] = '\n';
+    block.used += chars;
+  }
+  return "";
+}
+
+// The next field of a line from c on, up to a tab or the line end, its
+// trailing blanks dropped; at most `most` characters are kept. Returns
+// whether it was longer.
+bool ReadField(std::streambuf& in, int& c, std::string& field, std::size_t most) {
+  field.clear();
+  bool longer = false;
+  for (; !EndsLine(c) && c != '\t'; c = in.sbumpc()) {
+    if (field.size() < most)
+      field += static_cast<char>(c);
+    else
+      longer = true;
+  }
+  while (!field.empty() && IsBlank(field.back())) field.pop_back();
+  return longer;
+}
+
+// A line as solve writes it: the pattern, then optionally its distance, then
+// the moves, then optionally their count, split by tabs. Returns the fault,
+// "" for a good line; c is left at the line's end.
+std::string ReadLine(std::streambuf& in, int& c, PatternLine& line, std::string& moves) {
+  if (line.kind == PatternLine::Bad) {
+    while (!EndsLine(c)) c = in.sbumpc();
+    return line.fault;
+  }
+  std::string fields[3];
+  int given = 0;
+  bool longer = false;
+  while (c == '\t' && given < 3) {
+    c = in.sbumpc();
+    longer |= ReadField(in, c, fields[given++], kMostMoves);
+  }
+  if (c == '\t') return "expected at most four fields split by tabs";
+  moves.clear();
+  if (given == 1) moves = fields[0];
+  if (given >= 2) moves = fields[1];
+  if (longer) return "more than " + std::to_string(kMostMoves) + " moves";
+  if (given >= 2) {
+    std::uint64_t distance = 0;
+    if (!ArgumentUnsigned(fields[0].c_str(), distance)) return "the distance is no number: " + Quoted(fields[0]);
+    if (distance != moves.size())
+      return "the distance " + fields[0] + " is not the number of moves, " + std::to_string(moves.size());
+  }
+  return "";
+}
+
+int ApplyLines(bool steps, Console& console) {
+  LineBlock block;
+  std::vector<Pattern> way;
+  std::string moves;
+  std::streambuf& in = *console.in.rdbuf();
+  PatternLine line;
+  int c = 0;
+  int status = 0;
+  for (long long number = 1; ReadPatternLine(in, c, line, true); number++) {
+    if (line.kind == PatternLine::Skipped && c != '\t') continue;
+    if (line.kind == PatternLine::Skipped) {
+      line.kind = PatternLine::Bad;
+      line.fault = "expected 12 numbers, got 0";
+    }
+    std::string fault = ReadLine(in, c, line, moves);
+    if (fault.empty()) fault = Apply(line.numbers.P, moves, steps, way, block, console.out);
+    if (!fault.empty()) {
+      block.Flush(console.out);
+      Complain(console.err, "line " + std::to_string(number) + ": " + fault);
+      status = 1;
+    }
+    if (console.interactive) {
+      block.Flush(console.out);
+      console.out.flush();
+    }
+  }
+  block.Flush(console.out);
+  return status;
+}
+
+}  // namespace
+
+int RunApply(const Arguments& args, Console& console) {
+  const bool steps = args.Has("--steps");
+  if (args.operands.empty()) {
+    const int status = ApplyLines(steps, console);
+    console.out.flush();
+    return status;
+  }
+  const std::string moves = args.operands[0];
+  const std::size_t numbers = args.operands.size() - 1;
+  if (numbers != 0 && numbers != kPositions)
+    return Usage(console.err, args, "expected the moves and 12 numbers, got " + std::to_string(numbers) + " numbers");
+  Pattern P = kSolved;
+  for (std::size_t i = 0; i < numbers; i++) {
+    NumberItem item;
+    const Item kind = ArgumentNumber(args.operands[i + 1], P[i], item);
+    if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
+    if (kind == Item::OutOfRange) {
+      Complain(console.err, item.Fault());
+      return 1;
+    }
+  }
+  const PatternFault fault = FindFault(P.data());
+  if (fault.fault != Fault::None) {
+    Complain(console.err, Describe(fault));
+    return 1;
+  }
+  if (moves.size() > kMostMoves) {
+    Complain(console.err, "more than " + std::to_string(kMostMoves) + " moves");
+    return 1;
+  }
+  LineBlock block;
+  std::vector<Pattern> way;
+  const std::string moves_fault = Apply(P, moves, steps, way, block, console.out);
+  block.Flush(console.out);
+  console.out.flush();
+  if (moves_fault.empty()) return 0;
+  Complain(console.err, moves_fault);
+  return 1;
+}
+
+}  // namespace solver

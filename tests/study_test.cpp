@@ -1,0 +1,201 @@
+#include "study/study.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pattern/apply.h"
+#include "study/random.h"
+#include "support.h"
+#include "text/lines.h"
+
+// The study operations over the complete list: towards a target, the count
+// of shortest strings, random patterns.
+
+namespace solver {
+namespace {
+
+class Complete : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    study = new Study();
+    ASSERT_EQ(study->StartComplete(), StudyError::None);
+  }
+  static void TearDownTestSuite() {
+    delete study;
+    study = nullptr;
+  }
+  static Study* study;
+};
+
+Study* Complete::study = nullptr;
+
+Target MakeTarget(const Pattern& T) {
+  Target target;
+  EXPECT_EQ(Target::Make(T, target).fault, Fault::None);
+  return target;
+}
+
+// Breadth first from T, independent of the tables: every pattern within
+// `depth` moves of T, with its distance.
+std::map<Pattern, int> Around(const Pattern& T, int depth) {
+  std::map<Pattern, int> distance = {{T, 0}};
+  std::vector<Pattern> layer = {T};
+  for (int d = 1; d <= depth; d++) {
+    std::vector<Pattern> next;
+    for (const Pattern& P : layer)
+      for (int m = 1; m <= kMoves; m++) {
+        Pattern Q = P;
+        move(Q.data(), m);
+        if (distance.emplace(Q, d).second) next.push_back(Q);
+      }
+    layer = next;
+  }
+  return distance;
+}
+
+TEST_F(Complete, TowardsATargetAgreesWithAPlainSearchFromIt) {
+  const Pattern targets[] = {{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}, {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}};
+  for (const Pattern& T : targets) {
+    const Target target = MakeTarget(T);
+    for (const auto& [P, d] : Around(T, 4)) {
+      const Answer answer = study->Solve(P, target);
+      ASSERT_EQ(answer.distance, d) << PatternString(P);
+      Pattern reached = P;
+      EXPECT_EQ(ApplyMoves(reached, answer.moves, answer.distance), -1);
+      EXPECT_EQ(reached, T) << PatternString(P);
+    }
+  }
+}
+
+// Far from the target too: the moves lead there, and their number is the
+// distance of the relabelled pattern, which no shorter string beats.
+TEST_F(Complete, TowardsATargetIsTheRelabelledPatternsAnswer) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 200; i++) {
+    Pattern P = kSolved;
+    Pattern T = kSolved;
+    std::shuffle(P.begin() + 1, P.end(), random);
+    std::shuffle(T.begin() + 1, T.end(), random);
+    const Target target = MakeTarget(T);
+    const Answer answer = study->Solve(P, target);
+    EXPECT_EQ(answer.distance, study->Solve(target.Relabel(P)).distance);
+    Pattern reached = P;
+    ApplyMoves(reached, answer.moves, answer.distance);
+    EXPECT_EQ(reached, T);
+    // The way back is as long.
+    EXPECT_EQ(study->Solve(T, MakeTarget(P)).distance, answer.distance);
+  }
+}
+
+TEST_F(Complete, SolvedTargetGivesTheAnswersOfSolve) {
+  const Target solved = MakeTarget(kSolved);
+  for (int r = 0; r < kRanks; r += 99991) {
+    Pattern P{};
+    Pat(r, P.data());
+    const Answer plain = study->Solve(P);
+    const Answer towards = study->Solve(P, solved);
+    ASSERT_EQ(towards.distance, plain.distance);
+    EXPECT_EQ(std::string(towards.moves, towards.distance), std::string(plain.moves, plain.distance));
+  }
+}
+
+TEST_F(Complete, CountOfShortestStringsIsTheNumberListed) {
+  static ShortestStrings found;
+  const Pattern patterns[] = {kSolved,
+                              {1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12},
+                              {1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6},
+                              {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2},
+                              {1, 12, 2, 4, 3, 5, 7, 6, 8, 10, 9, 11}};
+  for (const Pattern& P : patterns) {
+    study->Shortest(P, found);
+    EXPECT_EQ(study->CountShortest(P), static_cast<std::uint64_t>(found.count)) << PatternString(P);
+  }
+  EXPECT_EQ(study->CountShortest(patterns[2]), 2u);
+  EXPECT_EQ(study->CountShortest(patterns[4]), 1264u);
+  // Towards a target, counted as listed.
+  const Target target = MakeTarget(patterns[1]);
+  study->Shortest(patterns[3], found, target);
+  EXPECT_EQ(study->CountShortest(patterns[3], target), static_cast<std::uint64_t>(found.count));
+}
+
+// Pearson's statistic of counts that should all be `expected`.
+double ChiSquare(const std::vector<int>& counts, double expected) {
+  double sum = 0;
+  for (int c : counts) sum += (c - expected) * (c - expected) / expected;
+  return sum;
+}
+
+// Drawn from a level: every pattern of it and nothing else, each as likely
+// (a statistic beyond the 0.1 % point of its distribution fails), and every
+// draw with its level's distance and moves that solve it.
+TEST_F(Complete, DrawsAtALevelAreUniformOverIt) {
+  struct Case {
+    int level;
+    int size;
+    double limit;  // chi-square at 0.1 % for size - 1 degrees of freedom
+  };
+  for (const Case& c : {Case{1, 6, 20.52}, Case{15, 73, 116.1}}) {
+    std::vector<int> ranks;
+    study->RanksAt(c.level, ranks);
+    ASSERT_EQ(static_cast<int>(ranks.size()), c.size);
+    constexpr int kPerPattern = 2000;
+    std::map<int, int> seen;
+    Draws draws(*study, c.level, 12345);
+    Pattern P{};
+    Answer answer{};
+    for (int i = 0; i < c.size * kPerPattern; i++) {
+      draws.Next(P, answer);
+      ASSERT_EQ(answer.distance, c.level);
+      Pattern solved = P;
+      ApplyMoves(solved, answer.moves, answer.distance);
+      ASSERT_EQ(solved, kSolved);
+      seen[Num(P.data())]++;
+    }
+    ASSERT_EQ(static_cast<int>(seen.size()), c.size) << "level " << c.level;
+    std::vector<int> counts;
+    for (const auto& [r, count] : seen) counts.push_back(count);
+    EXPECT_LT(ChiSquare(counts, kPerPattern), c.limit) << "level " << c.level;
+  }
+}
+
+TEST_F(Complete, SeedsGiveTheirOwnPatternsEveryTime) {
+  auto first = [](std::uint64_t seed, int level) {
+    Draws draws(*study, level, seed);
+    Pattern P{};
+    Answer answer{};
+    std::vector<Pattern> drawn;
+    for (int i = 0; i < 5; i++) {
+      draws.Next(P, answer);
+      drawn.push_back(P);
+    }
+    return drawn;
+  };
+  EXPECT_EQ(first(1, -1), first(1, -1));
+  EXPECT_NE(first(1, -1), first(2, -1));
+  EXPECT_NE(first(1, 12), first(2, 12));
+}
+
+// The reduction to a range: for n = 3 * 2^62 a plain modulo would give the
+// numbers below 2^62 half the draws instead of a third.
+TEST(Below, IsFairForRangesThatDoNotDivideTheGenerator) {
+  std::mt19937_64 generator(9);
+  const std::uint64_t n = 3 * (std::uint64_t{1} << 62);
+  int low = 0;
+  constexpr int kDraws = 30000;
+  for (int i = 0; i < kDraws; i++) {
+    const std::uint64_t x = Below(generator, n);
+    ASSERT_LT(x, n);
+    low += x < (std::uint64_t{1} << 62);
+  }
+  EXPECT_NEAR(static_cast<double>(low) / kDraws, 1.0 / 3, 0.02);
+  for (std::uint64_t small : {1ULL, 2ULL, 7ULL}) EXPECT_LT(Below(generator, small), small);
+}
+
+}  // namespace
+}  // namespace solver
