@@ -10,10 +10,12 @@
 #include <streambuf>
 #include <string>
 
+#include "command/apply.h"
 #include "command/solve.h"
 #include "levels/level.h"
 #include "pattern/child.h"
 #include "plain_level.h"
+#include "study/random.h"
 #include "support.h"
 
 namespace solver {
@@ -137,31 +139,95 @@ const Study& CompleteList() {
   return study;
 }
 
+// A million random patterns as text, one a line, the same for every run.
+const std::string& RandomPatterns() {
+  static const std::string input = [] {
+    std::mt19937 random(1);
+    std::string text;
+    int P[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (int i = 0; i < 1000000; i++) {
+      std::shuffle(P + 1, P + kPositions, random);
+      for (int k = 0; k < kPositions; k++) text += std::to_string(P[k]) + (k + 1 < kPositions ? " " : "\n");
+    }
+    return text;
+  }();
+  return input;
+}
+
 // `solver solve` after the build: a million random patterns read as text,
-// answered and written.
+// answered and written; with to:1 towards a target other than the solved
+// pattern.
 void BM_SolveLines(benchmark::State& state) {
-  std::mt19937 random(1);
-  std::string input;
-  int P[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  for (int i = 0; i < 1000000; i++) {
-    std::shuffle(P + 1, P + kPositions, random);
-    for (int k = 0; k < kPositions; k++) input += std::to_string(P[k]) + (k + 1 < kPositions ? " " : "\n");
-  }
   const Study& study = CompleteList();
   if (!study.complete()) {
     state.SkipWithError("cannot obtain the tables");
     return;
   }
+  SolveOptions options;
+  if (state.range(0)) Target::Make({1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, options.target);
+  const std::string& input = RandomPatterns();
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
   for (auto _ : state) {
     std::istringstream in(input);
     Console console{in, out, out, false};
-    benchmark::DoNotOptimize(AnswerLines(study, SolveOptions{}, console));
+    benchmark::DoNotOptimize(AnswerLines(study, options, console));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_SolveLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SolveLines)->ArgName("to")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// `solver apply` on a million lines of solve's output.
+void BM_ApplyLines(benchmark::State& state) {
+  const Study& study = CompleteList();
+  if (!study.complete()) {
+    state.SkipWithError("cannot obtain the tables");
+    return;
+  }
+  std::ostringstream answers;
+  {
+    std::istringstream in(RandomPatterns());
+    NullBuffer null_buffer;
+    std::ostream err(&null_buffer);
+    Console console{in, answers, err, false};
+    AnswerLines(study, SolveOptions{}, console);
+  }
+  const std::string input = answers.str();
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  for (auto _ : state) {
+    std::istringstream in(input);
+    Console console{in, out, out, false};
+    benchmark::DoNotOptimize(ApplyLines(false, console));
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_ApplyLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A million draws at one level, its index included, after the build.
+void BM_RandomDraws(benchmark::State& state) {
+  const Study& study = CompleteList();
+  if (!study.complete()) {
+    state.SkipWithError("cannot obtain the tables");
+    return;
+  }
+  for (auto _ : state) {
+    Draws draws(study, static_cast<int>(state.range(0)), 1);
+    Pattern P{};
+    Answer answer{};
+    for (int i = 0; i < 1000000; i++) draws.Next(P, answer);
+    benchmark::DoNotOptimize(P);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_RandomDraws)
+    ->ArgName("level")
+    ->Arg(-1)
+    ->Arg(12)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace solver

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command/apply.h"
 #include "command/run.h"
 #include "console/console.h"
 #include "pattern/apply.h"
@@ -73,7 +74,7 @@ bool ReadField(std::streambuf& in, int& c, std::string& field, std::size_t most)
 // A line as solve writes it: the pattern, then optionally its distance, then
 // the moves, then optionally their count, split by tabs. Returns the fault,
 // "" for a good line; c is left at the line's end.
-std::string ReadLine(std::streambuf& in, int& c, PatternLine& line, std::string& moves) {
+std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::string& moves) {
   if (line.kind == PatternLine::Bad) {
     while (!EndsLine(c)) c = in.sbumpc();
     return line.fault;
@@ -98,6 +99,8 @@ std::string ReadLine(std::streambuf& in, int& c, PatternLine& line, std::string&
   }
   return "";
 }
+
+}  // namespace
 
 int ApplyLines(bool steps, Console& console) {
   LineBlock block;
@@ -128,8 +131,6 @@ int ApplyLines(bool steps, Console& console) {
   block.Flush(console.out);
   return status;
 }
-
-}  // namespace
 
 int RunApply(const Arguments& args, Console& console) {
   const bool steps = args.Has("--steps");

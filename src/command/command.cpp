@@ -33,6 +33,32 @@ int Extra(std::ostream& err, const std::string& before, int count, const char* c
   return Usage(err, before + "unexpected argument " + Quoted(args[at + 1]) + " after " + args[at]);
 }
 
+// Reads the option at args[i] (and its value, which may be the next word,
+// moving i past it) into parsed; returns a usage error's status, or 0.
+int ReadOption(const CommandSpec& spec, int count, const char* const* args, int& i, Arguments& parsed,
+               std::ostream& err) {
+  const char* arg = args[i];
+  const char* equals = std::strchr(arg, '=');
+  const std::string name = equals ? std::string(arg, equals) : std::string(arg);
+  const auto option =
+      std::find_if(spec.options.begin(), spec.options.end(), [&](const OptionSpec& o) { return name == o.name; });
+  if (option == spec.options.end()) return Usage(err, parsed, "unknown option " + Quoted(arg));
+  if (parsed.Has(option->name)) return Usage(err, parsed, name + " given twice");
+  std::string value;
+  if (option->value == nullptr) {
+    if (equals) return Usage(err, parsed, name + " takes no value");
+  } else if (equals) {
+    value = equals + 1;
+  } else if (i + 1 < count) {
+    value = args[++i];
+  } else {
+    return Usage(err, parsed, name + " needs " + option->needs);
+  }
+  parsed.given.emplace_back(option->name);
+  parsed.values.push_back(value);
+  return 0;
+}
+
 // The one option loop: options anywhere before "--", each at most once, a
 // value after "=" or as the next word; every other word is an operand.
 int RunOne(const CommandSpec& spec, int count, const char* const* args, Console& console) {
@@ -43,35 +69,15 @@ int RunOne(const CommandSpec& spec, int count, const char* const* args, Console&
     if (!options || !IsOption(arg)) {
       if (!spec.operands) return Usage(console.err, parsed, "unexpected argument " + Quoted(arg));
       parsed.operands.push_back(arg);
-      continue;
-    }
-    if (std::strcmp(arg, "--") == 0) {
+    } else if (std::strcmp(arg, "--") == 0) {
       options = false;
-      continue;
-    }
-    if (IsHelp(arg)) {
+    } else if (IsHelp(arg)) {
       if (const int status = Extra(console.err, std::string(spec.name) + ": ", count, args, i)) return status;
       console.out << UsageText() << std::flush;
       return 0;
+    } else if (const int status = ReadOption(spec, count, args, i, parsed, console.err)) {
+      return status;
     }
-    const char* equals = std::strchr(arg, '=');
-    const std::string name = equals ? std::string(arg, equals) : std::string(arg);
-    const auto option =
-        std::find_if(spec.options.begin(), spec.options.end(), [&](const OptionSpec& o) { return name == o.name; });
-    if (option == spec.options.end()) return Usage(console.err, parsed, "unknown option " + Quoted(arg));
-    if (parsed.Has(option->name)) return Usage(console.err, parsed, name + " given twice");
-    std::string value;
-    if (option->value == nullptr) {
-      if (equals) return Usage(console.err, parsed, name + " takes no value");
-    } else if (equals) {
-      value = equals + 1;
-    } else if (i + 1 < count) {
-      value = args[++i];
-    } else {
-      return Usage(console.err, parsed, name + " needs " + option->needs);
-    }
-    parsed.given.push_back(option->name);
-    parsed.values.push_back(value);
   }
   return spec.run(parsed, console);
 }

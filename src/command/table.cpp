@@ -19,7 +19,8 @@ const std::string& Arguments::Value(const char* option) const {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      {"solve", "[--all] [--count] [--to T0,...,T11] [A0 ... A11]",
+      {"solve",
+       "[--all] [--count] [--to T0,...,T11] [A0 ... A11]",
        "answers the pattern given, or every line of standard input (one\n"
        "pattern a line; blank lines and text from a # on are skipped)\n"
        "--all    gives every shortest move string of a pattern, one a line\n"
@@ -29,7 +30,8 @@ const std::vector<CommandSpec>& Commands() {
        {{"--all", nullptr, ""}, {"--count", nullptr, ""}, {"--to", "T", "twelve numbers split by commas"}},
        true,
        RunSolve},
-      {"apply", "[--steps] [MOVES [A0 ... A11]]",
+      {"apply",
+       "[--steps] [MOVES [A0 ... A11]]",
        "writes the pattern that MOVES (digits 1 to 6, applied in order)\n"
        "lead to from the pattern given, or from the solved one; without\n"
        "MOVES, does so for every line of standard input in the form solve\n"
@@ -42,7 +44,8 @@ const std::vector<CommandSpec>& Commands() {
        {{"--steps", nullptr, ""}},
        true,
        RunApply},
-      {"random", "[--level K] [--count N] [--seed S]",
+      {"random",
+       "[--level K] [--count N] [--seed S]",
        "writes patterns drawn uniformly at random, each as solve answers it;\n"
        "without --seed, from a random seed\n"
        "--level K  only those K moves from solved (0 to 15)\n"
@@ -53,7 +56,9 @@ const std::vector<CommandSpec>& Commands() {
         {"--seed", "S", "a number from 0 to 18446744073709551615"}},
        false,
        RunRandom},
-      {"list", "[--level K]", "writes every pattern in rank order, or those K moves from solved\n",
+      {"list",
+       "[--level K]",
+       "writes every pattern in rank order, or those K moves from solved\n",
        {{"--level", "K", "a number from 0 to 15"}},
        false,
        RunList},
@@ -82,16 +87,18 @@ std::string UsageText() {
   for (const CommandSpec& spec : Commands()) {
     // The first line after the name, the others indented to match; an
     // option's line starts with the option itself.
-    std::string name = spec.name;
+    const std::string name = spec.name;
+    const std::string help = spec.help;
     std::size_t start = 0;
-    for (std::size_t end = 0; (end = std::string(spec.help).find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string line(spec.help + start, spec.help + end);
+    for (std::size_t end = 0; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = help.substr(start, end - start);
       if (start == 0)
-        text += "  " + name + std::string(9 - name.size(), ' ') + line + "\n";
+        text.append("  ").append(name).append(9 - name.size(), ' ');
       else if (line.rfind("--", 0) == 0)
-        text += "  " + line + "\n";
+        text.append("  ");
       else
-        text += "           " + line + "\n";
+        text.append(11, ' ');
+      text.append(line).append("\n");
     }
   }
   text +=

@@ -2,6 +2,7 @@
 
 namespace solver {
 
+// cppcheck-suppress constParameter ; drawing changes the generator
 std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n) {
   // 2^64 mod n of the lowest outputs would come up once more than the rest.
   const std::uint64_t unfair = (0 - n) % n;
@@ -10,8 +11,7 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n) {
   return x % n;
 }
 
-Draws::Draws(const Study& study, int level, std::uint64_t seed)
-    : study_(study), generator_(seed), all_(level < 0) {
+Draws::Draws(const Study& study, int level, std::uint64_t seed) : study_(study), generator_(seed), all_(level < 0) {
   if (!all_) study.RanksAt(level, ranks_);
 }
 

@@ -15,10 +15,10 @@
 // The study layer: the finished tables of one run and every answer the faces
 // give from them: the distance, the moves, every shortest string and their
 // number, towards the solved pattern or any target, and random patterns
-// (study/random.h). Making moves needs no tables: ApplyMoves
-// (pattern/apply.h) is the operation every face uses for that. Faces read their input, ask here and word the result; none
-// of them knows how the tables are laid out. Faults are values: a face words
-// them (text/words.h) and says them its own way.
+// (study/random.h). Making moves needs no tables: ApplyMoves (pattern/apply.h)
+// is what every face uses for that. Faces read their input, ask here and word
+// the result; none of them knows how the tables are laid out. Faults are
+// values: a face words them (text/words.h) and says them its own way.
 
 namespace solver {
 
@@ -42,6 +42,8 @@ class Study {
   ~Study();
   Study(const Study&) = delete;
   Study& operator=(const Study&) = delete;
+  Study(Study&&) = delete;
+  Study& operator=(Study&&) = delete;
 
   // Obtains the tables and seeds the solved pattern; with NoMemory it holds
   // nothing.

@@ -1,5 +1,6 @@
 #include "text/tokens.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "pattern/check.h"
@@ -98,8 +99,7 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
 
 bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
   std::string spaced = text;
-  for (char& ch : spaced)
-    if (ch == ',' || ch == '\n') ch = ' ';
+  std::replace_if(spaced.begin(), spaced.end(), [](char ch) { return ch == ',' || ch == '\n'; }, ' ');
   std::stringbuf in(spaced + "\n");
   Numbers numbers;
   int c = in.sbumpc();
