@@ -1,8 +1,10 @@
 #include <ostream>
 #include <random>
+#include <string>
 
 #include "command/run.h"
 #include "command/solve.h"
+#include "console/console.h"
 #include "study/random.h"
 #include "text/lines.h"
 #include "text/tokens.h"
@@ -34,6 +36,10 @@ int RunRandom(const Arguments& args, Console& console) {
   Study study;
   if (!StartComplete(study, console)) return 1;
   Draws draws(study, level, seed);
+  if (!draws.ready()) {
+    Complain(console.err, "cannot obtain the memory to index level " + std::to_string(level));
+    return 1;
+  }
   LineBlock block;
   Pattern P{};
   Answer answer{};

@@ -118,15 +118,19 @@ std::uint64_t CountShortest(const Tables& tables, int r) {
   return layer.empty() ? 0 : layer.front().second;
 }
 
-void RanksAt(const Tables& tables, int d, std::vector<int>& ranks) {
+int RanksAt(const Tables& tables, int d, int size, int* ranks) {
   // The codes of d moves are exactly those from first[d] up to first[d + 1].
   const std::uint64_t low = kFirstCodes.first[d];
   const std::uint64_t high = d == kLevels ? ~std::uint64_t{0} : kFirstCodes.first[d + 1];
-  ranks.clear();
-  for (int r = 0; r < kRanks; r++) {
+  // Written without a branch, as a level holds up to a third of all ranks:
+  // every rank goes into the next place, which only one of the level keeps.
+  int found = 0;
+  for (int r = 0; r < kRanks && found <= size; r++) {
     const std::uint64_t code = tables.PatternA[r];
-    if (code >= low && code < high) ranks.push_back(r);
+    ranks[found] = r;
+    found += code >= low && code < high;
   }
+  return found;
 }
 
 }  // namespace solver

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "levels/level.h"
 #include "levels/tables.h"
@@ -40,8 +39,9 @@ void FindShortest(const Tables& tables, int r, ShortestStrings& found);
 // them. Needs the complete list.
 std::uint64_t CountShortest(const Tables& tables, int r);
 
-// The ranks d moves from solved, in ascending order: one pass over the
-// complete list.
-void RanksAt(const Tables& tables, int d, std::vector<int>& ranks);
+// Writes the ranks d moves from solved into ranks, in ascending order, and
+// returns their number: one pass over the complete list, where level d holds
+// size of them and ranks has room for size + 1.
+int RanksAt(const Tables& tables, int d, int size, int* ranks);
 
 }  // namespace solver

@@ -9,8 +9,6 @@
 
 namespace solver {
 
-namespace {
-
 std::uint64_t* Zeroed(std::size_t words) {
   auto* block = static_cast<std::uint64_t*>(std::calloc(words, sizeof(std::uint64_t)));
 #if defined(MADV_HUGEPAGE)
@@ -23,6 +21,8 @@ std::uint64_t* Zeroed(std::size_t words) {
 #endif
   return block;
 }
+
+namespace {
 
 // Under a limit on the address space the tables can be had with too little
 // left beside them: then the first deeper call, or the first page the loader

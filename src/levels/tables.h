@@ -38,6 +38,10 @@ inline void Add(std::uint64_t* bits, int r) { bits[r >> 6] |= std::uint64_t{1} <
 // The frontier's move code of rank r.
 inline std::uint64_t PatternB(const Tables& tables, int r) { return Has(tables.frontier, r) ? tables.PatternA[r] : 0; }
 
+// A block of words, all 0, its pages untouched until used and huge where
+// the system has them; nullptr if it cannot be had. Released with free.
+std::uint64_t* Zeroed(std::size_t words);
+
 // Obtains PatternA and the bitmaps, all 0, with room beside them for the
 // program to run. On failure returns false and holds nothing.
 bool ObtainTables(Tables& tables);

@@ -2,8 +2,17 @@
 
 #include <bit>
 #include <cassert>
+#include <cstdint>
 
 namespace solver {
+
+namespace {
+
+// J as a constant the compiler sees, so that the divisions by its entries in
+// an unrolled loop become multiplications.
+constexpr int kFactorial[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
+
+}  // namespace
 
 const int J[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
 
@@ -26,15 +35,19 @@ int Num(const int* P) {
 
 void Pat(int N, int* P) {
   assert(N >= 0 && N < J[11] * 12);
-  int temp[kPositions];
-  for (int i = 0; i < kPositions; i++) temp[i] = i + 1;
-  int left = kPositions;
+  // The values not yet placed, less one, as 4-bit fields in ascending order:
+  // taking the q-th joins the fields above it to those below.
+  std::uint64_t unplaced = 0xba9876543210;
+  auto left = static_cast<unsigned>(N);
+#pragma GCC unroll 12
   for (int i = 0; i < kPositions; i++) {
-    int q = N / J[11 - i];
-    P[i] = temp[q];
-    for (int k = q; k + 1 < left; k++) temp[k] = temp[k + 1];
-    left--;
-    N %= J[11 - i];
+    const auto weight = static_cast<unsigned>(kFactorial[11 - i]);
+    const unsigned q = left / weight;
+    left -= q * weight;
+    const unsigned shift = 4 * q;
+    P[i] = static_cast<int>((unplaced >> shift) & 15) + 1;
+    const std::uint64_t below = unplaced & ((std::uint64_t{1} << shift) - 1);
+    unplaced = below | ((unplaced >> (shift + 4)) << shift);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <random>
-#include <vector>
 
 #include "study/study.h"
 
@@ -24,13 +23,23 @@ class Draws {
   // solved (0 to 15): the level is indexed once, here.
   Draws(const Study& study, int level, std::uint64_t seed);
 
+  // Whether the level's index could be had; if not, nothing may be drawn.
+  bool ready() const { return all_ || level_.ranks != nullptr; }
+
   void Next(Pattern& P, Answer& answer);
 
  private:
+  // Ranks are drawn a batch ahead, so that the scattered reads of the index
+  // and of the tables overlap.
+  static constexpr int kAhead = 256;
+  void DrawAhead();
+
   const Study& study_;
   std::mt19937_64 generator_;
-  std::vector<int> ranks_;  // the level's, empty for every pattern
+  LevelIndex level_;  // empty for every pattern
   bool all_;
+  int ahead_[kAhead] = {};
+  int next_ = kAhead;  // the next of ahead_ to hand out
 };
 
 }  // namespace solver

@@ -1,6 +1,7 @@
 #include "study/study.h"
 
 #include <cassert>
+#include <cstdlib>
 
 namespace solver {
 
@@ -13,6 +14,8 @@ void Decode(std::uint64_t code, Answer& answer) {
 }
 
 }  // namespace
+
+void LevelIndex::Free::operator()(void* block) const { std::free(block); }
 
 Study::~Study() { ReleaseTables(tables_); }
 
@@ -100,10 +103,16 @@ void Study::AnswerRank(int r, Answer& answer) const {
   Decode(tables_.PatternA[r], answer);
 }
 
-void Study::RanksAt(int d, std::vector<int>& ranks) const {
+LevelIndex Study::IndexLevel(int d) const {
   assert(complete() && d >= 0 && d <= kLevels);
-  ranks.reserve(static_cast<std::size_t>(level_size_[d]));
-  solver::RanksAt(tables_, d, ranks);
+  LevelIndex index;
+  // Huge pages: the draws read it all over.
+  const auto words = (static_cast<std::size_t>(level_size_[d]) + 2) / 2;
+  index.ranks.reset(static_cast<int*>(static_cast<void*>(Zeroed(words))));
+  if (!index.ranks) return index;
+  index.size = RanksAt(tables_, d, level_size_[d], index.ranks.get());
+  assert(index.size == level_size_[d]);
+  return index;
 }
 
 }  // namespace solver

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "levels/level.h"
 #include "levels/solution.h"
@@ -34,6 +34,15 @@ struct Answer {
   PatternFault fault;
   int distance;
   char moves[kLevels];  // '1' to '6', distance of them
+};
+
+// The ranks of one level, in ascending order.
+struct LevelIndex {
+  struct Free {
+    void operator()(void* block) const;
+  };
+  std::unique_ptr<int[], Free> ranks;
+  int size = 0;
 };
 
 class Study {
@@ -81,8 +90,11 @@ class Study {
   std::uint64_t CountShortest(const Pattern& P, const Target& target = Target()) const;
   // The answer of the pattern of rank r, 0 <= r < kRanks.
   void AnswerRank(int r, Answer& answer) const;
-  // The ranks d moves from solved, 0 <= d <= 15, in ascending order.
-  void RanksAt(int d, std::vector<int>& ranks) const;
+  // Asks for the table entry of rank r ahead of AnswerRank.
+  void Prefetch(int r) const { __builtin_prefetch(&tables_.PatternA[r]); }
+  // The ranks d moves from solved, 0 <= d <= 15, in ascending order; no
+  // ranks if the memory for them cannot be had.
+  LevelIndex IndexLevel(int d) const;
   // The moves of the pattern of rank r, 0 <= r < kRanks; returns their number.
   int Moves(int r, char* moves) const { return MoveDigits(tables_.PatternA[r], moves); }
   int DistanceOf(int r) const { return Distance(tables_.PatternA[r]); }

@@ -99,7 +99,8 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
 
 bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
   std::string spaced = text;
-  std::replace_if(spaced.begin(), spaced.end(), [](char ch) { return ch == ',' || ch == '\n'; }, ' ');
+  std::replace_if(
+      spaced.begin(), spaced.end(), [](char ch) { return ch == ',' || ch == '\n'; }, ' ');
   std::stringbuf in(spaced + "\n");
   Numbers numbers;
   int c = in.sbumpc();
