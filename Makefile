@@ -17,11 +17,11 @@ all: configure
 	cmake --build $(BUILD) -j 2
 
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON -DSOLVER_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
 
 # The solver alone, which needs only CMake and a C++20 compiler.
 solver:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=OFF -DSOLVER_REQUIRE_SERVE=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --target solver -j 2
 
 run: solver
@@ -45,7 +45,7 @@ install: solver
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j 2
 	ctest --test-dir build-sanitize --output-on-failure -j 2
 

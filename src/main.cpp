@@ -4,10 +4,15 @@
 #include <iostream>
 
 #include "command/command.h"
+#include "command/table.h"
 #include "console/console.h"
 #include "dialogue/dialogue.h"
 #include "study/study.h"
 #include "text/words.h"
+
+#ifdef SOLVER_HAS_SERVE
+#include "serve/serve.h"
+#endif
 
 // Without arguments the program is the menu dialogue; with them, the command
 // line. Either way it reads and writes the console through stream buffers
@@ -29,6 +34,9 @@ int RunDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SOLVER_HAS_SERVE
+  solver::AddCommand(solver::ServeCommand());
+#endif
   solver::ConsoleInput input(STDIN_FILENO);
   solver::ConsoleOutput output(STDOUT_FILENO);
   std::istream in(&input);

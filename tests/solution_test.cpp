@@ -71,6 +71,16 @@ TEST(MoveDigits, DigitsAndDistanceOfCodes) {
     EXPECT_EQ(std::string(digits, static_cast<std::size_t>(moves)), expected) << code;
     EXPECT_EQ(Distance(code), PlainDistance(code)) << code;
   }
+  // Around the first code of every distance, all moves 1, and the last, all
+  // moves 6: where the distance changes.
+  std::uint64_t first = 1;
+  std::uint64_t last = 1;
+  for (int d = 1; d <= kLevels; d++) {
+    first = ChildCode(first, 1);
+    last = ChildCode(last, 6);
+    for (std::uint64_t code : {first - 1, first, first + 1, last - 1, last, last + 1})
+      EXPECT_EQ(Distance(code), std::min(PlainDistance(code), kLevels)) << code;
+  }
   // Fifteen moves of 6, the largest code there can be, and one move less.
   std::uint64_t code = 1;
   for (int i = 0; i < kLevels; i++) code = ChildCode(code, 6);

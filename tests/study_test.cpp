@@ -182,6 +182,19 @@ TEST_F(Complete, SeedsGiveTheirOwnPatternsEveryTime) {
     }
     return drawn;
   };
+  // Drawn without an index, from the block counts: the same patterns.
+  for (int level : {0, 3, 12, 15}) {
+    Draws indexed(*study, level, 77);
+    Draws counted(*study, level, 77, false);
+    Pattern P{};
+    Pattern Q{};
+    Answer answer{};
+    for (int i = 0; i < 300; i++) {
+      indexed.Next(P, answer);
+      counted.Next(Q, answer);
+      ASSERT_EQ(P, Q) << "level " << level << ", draw " << i;
+    }
+  }
   EXPECT_EQ(first(1, -1), first(1, -1));
   EXPECT_NE(first(1, -1), first(2, -1));
   EXPECT_NE(first(1, 12), first(2, 12));

@@ -23,14 +23,6 @@ namespace {
 // rather than held, whatever the line's length.
 constexpr std::size_t kMostMoves = std::size_t{1} << 20;
 
-// Why a move string is none: its first characters, quoted.
-std::string MovesFault(const std::string& moves) {
-  constexpr std::size_t kShown = 40;
-  std::string shown = Quoted(moves.substr(0, kShown));
-  if (moves.size() > kShown) shown.insert(shown.size() - 1, "...");
-  return "moves are digits 1 to 6, got " + shown;
-}
-
 // Writes the pattern the moves lead P to and, with steps, a line for every
 // move: the move, a tab and the pattern it leads to. Returns the fault of the
 // moves, "" if there is none (then nothing is written for a bad string).
@@ -38,7 +30,7 @@ std::string Apply(Pattern P, const std::string& moves, bool steps, std::vector<P
                   std::ostream& out) {
   const int count = static_cast<int>(moves.size());
   if (steps) way.resize(moves.size());
-  if (ApplyMoves(P, moves.data(), count, steps ? way.data() : nullptr) >= 0) return MovesFault(moves);
+  if (ApplyMoves(P, moves.data(), count, steps ? way.data() : nullptr) >= 0) return DescribeMoves(moves);
   char* line = block.Room(out);
   int chars = PatternText(P.data(), line);
   line[chars++] = '\n';

@@ -17,8 +17,10 @@ const std::string& Arguments::Value(const char* option) const {
   return at == given.end() ? kNone : values[static_cast<std::size_t>(at - given.begin())];
 }
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+namespace {
+
+std::vector<CommandSpec>& Table() {
+  static std::vector<CommandSpec> commands = {
       {"solve",
        "[--all] [--count] [--to T0,...,T11] [A0 ... A11]",
        "answers the pattern given, or every line of standard input (one\n"
@@ -66,6 +68,12 @@ const std::vector<CommandSpec>& Commands() {
   };
   return commands;
 }
+
+}  // namespace
+
+const std::vector<CommandSpec>& Commands() { return Table(); }
+
+void AddCommand(const CommandSpec& spec) { Table().push_back(spec); }
 
 std::string UsageText() {
   constexpr std::size_t kSynopsisWidth = 44;

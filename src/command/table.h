@@ -46,6 +46,10 @@ struct CommandSpec {
 
 const std::vector<CommandSpec>& Commands();
 
+// Adds a command of another face (the server's), before the first use of
+// the table.
+void AddCommand(const CommandSpec& spec);
+
 // The usage text, made from the table.
 std::string UsageText();
 

@@ -1,6 +1,7 @@
 #include "levels/solution.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "levels/move_code.h"
@@ -65,10 +66,30 @@ struct Walk {
 
 }  // namespace
 
+namespace {
+
+// by_width[w]: the distance of the smallest code of bit width w, 2^(w - 1).
+// The first codes grow sixfold a move and the codes of one width only
+// twofold, so a width spans at most two distances: one comparison tells.
+struct DistanceByWidth {
+  int by_width[65];
+  constexpr DistanceByWidth() : by_width{} {
+    for (int w = 1; w <= 64; w++) {
+      const std::uint64_t smallest = std::uint64_t{1} << (w - 1);
+      int d = 0;
+      while (d < kLevels && smallest >= kFirstCodes.first[d + 1]) d++;
+      by_width[w] = d;
+    }
+  }
+};
+constexpr DistanceByWidth kDistanceByWidth;
+
+}  // namespace
+
 int Distance(std::uint64_t code) {
-  int d = 0;
-  while (d < kLevels && code >= kFirstCodes.first[d + 1]) d++;
-  return d;
+  if (code <= 1) return 0;
+  const int d = kDistanceByWidth.by_width[std::bit_width(code)];
+  return d < kLevels && code >= kFirstCodes.first[d + 1] ? d + 1 : d;
 }
 
 int MoveDigits(std::uint64_t code, char* digits) {

@@ -44,4 +44,7 @@ std::uint64_t CountShortest(const Tables& tables, int r);
 // size of them and ranks has room for size + 1.
 int RanksAt(const Tables& tables, int d, int size, int* ranks);
 
+// The distance of a code of the complete list.
+inline int DistanceOf(const Tables& tables, int r) { return Distance(tables.PatternA[r]); }
+
 }  // namespace solver

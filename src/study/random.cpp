@@ -11,28 +11,33 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n) {
   return x % n;
 }
 
-Draws::Draws(const Study& study, int level, std::uint64_t seed) : study_(study), generator_(seed), all_(level < 0) {
-  if (!all_) level_ = study.IndexLevel(level);
+Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
+    : study_(study), generator_(seed), level_(level), all_(level < 0), indexed_(all_ || index) {
+  if (!all_ && index) index_ = study.IndexLevel(level);
 }
 
 void Draws::DrawAhead() {
-  for (int& r : ahead_) {
+  // Without an index a draw costs a block's scan: none is made ahead.
+  ahead_count_ = indexed_ ? kAhead : 1;
+  for (int k = 0; k < ahead_count_; k++) {
+    int& r = ahead_[k];
     if (all_) {
       r = static_cast<int>(Below(generator_, kRanks));
     } else {
-      r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(level_.size)));
-      __builtin_prefetch(&level_.ranks[static_cast<std::size_t>(r)]);
+      r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
+      if (indexed_) __builtin_prefetch(&index_.ranks[static_cast<std::size_t>(r)]);
     }
   }
-  for (int& r : ahead_) {
-    if (!all_) r = level_.ranks[static_cast<std::size_t>(r)];
+  for (int k = 0; k < ahead_count_; k++) {
+    int& r = ahead_[k];
+    if (!all_) r = index_.ranks ? index_.ranks[static_cast<std::size_t>(r)] : study_.RankOfLevel(level_, r);
     study_.Prefetch(r);
   }
   next_ = 0;
 }
 
 void Draws::Next(Pattern& P, Answer& answer) {
-  if (next_ == kAhead) DrawAhead();
+  if (next_ == ahead_count_) DrawAhead();
   const int r = ahead_[next_++];
   Pat(r, P.data());
   study_.AnswerRank(r, answer);

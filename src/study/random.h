@@ -20,11 +20,13 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n);
 class Draws {
  public:
   // From every pattern when level is -1, else from those level moves from
-  // solved (0 to 15): the level is indexed once, here.
-  Draws(const Study& study, int level, std::uint64_t seed);
+  // solved (0 to 15). With index, the level is indexed once, here, which
+  // pays for many draws; without, each draw finds its rank in the study's
+  // block counts, which pays for a few. Both draw the same patterns.
+  Draws(const Study& study, int level, std::uint64_t seed, bool index = true);
 
   // Whether the level's index could be had; if not, nothing may be drawn.
-  bool ready() const { return all_ || level_.ranks != nullptr; }
+  bool ready() const { return !indexed_ || all_ || index_.ranks != nullptr; }
 
   void Next(Pattern& P, Answer& answer);
 
@@ -36,10 +38,13 @@ class Draws {
 
   const Study& study_;
   std::mt19937_64 generator_;
-  LevelIndex level_;  // empty for every pattern
+  LevelIndex index_;  // empty for every pattern, and without an index
+  int level_;
   bool all_;
+  bool indexed_;
   int ahead_[kAhead] = {};
-  int next_ = kAhead;  // the next of ahead_ to hand out
+  int ahead_count_ = 0;  // the ranks in ahead_
+  int next_ = 0;         // the next of them to hand out
 };
 
 }  // namespace solver

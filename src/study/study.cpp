@@ -1,5 +1,6 @@
 #include "study/study.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -113,6 +114,33 @@ LevelIndex Study::IndexLevel(int d) const {
   index.size = RanksAt(tables_, d, level_size_[d], index.ranks.get());
   assert(index.size == level_size_[d]);
   return index;
+}
+
+void Study::CountBlocks() const {
+  before_.assign(static_cast<std::size_t>(kLevels + 1) * (kBlocks + 1), 0);
+  for (int b = 0; b < kBlocks; b++) {
+    int in_block[kLevels + 1] = {};
+    const int end = std::min(kRanks, (b + 1) * kBlockRanks);
+    for (int r = b * kBlockRanks; r < end; r++) in_block[solver::DistanceOf(tables_, r)]++;
+    for (int d = 0; d <= kLevels; d++) {
+      const std::size_t at = static_cast<std::size_t>(d) * (kBlocks + 1) + static_cast<std::size_t>(b);
+      before_[at + 1] = before_[at] + in_block[d];
+    }
+  }
+}
+
+int Study::RankOfLevel(int d, int i) const {
+  assert(complete() && d >= 0 && d <= kLevels && i >= 0 && i < level_size_[d]);
+  std::call_once(counted_, [this] { CountBlocks(); });
+  const auto first = before_.begin() + static_cast<std::ptrdiff_t>(d) * (kBlocks + 1);
+  // The last block whose count before it is at most i holds it.
+  const int b = static_cast<int>(std::upper_bound(first, first + kBlocks + 1, i) - first) - 1;
+  int left = i - first[b];
+  for (int r = b * kBlockRanks;; r++) {
+    if (solver::DistanceOf(tables_, r) != d) continue;
+    if (left == 0) return r;
+    left--;
+  }
 }
 
 }  // namespace solver

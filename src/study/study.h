@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "levels/level.h"
 #include "levels/solution.h"
@@ -95,13 +97,25 @@ class Study {
   // The ranks d moves from solved, 0 <= d <= 15, in ascending order; no
   // ranks if the memory for them cannot be had.
   LevelIndex IndexLevel(int d) const;
+  // The i-th rank of level d in ascending order, 0 <= i < level_size(d), as
+  // IndexLevel(d).ranks[i], from 600 KB of counts instead: a block of 4096
+  // ranks is scanned for each. The counts are made by the first call, one
+  // pass; later calls from any thread only read.
+  int RankOfLevel(int d, int i) const;
   // The moves of the pattern of rank r, 0 <= r < kRanks; returns their number.
   int Moves(int r, char* moves) const { return MoveDigits(tables_.PatternA[r], moves); }
   int DistanceOf(int r) const { return Distance(tables_.PatternA[r]); }
 
  private:
+  static constexpr int kBlockRanks = 4096;
+  static constexpr int kBlocks = (kRanks + kBlockRanks - 1) / kBlockRanks;
+  void CountBlocks() const;
+
   Tables tables_{};
   int level_size_[kLevels + 1] = {};
+  // before_[d * (kBlocks + 1) + b]: the ranks of level d in the blocks before b.
+  mutable std::vector<int> before_;
+  mutable std::once_flag counted_;
 };
 
 }  // namespace solver

@@ -1,6 +1,7 @@
 #include "text/words.h"
 
 #include "study/study.h"
+#include "text/number.h"
 
 namespace solver {
 
@@ -17,6 +18,13 @@ std::string Describe(const PatternFault& f) {
       return "not a pattern that moves can reach: A[0] must be 1, not " + std::to_string(f.value);
   }
   return "";
+}
+
+std::string DescribeMoves(const std::string& moves) {
+  constexpr std::size_t kShown = 40;
+  std::string shown = Quoted(moves.substr(0, kShown));
+  if (moves.size() > kShown) shown.insert(shown.size() - 1, "...");
+  return "moves are digits 1 to 6, got " + shown;
 }
 
 std::string NoMemoryWords() {

@@ -13,6 +13,9 @@ namespace solver {
 // Fault::None.
 std::string Describe(const PatternFault& fault);
 
+// Why a string is no move string: its first characters, quoted.
+std::string DescribeMoves(const std::string& moves);
+
 // Why the tables cannot be had.
 std::string NoMemoryWords();
 

@@ -1,0 +1,158 @@
+#include "serve/api.h"
+
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "study/random.h"
+#include "text/number.h"
+#include "text/tokens.h"
+#include "text/words.h"
+
+namespace solver {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A fault of the request: 400 with its words.
+struct BadRequest {
+  std::string what;
+};
+
+// Every text in a reply is ASCII (faults quote other bytes as \xNN); a byte
+// that is not would become U+FFFD rather than fail the reply.
+std::string Text(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+const std::string* Find(const Parameters& parameters, const char* name) {
+  for (const auto& [key, value] : parameters)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+Json PatternJson(const Pattern& P) { return Json(std::vector<int>(P.begin(), P.end())); }
+
+// A parameter that must be a reachable pattern; fallback when it is absent,
+// or a fault when there is none.
+Pattern PatternParameter(const Parameters& parameters, const char* name, const Pattern* fallback) {
+  const std::string* text = Find(parameters, name);
+  if (!text) {
+    if (fallback) return *fallback;
+    throw BadRequest{std::string(name) + " is missing"};
+  }
+  Pattern P{};
+  std::string fault;
+  if (!ReadPatternList(*text, P, fault)) throw BadRequest{std::string(name) + ": " + fault};
+  const PatternFault pattern_fault = FindFault(P.data());
+  if (pattern_fault.fault != Fault::None) throw BadRequest{std::string(name) + ": " + Describe(pattern_fault)};
+  return P;
+}
+
+bool FlagParameter(const Parameters& parameters, const char* name) {
+  const std::string* text = Find(parameters, name);
+  if (!text || *text == "0" || *text == "false") return false;
+  if (*text == "1" || *text == "true" || text->empty()) return true;
+  throw BadRequest{std::string(name) + " must be 0 or 1, not " + Quoted(*text)};
+}
+
+// A number from low to high, or fallback when absent.
+int NumberParameter(const Parameters& parameters, const char* name, int low, int high, int fallback) {
+  const std::string* text = Find(parameters, name);
+  if (!text) return fallback;
+  int value = 0;
+  NumberItem item;
+  if (ArgumentNumber(text->c_str(), value, item) != Item::Number || value < low || value > high)
+    throw BadRequest{std::string(name) + " must be a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not " + Quoted(*text)};
+  return value;
+}
+
+Json Solve(const Study& study, const Parameters& parameters) {
+  const Pattern P = PatternParameter(parameters, "pattern", nullptr);
+  Target target;
+  if (Find(parameters, "to")) Target::Make(PatternParameter(parameters, "to", nullptr), target);
+  Json reply;
+  reply["pattern"] = PatternJson(P);
+  if (!FlagParameter(parameters, "all")) {
+    const Answer answer = study.Solve(P, target);
+    reply["distance"] = answer.distance;
+    reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
+    return reply;
+  }
+  static thread_local ShortestStrings found;  // 19 KB, off the stack of the server's threads
+  study.Shortest(P, found, target);
+  reply["distance"] = found.length;
+  reply["count"] = found.count;
+  Json solutions = Json::array();
+  for (int i = 0; i < found.count; i++)
+    solutions.push_back(std::string(found.moves[i], static_cast<std::size_t>(found.length)));
+  reply["solutions"] = solutions;
+  return reply;
+}
+
+Json Apply(const Parameters& parameters) {
+  Pattern P = PatternParameter(parameters, "pattern", &kSolved);
+  const std::string* given = Find(parameters, "moves");
+  const std::string moves = given ? *given : "";
+  const bool steps = FlagParameter(parameters, "steps");
+  std::vector<Pattern> way(moves.size());
+  if (ApplyMoves(P, moves.data(), static_cast<int>(moves.size()), way.data()) >= 0)
+    throw BadRequest{"moves: " + DescribeMoves(moves)};
+  Json reply;
+  reply["pattern"] = PatternJson(P);
+  if (steps) {
+    Json list = Json::array();
+    for (std::size_t i = 0; i < moves.size(); i++)
+      list.push_back(Json{{"move", moves[i] - '0'}, {"pattern", PatternJson(way[i])}});
+    reply["steps"] = list;
+  }
+  return reply;
+}
+
+Json Random(const Study& study, const Parameters& parameters) {
+  const int level = NumberParameter(parameters, "level", 0, kLevels, -1);
+  const int count = NumberParameter(parameters, "count", 1, kMostDrawn, 1);
+  std::uint64_t seed = 0;
+  if (const std::string* text = Find(parameters, "seed")) {
+    if (!ArgumentUnsigned(text->c_str(), seed))
+      throw BadRequest{"seed must be a number from 0 to 18446744073709551615, not " + Quoted(*text)};
+  } else {
+    std::random_device device;
+    seed = (std::uint64_t{device()} << 32) | device();
+  }
+  // A few draws: no index of the level, so that no request scans the tables.
+  Draws draws(study, level, seed, false);
+  Json list = Json::array();
+  Pattern P{};
+  Answer answer{};
+  for (int i = 0; i < count; i++) {
+    draws.Next(P, answer);
+    list.push_back(Json{{"pattern", PatternJson(P)},
+                        {"distance", answer.distance},
+                        {"moves", std::string(answer.moves, static_cast<std::size_t>(answer.distance))}});
+  }
+  return Json{{"patterns", list}};
+}
+
+Json Levels(const Study& study) {
+  Json sizes = Json::array();
+  for (int d = 0; d <= kLevels; d++) sizes.push_back(study.level_size(d));
+  return Json{{"levels", sizes}};
+}
+
+}  // namespace
+
+std::string ErrorBody(const std::string& what) { return Text(Json{{"error", what}}); }
+
+Reply Api(const Study& study, const std::string& path, const Parameters& parameters) {
+  try {
+    if (path == "/api/solve") return {200, Text(Solve(study, parameters))};
+    if (path == "/api/apply") return {200, Text(Apply(parameters))};
+    if (path == "/api/random") return {200, Text(Random(study, parameters))};
+    if (path == "/api/levels") return {200, Text(Levels(study))};
+  } catch (const BadRequest& bad) {
+    return {400, ErrorBody(bad.what)};
+  }
+  return {404, ErrorBody("no such path: " + Quoted(path))};
+}
+
+}  // namespace solver

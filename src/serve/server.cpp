@@ -1,0 +1,194 @@
+#include <microhttpd.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "command/solve.h"
+#include "console/console.h"
+#include "serve/api.h"
+#include "serve/listen.h"
+#include "serve/page.h"
+#include "serve/serve.h"
+
+// The HTTP face: libmicrohttpd with its own threads, every limit set here
+// rather than left to the library, GET and HEAD only, the page compiled in.
+
+namespace solver {
+
+namespace {
+
+constexpr unsigned kThreads = 2;            // the pool answering requests, epoll each
+constexpr unsigned kMostConnections = 256;  // in all, beyond which new ones are refused
+constexpr unsigned kMostPerAddress = 64;    // from one client address
+constexpr unsigned kIdleSeconds = 10;       // a connection silent this long is closed
+constexpr int kBacklog = 128;               // connections waiting to be accepted
+constexpr std::size_t kConnectionBytes = 16384;  // a request's line and headers must fit
+constexpr std::size_t kMostUri = 4096;
+constexpr std::size_t kMostBody = 4096;
+
+const char kPolicy[] =
+    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+// What is known of a request before its handler runs: made when its line is
+// read, freed when it completes.
+struct Request {
+  std::size_t uri_length = 0;
+  std::size_t body = 0;
+  bool seen = false;
+};
+
+void* StartRequest(void* /*context*/, const char* uri, MHD_Connection* /*connection*/) {
+  auto* request = new (std::nothrow) Request;
+  if (request) request->uri_length = std::strlen(uri);
+  return request;
+}
+
+void EndRequest(void* /*context*/, MHD_Connection* /*connection*/, void** state,
+                MHD_RequestTerminationCode /*why*/) {
+  delete static_cast<Request*>(*state);
+  *state = nullptr;
+}
+
+enum class Kind { Api, Page };
+
+MHD_Result Send(MHD_Connection* connection, unsigned status, const void* data, std::size_t size,
+                MHD_ResponseMemoryMode memory, const char* type, Kind kind) {
+  MHD_Response* response = MHD_create_response_from_buffer(size, const_cast<void*>(data), memory);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", type);
+  MHD_add_response_header(response, "Cache-Control", kind == Kind::Api ? "no-store" : "no-cache");
+  MHD_add_response_header(response, "Content-Security-Policy", kPolicy);
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+  if (status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(response, "Allow", "GET, HEAD");
+  const MHD_Result queued = MHD_queue_response(connection, status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+MHD_Result SendJson(MHD_Connection* connection, unsigned status, const std::string& body) {
+  return Send(connection, status, body.data(), body.size(), MHD_RESPMEM_MUST_COPY, "application/json", Kind::Api);
+}
+
+MHD_Result Collect(void* context, MHD_ValueKind /*kind*/, const char* key, const char* value) {
+  static_cast<Parameters*>(context)->emplace_back(key, value ? value : "");
+  return MHD_YES;
+}
+
+MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, const char* method,
+                  const char* /*version*/, const char* /*upload*/, std::size_t* upload_size, void** state) {
+  auto* request = static_cast<Request*>(*state);
+  if (!request) return MHD_NO;  // no memory for it: the connection is closed
+  if (!request->seen) {
+    request->seen = true;
+    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+      return SendJson(connection, MHD_HTTP_METHOD_NOT_ALLOWED, ErrorBody("only GET and HEAD are answered"));
+    if (request->uri_length > kMostUri)
+      return SendJson(connection, MHD_HTTP_URI_TOO_LONG,
+                      ErrorBody("the address is longer than " + std::to_string(kMostUri) + " bytes"));
+    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (length && std::strtoull(length, nullptr, 10) > kMostBody)
+      return SendJson(connection, MHD_HTTP_CONTENT_TOO_LARGE,
+                      ErrorBody("a body of more than " + std::to_string(kMostBody) + " bytes"));
+    return MHD_YES;  // the body, if any, comes next
+  }
+  if (*upload_size > 0) {
+    request->body += *upload_size;
+    *upload_size = 0;
+    if (request->body > kMostBody)
+      return SendJson(connection, MHD_HTTP_CONTENT_TOO_LARGE,
+                      ErrorBody("a body of more than " + std::to_string(kMostBody) + " bytes"));
+    return MHD_YES;
+  }
+  const std::string path = url;
+  if (path.rfind("/api/", 0) == 0) {
+    Parameters parameters;
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &Collect, &parameters);
+    const Reply reply = Api(*static_cast<const Study*>(context), path, parameters);
+    return SendJson(connection, static_cast<unsigned>(reply.status), reply.body);
+  }
+  for (int i = 0; i < kPageFileCount; i++) {
+    const PageFile& file = kPageFiles[i];
+    if (path == file.path || (path == "/index.html" && std::strcmp(file.path, "/") == 0))
+      return Send(connection, MHD_HTTP_OK, file.data, file.size, MHD_RESPMEM_PERSISTENT, file.type, Kind::Page);
+  }
+  return SendJson(connection, MHD_HTTP_NOT_FOUND, ErrorBody("no such page"));
+}
+
+int RunServe(const Arguments& args, Console& console) {
+  ListenAddress address{"127.0.0.1", "8080"};
+  if (args.Has("--listen") && !ParseListen(args.Value("--listen"), address))
+    return BadValue(console.err, args, "--listen");
+  // SIGINT and SIGTERM are taken by sigwait below: blocked here, before any
+  // thread starts, so that every thread inherits the mask.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Bound first, so that a port in use fails before the build.
+  std::string fault;
+  const int listener = OpenListener(address, kBacklog, fault);
+  if (listener < 0) {
+    const std::string where = args.Has("--listen") ? args.Value("--listen") : address.host + ":" + address.port;
+    Complain(console.err, "cannot listen on " + where + ": " + fault);
+    return 1;
+  }
+  Complain(console.err, "building all 15 levels");
+  const auto start = std::chrono::steady_clock::now();
+  Study study;
+  if (!StartComplete(study, console)) {
+    close(listener);
+    return 1;
+  }
+  study.RankOfLevel(kLevels, 0);  // the block counts, before the first random request
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char took[32];
+  std::snprintf(took, sizeof took, "%.2f", seconds);
+  Complain(console.err, std::string("built all 15 levels in ") + took + " s");
+
+  MHD_Daemon* daemon = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Handle, &study,
+      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT,
+      kMostConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMostPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+      kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionBytes, MHD_OPTION_URI_LOG_CALLBACK,
+      &StartRequest, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &EndRequest, nullptr, MHD_OPTION_END);
+  if (!daemon) {
+    close(listener);
+    Complain(console.err, "cannot start the server's threads");
+    return 1;
+  }
+  console.out << "listening on http://" << BoundAddress(listener) << "/" << std::endl;
+  int signal = 0;
+  sigwait(&stop, &signal);
+  MHD_stop_daemon(daemon);
+  return 0;
+}
+
+}  // namespace
+
+CommandSpec ServeCommand() {
+  return {"serve",
+          "[--listen HOST:PORT]",
+          "builds the tables, then serves the page to play the puzzle and its\n"
+          "JSON API (/api/solve, /api/apply, /api/random, /api/levels) until\n"
+          "SIGINT or SIGTERM\n"
+          "--listen HOST:PORT  where, 127.0.0.1:8080 unless given; port 0\n"
+          "lets the system choose, and the line on standard output names it\n",
+          {{"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"}},
+          false,
+          RunServe};
+}
+
+}  // namespace solver
