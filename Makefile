@@ -10,7 +10,7 @@ TREE_RE := $(shell printf '%s' '$(CURDIR)' | sed 's/[][\.*^$$+?(){}|]/\\&/g')
 SOURCES := $(wildcard src/*.cpp src/*/*.cpp src/*/*.h src/*/*/*.h tests/*.cpp tests/*/*.cpp tests/*/*.h bench/*.cpp)
 PROGRAM_SOURCES := $(wildcard src/*.cpp src/*/*.cpp tests/oracle/*.cpp tests/support/*.cpp)
 
-.PHONY: all configure run solver test quick bench install sanitize lint fuzz clean
+.PHONY: all configure run serve solver test quick bench install sanitize lint fuzz clean
 
 # Everything: the solver, the tests and the benchmarks.
 all: configure
@@ -27,8 +27,20 @@ solver:
 run: solver
 	./$(BUILD)/solver
 
+# The page and its JSON API on http://127.0.0.1:8080/ (the server needs
+# libmicrohttpd-dev and nlohmann-json3-dev).
+serve:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target solver -j 2
+	./$(BUILD)/solver serve
+
+# The browser tests' npm packages, from the lock file.
+BROWSER_PACKAGES := tests/browser/node_modules/.package-lock.json
+$(BROWSER_PACKAGES): tests/browser/package-lock.json
+	npm ci --prefix tests/browser --no-audit --no-fund
+
 # Two tests at a time, under 2 GB in all (see tests/CMakeLists.txt).
-test: all
+test: all $(BROWSER_PACKAGES)
 	ctest --test-dir $(BUILD) --output-on-failure -j 2
 
 # The tests that take seconds: units of input and pattern checks, sessions,
@@ -38,13 +50,14 @@ quick: all
 
 bench: all
 	./$(BUILD)/bench/bench
+	sh bench/load.sh $(BUILD)
 
 # bin/solver and share/man/man1/solver.1 under PREFIX.
 install: solver
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize:
+sanitize: $(BROWSER_PACKAGES)
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j 2
 	ctest --test-dir build-sanitize --output-on-failure -j 2

@@ -1,10 +1,13 @@
 #!/bin/sh
-# docs_agree.sh SOLVER MANPAGE README: the commands and options of the usage
-# text, which is made from the table of commands, are those of the man page
-# and the README, so that none of the three drifts from the others.
+# docs_agree.sh SOLVER MANPAGE README [SERVE]: the commands and options of
+# the usage text, which is made from the table of commands, are those of the
+# man page and the README, so that none of the three drifts from the others.
+# SERVE is ON when the server is built in (else the documents' serve is
+# allowed to be missing from the program).
 solver=$1
 page=$2
 readme=$3
+serve=${4:-OFF}
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 "$solver" --help > "$dir/help" || { echo "solver --help failed"; exit 1; }
@@ -24,6 +27,7 @@ while IFS= read -r synopsis; do
 done < "$dir/synopses"
 # And the other way: every command the man page describes is in the table.
 for command in $(sed -n 's/^\.B solver \([a-z]*\)$/\1/p' "$page"); do
+  [ "$command" = serve ] && [ "$serve" != ON ] && continue
   grep -q "^solver $command\b" "$dir/synopses" || { echo "the man page names a command the program lacks: $command"; ok=1; }
 done
 exit $ok

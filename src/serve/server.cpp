@@ -25,11 +25,11 @@ namespace solver {
 
 namespace {
 
-constexpr unsigned kThreads = 2;            // the pool answering requests, epoll each
-constexpr unsigned kMostConnections = 256;  // in all, beyond which new ones are refused
-constexpr unsigned kMostPerAddress = 64;    // from one client address
-constexpr unsigned kIdleSeconds = 10;       // a connection silent this long is closed
-constexpr int kBacklog = 128;               // connections waiting to be accepted
+constexpr unsigned kThreads = 2;                 // the pool answering requests, epoll each
+constexpr unsigned kMostConnections = 256;       // in all, beyond which new ones are refused
+constexpr unsigned kMostPerAddress = 64;         // from one client address
+constexpr unsigned kIdleSeconds = 10;            // a connection silent this long is closed
+constexpr int kBacklog = 128;                    // connections waiting to be accepted
 constexpr std::size_t kConnectionBytes = 16384;  // a request's line and headers must fit
 constexpr std::size_t kMostUri = 4096;
 constexpr std::size_t kMostBody = 4096;
@@ -52,8 +52,7 @@ void* StartRequest(void* /*context*/, const char* uri, MHD_Connection* /*connect
   return request;
 }
 
-void EndRequest(void* /*context*/, MHD_Connection* /*connection*/, void** state,
-                MHD_RequestTerminationCode /*why*/) {
+void EndRequest(void* /*context*/, MHD_Connection* /*connection*/, void** state, MHD_RequestTerminationCode /*why*/) {
   delete static_cast<Request*>(*state);
   *state = nullptr;
 }
@@ -95,8 +94,10 @@ MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, co
     if (request->uri_length > kMostUri)
       return SendJson(connection, MHD_HTTP_URI_TOO_LONG,
                       ErrorBody("the address is longer than " + std::to_string(kMostUri) + " bytes"));
+    // A body of unknown length (chunked) is refused as one too long.
     const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (length && std::strtoull(length, nullptr, 10) > kMostBody)
+    const char* coding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    if (coding || (length && std::strtoull(length, nullptr, 10) > kMostBody))
       return SendJson(connection, MHD_HTTP_CONTENT_TOO_LARGE,
                       ErrorBody("a body of more than " + std::to_string(kMostBody) + " bytes"));
     return MHD_YES;  // the body, if any, comes next
@@ -159,11 +160,11 @@ int RunServe(const Arguments& args, Console& console) {
   Complain(console.err, std::string("built all 15 levels in ") + took + " s");
 
   MHD_Daemon* daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Handle, &study,
-      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT,
-      kMostConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMostPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-      kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionBytes, MHD_OPTION_URI_LOG_CALLBACK,
-      &StartRequest, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &EndRequest, nullptr, MHD_OPTION_END);
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Handle, &study, MHD_OPTION_LISTEN_SOCKET,
+      listener, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kMostConnections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMostPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionBytes, MHD_OPTION_URI_LOG_CALLBACK, &StartRequest, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &EndRequest, nullptr, MHD_OPTION_END);
   if (!daemon) {
     close(listener);
     Complain(console.err, "cannot start the server's threads");

@@ -90,11 +90,11 @@ function buildBoard() {
   const fixed = document.createElementNS(SVG, "text");
   fixed.setAttribute("class", "fixed-label");
   fixed.setAttribute("x", String(pieceX(0) + 45));
-  fixed.setAttribute("y", "135");
+  fixed.setAttribute("y", "18");
   fixed.textContent = "fixed";
   svg.append(fixed);
   for (let m = 1; m <= MOVES; m++) {
-    const y = 128 + (m - 1) * 28;
+    const y = 144 + (m - 1) * 28;
     const left = pieceX(m) + 6;
     const right = pieceX(m + 5) + 84;
     const g = document.createElementNS(SVG, "g");
@@ -132,7 +132,7 @@ function drawPieces() {
   state.pattern.forEach((v, position) => {
     const g = pieceAt[v];
     g.dataset.position = String(position);
-    g.style.transform = `translate(${pieceX(position)}px, 20px)`;
+    g.style.transform = `translate(${pieceX(position)}px, 28px)`;
   });
   $("pattern-text").textContent = state.pattern.join(" ");
 }
