@@ -12,6 +12,10 @@
 
 namespace solver {
 
+// The sockets API passes addresses as sockaddr of one family or another and
+// takes its flags through fcntl's variable arguments.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,cppcoreguidelines-pro-type-vararg)
+
 bool ParseListen(const std::string& text, ListenAddress& address) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -76,5 +80,7 @@ std::string BoundAddress(int socket) {
   inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
   return std::string(host) + ":" + std::to_string(ntohs(v4->sin_port));
 }
+
+// NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,cppcoreguidelines-pro-type-vararg)
 
 }  // namespace solver

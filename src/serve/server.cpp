@@ -4,11 +4,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "command/solve.h"
@@ -61,6 +62,8 @@ enum class Kind { Api, Page };
 
 MHD_Result Send(MHD_Connection* connection, unsigned status, const void* data, std::size_t size,
                 MHD_ResponseMemoryMode memory, const char* type, Kind kind) {
+  // The library takes the buffer as void* but only reads it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
   MHD_Response* response = MHD_create_response_from_buffer(size, const_cast<void*>(data), memory);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", type);
@@ -155,10 +158,12 @@ int RunServe(const Arguments& args, Console& console) {
   }
   study.RankOfLevel(kLevels, 0);  // the block counts, before the first random request
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char took[32];
-  std::snprintf(took, sizeof took, "%.2f", seconds);
-  Complain(console.err, std::string("built all 15 levels in ") + took + " s");
+  std::ostringstream took;
+  took << "built all 15 levels in " << std::fixed << std::setprecision(2) << seconds << " s";
+  Complain(console.err, took.str());
 
+  // The library's options are variable arguments, each limit set here.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   MHD_Daemon* daemon = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Handle, &study, MHD_OPTION_LISTEN_SOCKET,
       listener, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kMostConnections,
