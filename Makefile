@@ -17,11 +17,11 @@ all: configure
 	cmake --build $(BUILD) -j 2
 
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=ON -DSOLVER_BENCH=ON -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON -DSOLVER_REQUIRE_TABLE_FILE=ON $(CMAKE_FLAGS)
 
 # The solver alone, which needs only CMake and a C++20 compiler.
 solver:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=OFF -DSOLVER_REQUIRE_SERVE=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_TESTS=OFF -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=OFF -DSOLVER_REQUIRE_SERVE=OFF -DSOLVER_REQUIRE_TABLE_FILE=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --target solver -j 2
 
 run: solver
@@ -30,7 +30,7 @@ run: solver
 # The page and its JSON API on http://127.0.0.1:8080/ (the server needs
 # libmicrohttpd-dev and nlohmann-json3-dev).
 serve:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSOLVER_REQUIRE_SERVE=ON -DSOLVER_REQUIRE_TABLE_FILE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --target solver -j 2
 	./$(BUILD)/solver serve
 
@@ -58,7 +58,7 @@ install: solver
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: $(BROWSER_PACKAGES)
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVER_SANITIZE=ON -DSOLVER_BENCH=OFF -DSOLVER_REQUIRE_TESTS=ON -DSOLVER_REQUIRE_SERVE=ON -DSOLVER_REQUIRE_TABLE_FILE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j 2
 	ctest --test-dir build-sanitize --output-on-failure -j 2
 

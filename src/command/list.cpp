@@ -90,11 +90,12 @@ int RunList(const Arguments& args, Console& console) {
   return 0;
 }
 
-int RunLevels(const Arguments& /*args*/, Console& console) {
+int RunLevels(const Arguments& args, Console& console) {
+  if (const int status = TableOptionsClash(args, console)) return status;
   int level_size[kLevels + 1];
   {
     Study study;
-    if (!StartComplete(study, console)) return 1;
+    if (!StartAnswers(study, args, console)) return 1;
     for (int d = 0; d <= kLevels; d++) level_size[d] = study.level_size(d);
   }
   std::ostream& out = console.out;

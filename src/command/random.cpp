@@ -14,6 +14,7 @@
 namespace solver {
 
 int RunRandom(const Arguments& args, Console& console) {
+  if (const int status = TableOptionsClash(args, console)) return status;
   int level = -1;
   if (args.Has("--level")) {
     NumberItem item;
@@ -34,7 +35,7 @@ int RunRandom(const Arguments& args, Console& console) {
     seed = (std::uint64_t{device()} << 32) | device();
   }
   Study study;
-  if (!StartComplete(study, console)) return 1;
+  if (!StartAnswers(study, args, console)) return 1;
   Draws draws(study, level, seed);
   if (!draws.ready()) {
     Complain(console.err, "cannot obtain the memory to index level " + std::to_string(level));

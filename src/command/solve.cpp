@@ -57,12 +57,46 @@ void WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   batch.count = 0;
 }
 
+// The target of --to, or why it is none.
+std::string ReadTarget(const std::string& text, Target& target) {
+  Pattern T{};
+  std::string fault;
+  if (!ReadPatternList(text, T, fault)) return fault;
+  return Describe(Target::Make(T, target));
+}
+
 }  // namespace
 
 bool StartComplete(Study& study, Console& console) {
   if (study.StartComplete() == StudyError::None) return true;
   Complain(console.err, NoMemoryWords());
   return false;
+}
+
+bool StartAnswers(Study& study, const Arguments& args, Console& console) {
+  TableSource source;
+  if (args.Has("--tables"))
+    source.path = args.Value("--tables");
+  else if (!args.Has("--no-cache"))
+    source.path = DefaultTablePath();
+  TableReport report;
+  if (study.StartCompact(source, report) != StudyError::None) {
+    Complain(console.err, NoMemoryWords(kCompactBytes));
+    return false;
+  }
+  if (!report.unusable.empty())
+    Complain(console.err,
+             "the table file " + source.path + " cannot be used (" + report.unusable + "); it is built again");
+  if (!report.not_saved.empty())
+    Complain(console.err,
+             "cannot write the table file " + source.path + ": " + report.not_saved + "; the answers come from memory");
+  return true;
+}
+
+int TableOptionsClash(const Arguments& args, Console& console) {
+  if (args.Has("--tables") && args.Has("--no-cache"))
+    return Usage(console.err, args, "--tables and --no-cache exclude each other");
+  return 0;
 }
 
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
@@ -90,15 +124,13 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 }
 
 int RunSolve(const Arguments& args, Console& console) {
+  if (const int status = TableOptionsClash(args, console)) return status;
   SolveOptions options;
   options.all = args.Has("--all");
   options.count = args.Has("--count");
   if (args.Has("--to")) {
-    Pattern T{};
-    std::string fault;
-    if (!ReadPatternList(args.Value("--to"), T, fault)) return Usage(console.err, args, "--to: " + fault);
-    const PatternFault target_fault = Target::Make(T, options.target);
-    if (target_fault.fault != Fault::None) return Usage(console.err, args, "--to: " + Describe(target_fault));
+    const std::string fault = ReadTarget(args.Value("--to"), options.target);
+    if (!fault.empty()) return Usage(console.err, args, "--to: " + fault);
   }
   Pattern P{};
   std::size_t numbers = 0;
@@ -127,7 +159,7 @@ int RunSolve(const Arguments& args, Console& console) {
     }
   }
   Study study;
-  if (!StartComplete(study, console)) return 1;
+  if (!StartAnswers(study, args, console)) return 1;
   int status = 0;
   if (numbers == 0) {
     status = AnswerLines(study, options, console);

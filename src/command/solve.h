@@ -19,4 +19,12 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 // Starts the tables and builds every level, or says why not: false then.
 bool StartComplete(Study& study, Console& console);
 
+// Starts the compact table, from the file that --tables names, or the cache
+// unless --no-cache, and tells what became of the file; false if even memory
+// for it cannot be had.
+bool StartAnswers(Study& study, const Arguments& args, Console& console);
+
+// A usage error's status when --tables and --no-cache are both given, else 0.
+int TableOptionsClash(const Arguments& args, Console& console);
+
 }  // namespace solver

@@ -29,7 +29,11 @@ std::vector<CommandSpec>& Table() {
        "--count  adds a fourth field: how many shortest move strings it has\n"
        "--to T   answers with the moves to the pattern T instead of the\n"
        "solved one (twelve numbers split by commas)\n",
-       {{"--all", nullptr, ""}, {"--count", nullptr, ""}, {"--to", "T", "twelve numbers split by commas"}},
+       {{"--all", nullptr, ""},
+        {"--count", nullptr, ""},
+        {"--to", "T", "twelve numbers split by commas"},
+        kTablesOption,
+        kNoCacheOption},
        true,
        RunSolve},
       {"apply",
@@ -55,7 +59,9 @@ std::vector<CommandSpec>& Table() {
        "--seed S   any of 0 to 2^64 - 1; a seed gives the same patterns\n",
        {{"--level", "K", "a number from 0 to 15"},
         {"--count", "N", "a number from 1 to 2147483647"},
-        {"--seed", "S", "a number from 0 to 18446744073709551615"}},
+        {"--seed", "S", "a number from 0 to 18446744073709551615"},
+        kTablesOption,
+        kNoCacheOption},
        false,
        RunRandom},
       {"list",
@@ -64,7 +70,12 @@ std::vector<CommandSpec>& Table() {
        {{"--level", "K", "a number from 0 to 15"}},
        false,
        RunList},
-      {"levels", "", "plots how many patterns lie at each distance\n", {}, false, RunLevels},
+      {"levels",
+       "",
+       "plots how many patterns lie at each distance\n",
+       {kTablesOption, kNoCacheOption},
+       false,
+       RunLevels},
   };
   return commands;
 }

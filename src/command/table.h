@@ -44,6 +44,10 @@ struct CommandSpec {
   int (*run)(const Arguments& args, Console& console);
 };
 
+// The options of every command that answers from the compact table.
+inline const OptionSpec kTablesOption = {"--tables", "FILE", "a file name"};
+inline const OptionSpec kNoCacheOption = {"--no-cache", nullptr, ""};
+
 const std::vector<CommandSpec>& Commands();
 
 // Adds a command of another face (the server's), before the first use of

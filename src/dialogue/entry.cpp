@@ -1,5 +1,6 @@
 #include "dialogue/entry.h"
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 
@@ -15,7 +16,7 @@ Entry EnterPattern(std::istream& in, std::ostream& out, std::ostream& err, Patte
   for (int i = 0; i < kPositions; i++) {
     out << "A[" << i << "]=" << std::flush;
     NumberItem item;
-    const Read r = ReadNumber(*in.rdbuf(), entered[i], item);
+    const Read r = ReadNumber(*in.rdbuf(), entered[static_cast<std::size_t>(i)], item);
     if (r == Read::End) return Entry::End;
     if (r == Read::NotNumber) {
       Reject(item, in, err);

@@ -29,8 +29,12 @@ int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand ho
   assert(n == tables.levels_built + 1 && n <= kLevels);
   if (how == Expand::Auto)
     how = PullPays(tables.frontier_count, kRanks - tables.reached_count) ? Expand::Pull : Expand::Push;
-  const int count =
-      how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
+  int count = 0;
+  if (tables.PatternA)
+    count = how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
+  else
+    count = how == Expand::Pull ? PullReached(tables, Steps(), threads, on_chunk)
+                                : PushReached(tables, Steps(), threads, on_chunk);
   // The new level becomes the frontier; the old frontier's bitmap collects
   // the level after.
   std::swap(tables.frontier, tables.next);

@@ -17,6 +17,7 @@ using OnChunk = std::function<void()>;
 //
 // Where a pattern is reached by several (parent, move) pairs, it keeps the
 // code from the highest parent rank, and for that parent the highest move.
+// Tables without PatternA (ObtainBitmaps) get the bitmaps alone.
 int Level(int n, Tables& tables, const OnChunk& on_chunk = {});
 
 // How a level is found: by pushing each frontier pattern to its children,

@@ -212,4 +212,51 @@ int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on
   return count;
 }
 
+namespace {
+
+// Without codes: the ranks of word w that have any neighbour in the frontier,
+// moves 1 to 3 a run at a time, the rest one rank at a time.
+std::uint64_t AnyInFrontier(const Tables& tables, const ChildSteps& steps, int w) {
+  std::uint64_t open = ~tables.reached[w];
+  if (!open) return 0;
+  std::uint64_t above = 0;
+  std::uint64_t found = 0;
+  if (std::popcount(open) >= kDenseWord) {
+    found = (NeighbourInFrontier<1>(tables, steps, w, above) | NeighbourInFrontier<2>(tables, steps, w, above) |
+             NeighbourInFrontier<3>(tables, steps, w, above)) &
+            open;
+    open &= ~found;
+  }
+  for (; open; open &= open - 1) {
+    const int b = std::countr_zero(open);
+    const int r = w * 64 + b;
+    const bool any = Has(tables.frontier, Child<4>(steps, r)) | Has(tables.frontier, Child<5>(steps, r)) |
+                     Has(tables.frontier, Child<6>(steps, r)) | Has(tables.frontier, Child<3>(steps, r)) |
+                     Has(tables.frontier, Child<2>(steps, r)) | Has(tables.frontier, Child<1>(steps, r));
+    found |= std::uint64_t{any} << b;
+  }
+  return found;
+}
+
+}  // namespace
+
+int PullReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
+  std::atomic<int> count{0};
+  ForEachChunk(threads, on_chunk, [&](int d) {
+    int found = 0;
+    const int end = ChunkEnd(d) / 64;
+    constexpr int kAhead = 8;
+    for (int w = ChunkBegin(d) / 64; w < end; w++) {
+      if (w + kAhead < end) FetchFarNeighbours(tables, steps, w + kAhead);
+      // Only the frontier is read across words, and no thread writes it.
+      const std::uint64_t reached = AnyInFrontier(tables, steps, w);
+      tables.next[w] = reached;
+      tables.reached[w] |= reached;
+      found += std::popcount(reached);
+    }
+    count += found;
+  });
+  return count;
+}
+
 }  // namespace solver

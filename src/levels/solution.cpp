@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "levels/internal/walk.h"
 #include "levels/move_code.h"
 #include "pattern/child.h"
 
@@ -36,37 +37,6 @@ struct MovePairs {
   }
 };
 constexpr MovePairs kMovePairs;
-
-struct Walk {
-  const Tables& tables;
-  const ChildSteps& steps;
-  ShortestStrings& found;
-  char path[kLevels];
-
-  // Moves from rank r at `left` moves from the solved pattern, path[0..done)
-  // taken so far; moves are tried in ascending order, so the strings come in
-  // ascending order.
-  void From(int r, int left, int done) {
-    if (left == 0) {
-      if (found.count == kMostShortest) return;
-      for (int i = 0; i < done; i++) found.moves[found.count][i] = path[i];
-      found.count++;
-      return;
-    }
-    int neighbour[kMoves];
-    Children(steps, r, neighbour);
-    for (int m = 1; m <= kMoves; m++) {
-      const std::uint64_t code = tables.PatternA[neighbour[m - 1]];
-      if (code == 0 || Distance(code) != left - 1) continue;
-      path[done] = static_cast<char>('0' + m);
-      From(neighbour[m - 1], left - 1, done + 1);
-    }
-  }
-};
-
-}  // namespace
-
-namespace {
 
 // by_width[w]: the distance of the smallest code of bit width w, 2^(w - 1).
 // The first codes grow sixfold a move and the codes of one width only
@@ -105,38 +75,25 @@ int MoveDigits(std::uint64_t code, char* digits) {
   return moves;
 }
 
+namespace {
+
+// A rank's distance from its code, -1 while unreached.
+struct CodeDistance {
+  const Tables& tables;
+  int operator()(int q) const {
+    const std::uint64_t code = tables.PatternA[q];
+    return code == 0 ? -1 : Distance(code);
+  }
+};
+
+}  // namespace
+
 void FindShortest(const Tables& tables, int r, ShortestStrings& found) {
-  found.count = 0;
-  found.length = Distance(tables.PatternA[r]);
-  Walk walk{tables, Steps(), found, {}};
-  walk.From(r, found.length, 0);
+  WalkShortest(CodeDistance{tables}, r, Distance(tables.PatternA[r]), found);
 }
 
 std::uint64_t CountShortest(const Tables& tables, int r) {
-  // The patterns at one distance on the shortest strings, each with the
-  // number of strings that reach it from r; a step gathers their neighbours
-  // one move closer, adding up the counts of a neighbour met more than once.
-  const ChildSteps& steps = Steps();
-  std::vector<std::pair<int, std::uint64_t>> layer = {{r, 1}};
-  std::vector<std::pair<int, std::uint64_t>> closer;
-  for (int left = Distance(tables.PatternA[r]); left > 0; left--) {
-    closer.clear();
-    for (const auto& [rank, paths] : layer) {
-      int neighbour[kMoves];
-      Children(steps, rank, neighbour);
-      for (int q : neighbour)
-        if (tables.PatternA[q] != 0 && Distance(tables.PatternA[q]) == left - 1) closer.emplace_back(q, paths);
-    }
-    std::sort(closer.begin(), closer.end());
-    layer.clear();
-    for (const auto& [rank, paths] : closer) {
-      if (!layer.empty() && layer.back().first == rank)
-        layer.back().second += paths;
-      else
-        layer.emplace_back(rank, paths);
-    }
-  }
-  return layer.empty() ? 0 : layer.front().second;
+  return CountPaths(CodeDistance{tables}, r, Distance(tables.PatternA[r]));
 }
 
 int RanksAt(const Tables& tables, int d, int size, int* ranks) {

@@ -49,6 +49,16 @@ bool HeadroomLeft() {
 
 }  // namespace
 
+bool ObtainBitmaps(Tables& tables) {
+  GrowStack();
+  tables.reached = Zeroed(kWords);
+  tables.frontier = Zeroed(kWords);
+  tables.next = Zeroed(kWords);
+  if (tables.reached && tables.frontier && tables.next && HeadroomLeft()) return true;
+  ReleaseTables(tables);
+  return false;
+}
+
 bool ObtainTables(Tables& tables) {
   GrowStack();
   // calloc hands back fresh, lazily zeroed pages for blocks this large, so no
@@ -69,7 +79,7 @@ void ReleaseTables(Tables& tables) {
 
 void Seed(Tables& tables, const int* Start) {
   int r = Num(Start);
-  tables.PatternA[r] = 1;
+  if (tables.PatternA) tables.PatternA[r] = 1;
   Add(tables.reached, r);
   Add(tables.frontier, r);
   tables.reached_count = 1;

@@ -47,6 +47,10 @@ std::uint64_t* Zeroed(std::size_t words);
 bool ObtainTables(Tables& tables);
 void ReleaseTables(Tables& tables);
 
+// The bitmaps alone, PatternA left null: a level build that finds only which
+// patterns each level reaches (see Level).
+bool ObtainBitmaps(Tables& tables);
+
 // Marks Start, the solved pattern, as reached with no moves.
 void Seed(Tables& tables, const int* Start);
 

@@ -129,6 +129,7 @@ MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, co
 }
 
 int RunServe(const Arguments& args, Console& console) {
+  if (const int status = TableOptionsClash(args, console)) return status;
   ListenAddress address{"127.0.0.1", "8080"};
   if (args.Has("--listen") && !ParseListen(args.Value("--listen"), address))
     return BadValue(console.err, args, "--listen");
@@ -149,17 +150,16 @@ int RunServe(const Arguments& args, Console& console) {
     Complain(console.err, "cannot listen on " + where + ": " + fault);
     return 1;
   }
-  Complain(console.err, "building all 15 levels");
   const auto start = std::chrono::steady_clock::now();
   Study study;
-  if (!StartComplete(study, console)) {
+  if (!StartAnswers(study, args, console)) {
     close(listener);
     return 1;
   }
   study.RankOfLevel(kLevels, 0);  // the block counts, before the first random request
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
-  took << "built all 15 levels in " << std::fixed << std::setprecision(2) << seconds << " s";
+  took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";
   Complain(console.err, took.str());
 
   // The library's options are variable arguments, each limit set here.
@@ -192,7 +192,7 @@ CommandSpec ServeCommand() {
           "SIGINT or SIGTERM\n"
           "--listen HOST:PORT  where, 127.0.0.1:8080 unless given; port 0\n"
           "lets the system choose, and the line on standard output names it\n",
-          {{"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"}},
+          {{"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"}, kTablesOption, kNoCacheOption},
           false,
           RunServe};
 }

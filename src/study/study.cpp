@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace solver {
 
-namespace {
-
-// The answer of a reachable pattern from its code.
-void Decode(std::uint64_t code, Answer& answer) {
+void Study::Decode(int r, Answer& answer) const {
   answer.fault = {Fault::None, -1, -1, 0};
-  answer.distance = MoveDigits(code, answer.moves);
+  answer.distance = Moves(r, answer.moves);
 }
-
-}  // namespace
 
 void LevelIndex::Free::operator()(void* block) const { std::free(block); }
 
@@ -25,6 +22,35 @@ StudyError Study::Start() {
   if (!ObtainTables(tables_)) return StudyError::NoMemory;
   Seed(tables_, kSolved.data());
   level_size_[0] = 1;
+  return StudyError::None;
+}
+
+StudyError Study::StartCompact(const TableSource& source, TableReport& report) {
+  report = TableReport{};
+  if (!source.path.empty() && mapped_.Load(source.path, report.unusable)) {
+    report.loaded = true;
+    distances_ = mapped_.distances();
+    for (int d = 0; d <= kLevels; d++) level_size_[d] = mapped_.level_size(d);
+    return StudyError::None;
+  }
+  // Built breadth first with the bitmaps alone, each level's ranks marked
+  // with its distance as it is found.
+  Tables bitmaps{};
+  built_.reset(new (std::nothrow) std::uint8_t[kDistanceBytes]);
+  if (!built_ || !ObtainBitmaps(bitmaps)) {
+    built_.reset();
+    return StudyError::NoMemory;
+  }
+  std::memset(built_.get(), 0, kDistanceBytes);
+  Seed(bitmaps, kSolved.data());
+  level_size_[0] = 1;
+  for (int n = 1; n <= kLevels; n++) {
+    level_size_[n] = Level(n, bitmaps);
+    MarkLevel(bitmaps.frontier, n, built_.get());
+  }
+  ReleaseTables(bitmaps);
+  distances_ = built_.get();
+  if (!source.path.empty()) SaveTable(source.path, distances_, level_size_, report.not_saved);
   return StudyError::None;
 }
 
@@ -47,9 +73,9 @@ void Study::BuildAll() {
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(P.data());
   if (answer.fault.fault != Fault::None) return false;
-  const std::uint64_t code = PatternB(tables_, Num(P.data()));
-  if (code == 0) return false;
-  Decode(code, answer);
+  const int r = Num(P.data());
+  if (PatternB(tables_, r) == 0) return false;
+  Decode(r, answer);
   return true;
 }
 
@@ -61,6 +87,9 @@ Answer Study::Solve(const Pattern& P, const Target& target) const {
 
 void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
   assert(complete());
+  // So few answers are read without the child-step tables, which take longer
+  // to make than the answers take.
+  constexpr int kFew = 8;
   constexpr int kBatch = 256;
   int rank[kBatch];
   const bool relabel = !target.solved();
@@ -68,18 +97,17 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
     const int end = start + kBatch < count ? start + kBatch : count;
     for (int i = start; i < end; i++) {
       answers[i].fault = FindFault(P[i].data());
-      if (answers[i].fault.fault != Fault::None)
-        rank[i - start] = 0;
-      else
-        rank[i - start] = relabel ? Num(target.Relabel(P[i]).data()) : Num(P[i].data());
-      __builtin_prefetch(&tables_.PatternA[rank[i - start]]);
+      const bool good = answers[i].fault.fault == Fault::None;
+      rank[i - start] = good ? Num(relabel ? target.Relabel(P[i]).data() : P[i].data()) : 0;
+      Prefetch(rank[i - start]);
     }
     for (int i = start; i < end; i++) {
-      if (answers[i].fault.fault != Fault::None) {
+      if (answers[i].fault.fault != Fault::None)
         answers[i].distance = 0;
-        continue;
-      }
-      Decode(tables_.PatternA[rank[i - start]], answers[i]);
+      else if (compact() && count < kFew)
+        answers[i].distance = MovesOfPattern(distances_, relabel ? target.Relabel(P[i]) : P[i], answers[i].moves);
+      else
+        Decode(rank[i - start], answers[i]);
     }
   }
 }
@@ -89,19 +117,25 @@ PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found, const Tar
   found.count = 0;
   found.length = 0;
   const PatternFault fault = FindFault(P.data());
-  if (fault.fault == Fault::None) FindShortest(tables_, Num(target.Relabel(P).data()), found);
+  if (fault.fault != Fault::None) return fault;
+  const int r = Num(target.Relabel(P).data());
+  if (compact())
+    ShortestOf(distances_, r, found);
+  else
+    FindShortest(tables_, r, found);
   return fault;
 }
 
 std::uint64_t Study::CountShortest(const Pattern& P, const Target& target) const {
   assert(complete());
   if (FindFault(P.data()).fault != Fault::None) return 0;
-  return solver::CountShortest(tables_, Num(target.Relabel(P).data()));
+  const int r = Num(target.Relabel(P).data());
+  return compact() ? CountOf(distances_, r) : solver::CountShortest(tables_, r);
 }
 
 void Study::AnswerRank(int r, Answer& answer) const {
   assert(complete() && r >= 0 && r < kRanks);
-  Decode(tables_.PatternA[r], answer);
+  Decode(r, answer);
 }
 
 LevelIndex Study::IndexLevel(int d) const {
@@ -111,7 +145,8 @@ LevelIndex Study::IndexLevel(int d) const {
   const auto words = (static_cast<std::size_t>(level_size_[d]) + 2) / 2;
   index.ranks.reset(static_cast<int*>(static_cast<void*>(Zeroed(words))));
   if (!index.ranks) return index;
-  index.size = RanksAt(tables_, d, level_size_[d], index.ranks.get());
+  index.size = compact() ? RanksAtDistance(distances_, d, level_size_[d], index.ranks.get())
+                         : RanksAt(tables_, d, level_size_[d], index.ranks.get());
   assert(index.size == level_size_[d]);
   return index;
 }
@@ -121,7 +156,7 @@ void Study::CountBlocks() const {
   for (int b = 0; b < kBlocks; b++) {
     int in_block[kLevels + 1] = {};
     const int end = std::min(kRanks, (b + 1) * kBlockRanks);
-    for (int r = b * kBlockRanks; r < end; r++) in_block[solver::DistanceOf(tables_, r)]++;
+    for (int r = b * kBlockRanks; r < end; r++) in_block[DistanceOf(r)]++;
     for (int d = 0; d <= kLevels; d++) {
       const std::size_t at = static_cast<std::size_t>(d) * (kBlocks + 1) + static_cast<std::size_t>(b);
       before_[at + 1] = before_[at] + in_block[d];
@@ -137,7 +172,7 @@ int Study::RankOfLevel(int d, int i) const {
   const int b = static_cast<int>(std::upper_bound(first, first + kBlocks + 1, i) - first) - 1;
   int left = i - first[b];
   for (int r = b * kBlockRanks;; r++) {
-    if (solver::DistanceOf(tables_, r) != d) continue;
+    if (DistanceOf(r) != d) continue;
     if (left == 0) return r;
     left--;
   }

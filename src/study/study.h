@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "levels/distances.h"
 #include "levels/level.h"
 #include "levels/solution.h"
 #include "levels/tables.h"
@@ -13,6 +15,7 @@
 #include "pattern/check.h"
 #include "pattern/pattern.h"
 #include "pattern/target.h"
+#include "study/table_file.h"
 
 // The study layer: the finished tables of one run and every answer the faces
 // give from them: the distance, the moves, every shortest string and their
@@ -24,8 +27,10 @@
 
 namespace solver {
 
-// The memory the tables take.
+// The memory the tables take: the full ones, and the compact table with the
+// bitmaps it is built with.
 constexpr std::size_t kStudyBytes = kTablesBytes;
+constexpr std::size_t kCompactBytes = kDistanceBytes + 3 * kBitmapBytes;
 
 enum class StudyError { None, NoMemory };
 
@@ -47,6 +52,19 @@ struct LevelIndex {
   int size = 0;
 };
 
+// Where the compact table comes from: a file (read when it is there and
+// sound, else built and written), or memory alone.
+struct TableSource {
+  std::string path;  // "" for memory alone
+};
+
+// What StartCompact did with the file, for the face to tell.
+struct TableReport {
+  bool loaded = false;    // the file was read
+  std::string unusable;   // why a file that was there could not be used
+  std::string not_saved;  // why the table built could not be written
+};
+
 class Study {
  public:
   Study() = default;
@@ -61,10 +79,14 @@ class Study {
   StudyError Start();
   // Start, then every level.
   StudyError StartComplete();
+  // The compact table alone, 20 MB of distances, from which every answer
+  // but the pending search is read the same: from its file, or built and
+  // written there, or built in memory. The move codes are never held.
+  StudyError StartCompact(const TableSource& source, TableReport& report);
 
   // The next level to build, 1 to 16; complete once all 15 are built.
-  int next_level() const { return tables_.levels_built + 1; }
-  bool complete() const { return tables_.levels_built == kLevels; }
+  int next_level() const { return compact() ? kLevels + 1 : tables_.levels_built + 1; }
+  bool complete() const { return compact() || tables_.levels_built == kLevels; }
 
   // Builds the next level, calling on_chunk as its scan goes on, and returns
   // the number of patterns it reached first.
@@ -93,7 +115,12 @@ class Study {
   // The answer of the pattern of rank r, 0 <= r < kRanks.
   void AnswerRank(int r, Answer& answer) const;
   // Asks for the table entry of rank r ahead of AnswerRank.
-  void Prefetch(int r) const { __builtin_prefetch(&tables_.PatternA[r]); }
+  void Prefetch(int r) const {
+    if (compact())
+      __builtin_prefetch(&distances_[r >> 1]);
+    else
+      __builtin_prefetch(&tables_.PatternA[r]);
+  }
   // The ranks d moves from solved, 0 <= d <= 15, in ascending order; no
   // ranks if the memory for them cannot be had.
   LevelIndex IndexLevel(int d) const;
@@ -103,16 +130,25 @@ class Study {
   // pass; later calls from any thread only read.
   int RankOfLevel(int d, int i) const;
   // The moves of the pattern of rank r, 0 <= r < kRanks; returns their number.
-  int Moves(int r, char* moves) const { return MoveDigits(tables_.PatternA[r], moves); }
-  int DistanceOf(int r) const { return Distance(tables_.PatternA[r]); }
+  int Moves(int r, char* moves) const {
+    return compact() ? MovesOf(distances_, r, moves) : MoveDigits(tables_.PatternA[r], moves);
+  }
+  int DistanceOf(int r) const { return compact() ? DistanceAt(distances_, r) : Distance(tables_.PatternA[r]); }
 
  private:
+  bool compact() const { return distances_ != nullptr; }
+  // The rank's answer from whichever table is held.
+  void Decode(int r, Answer& answer) const;
   static constexpr int kBlockRanks = 4096;
   static constexpr int kBlocks = (kRanks + kBlockRanks - 1) / kBlockRanks;
   void CountBlocks() const;
 
   Tables tables_{};
   int level_size_[kLevels + 1] = {};
+  // The compact table: mapped from its file or built here.
+  const std::uint8_t* distances_ = nullptr;
+  MappedTable mapped_;
+  std::unique_ptr<std::uint8_t[]> built_;
   // before_[d * (kBlocks + 1) + b]: the ranks of level d in the blocks before b.
   mutable std::vector<int> before_;
   mutable std::once_flag counted_;

@@ -27,8 +27,8 @@ std::string DescribeMoves(const std::string& moves) {
   return "moves are digits 1 to 6, got " + shown;
 }
 
-std::string NoMemoryWords() {
-  return "cannot obtain the " + std::to_string(kStudyBytes / 1000000) + " MB of search tables";
+std::string NoMemoryWords(std::size_t bytes) {
+  return "cannot obtain the " + std::to_string(bytes / 1000000) + " MB of search tables";
 }
 
 }  // namespace solver

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pattern/check.h"
+#include "study/study.h"
 
 // The words of the faults the study layer reports as values, the same for
 // every face.
@@ -16,7 +17,8 @@ std::string Describe(const PatternFault& fault);
 // Why a string is no move string: its first characters, quoted.
 std::string DescribeMoves(const std::string& moves);
 
-// Why the tables cannot be had.
-std::string NoMemoryWords();
+// Why the tables cannot be had: the full ones, or the compact one with the
+// bitmaps it is built with.
+std::string NoMemoryWords(std::size_t bytes = kStudyBytes);
 
 }  // namespace solver

@@ -17,4 +17,8 @@ int Push(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on
 // Each unreached pattern takes its code from a frontier neighbour.
 int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
 
+// The same without codes, for tables without PatternA: only the bitmaps.
+int PushReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
+int PullReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
+
 }  // namespace solver
