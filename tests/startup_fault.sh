@@ -27,7 +27,7 @@ sweep() {
     status=$?
     if [ "$status" -eq 0 ] && [ "$(wc -l < "$dir/out")" -eq "$lines" ] && [ ! -s "$dir/err" ]; then
       :
-    elif [ "$status" -eq 1 ] && [ ! -s "$dir/out" ] && echo "$message" | cmp -s - "$dir/err"; then
+    elif [ "$status" -eq 1 ] && [ ! -s "$dir/out" ] && echo "${message_now:-$message}" | cmp -s - "$dir/err"; then
       :
     else
       echo "ulimit -v $limit, solver $*: exit status $status, $(wc -l < "$dir/out") lines, standard error:"
@@ -48,4 +48,13 @@ sweep 335500 1500 343000 73 list --level 15
 printf '1\n1 2 3 9 8 11 10 4 5 6 7 12\n2\n' > "$dir/in"
 sweep 334300 100 335100 36
 sweep 335500 1500 343000 36
+
+# The commands answer from the compact table: built in memory, or mapped
+# from its file.
+: > "$dir/in"
+message_now="solver: cannot obtain the 34 MB of search tables"
+export XDG_CACHE_HOME="$dir/cache"
+sweep 50000 1000 62000 1 solve --no-cache 1 2 3 9 8 11 10 4 5 6 7 12
+"$solver" levels > /dev/null || { echo "the table file could not be made"; ok=1; }
+sweep 30000 500 42000 1 solve 1 2 3 9 8 11 10 4 5 6 7 12
 exit $ok

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "levels/distances.h"
+#include "levels/level.h"
+#include "levels/move_code.h"
+#include "study/random.h"
+#include "study/study.h"
+#include "support.h"
+
+// The compact table against the move codes: the same levels, and for every
+// rank the parent and move that the distances tell are those its code was
+// made from, so that every move string read from the distances is the one
+// its code holds. Then the study's answers from either table.
+
+namespace solver {
+namespace {
+
+TEST(Compact, EveryRanksParentIsTheOneItsCodeWasMadeFrom) {
+  SeededTables full;
+  for (int n = 1; n <= kLevels; n++) Level(n, full.tables);
+  Tables bitmaps{};
+  ASSERT_TRUE(ObtainBitmaps(bitmaps));
+  Seed(bitmaps, kSolved.data());
+  auto distances = std::make_unique<std::uint8_t[]>(kDistanceBytes);
+  std::memset(distances.get(), 0, kDistanceBytes);
+  for (int n = 1; n <= kLevels; n++) {
+    EXPECT_EQ(Level(n, bitmaps), kLeafs[n]) << "level " << n;
+    MarkLevel(bitmaps.frontier, n, distances.get());
+  }
+  ReleaseTables(bitmaps);
+  int faults = 0;
+  for (int r = 0; r < kRanks && faults < 10; r++) {
+    const std::uint64_t code = full.tables.PatternA[r];
+    const int d = DistanceAt(distances.get(), r);
+    if (d != Distance(code)) {
+      ADD_FAILURE() << "rank " << r << ": distance " << d << ", code " << code;
+      faults++;
+      continue;
+    }
+    if (d == 0) continue;
+    int m = 0;
+    const int q = ParentOf(distances.get(), r, d, m);
+    if (q < 0 || code != ChildCode(full.tables.PatternA[q], m)) {
+      ADD_FAILURE() << "rank " << r << ": parent " << q << " by move " << m << ", code " << code;
+      faults++;
+    }
+  }
+}
+
+class BothTables : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    full = new Study();
+    compact = new Study();
+    ASSERT_EQ(full->StartComplete(), StudyError::None);
+    TableReport report;
+    ASSERT_EQ(compact->StartCompact(TableSource{}, report), StudyError::None);
+  }
+  static void TearDownTestSuite() {
+    delete full;
+    delete compact;
+  }
+  static Study* full;
+  static Study* compact;
+};
+
+Study* BothTables::full = nullptr;
+Study* BothTables::compact = nullptr;
+
+TEST_F(BothTables, TheSameAnswers) {
+  for (int d = 0; d <= kLevels; d++) EXPECT_EQ(compact->level_size(d), full->level_size(d));
+  // Many at once and one by one (which reads without the step tables), to
+  // the solved pattern and towards a target.
+  std::mt19937 random(5);
+  constexpr int kPatterns = 20000;
+  std::vector<Pattern> patterns(kPatterns, kSolved);
+  for (Pattern& P : patterns) std::shuffle(P.begin() + 1, P.end(), random);
+  Target target;
+  Target::Make({1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, target);
+  for (const Target& to : {Target(), target}) {
+    std::vector<Answer> a(kPatterns);
+    std::vector<Answer> b(kPatterns);
+    full->SolveMany(patterns.data(), kPatterns, a.data(), to);
+    compact->SolveMany(patterns.data(), kPatterns, b.data(), to);
+    for (int i = 0; i < kPatterns; i++) {
+      ASSERT_EQ(std::string(a[i].moves, a[i].distance), std::string(b[i].moves, b[i].distance)) << i;
+      if (i % 100 == 0) {
+        const Answer one = compact->Solve(patterns[i], to);
+        ASSERT_EQ(std::string(one.moves, one.distance), std::string(a[i].moves, a[i].distance)) << i;
+      }
+    }
+  }
+  static ShortestStrings a;
+  static ShortestStrings b;
+  for (int i = 0; i < 200; i++) {
+    full->Shortest(patterns[i], a);
+    compact->Shortest(patterns[i], b);
+    ASSERT_EQ(a.count, b.count);
+    for (int k = 0; k < a.count; k++) ASSERT_EQ(std::memcmp(a.moves[k], b.moves[k], kLevels), 0);
+    ASSERT_EQ(compact->CountShortest(patterns[i]), full->CountShortest(patterns[i]));
+  }
+  // Random draws, from the index and from the block counts.
+  for (int level : {-1, 2, 14, 15}) {
+    Draws x(*full, level, 8);
+    Draws y(*compact, level, 8, level != 14);
+    Pattern P{};
+    Pattern Q{};
+    Answer ax{};
+    Answer ay{};
+    for (int i = 0; i < 500; i++) {
+      x.Next(P, ax);
+      y.Next(Q, ay);
+      ASSERT_EQ(P, Q);
+      ASSERT_EQ(std::string(ax.moves, ax.distance), std::string(ay.moves, ay.distance));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace solver
