@@ -9,6 +9,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "command/apply.h"
 #include "command/solve.h"
@@ -91,6 +92,44 @@ void BM_FullBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBuild)->Name("BM_FullBuild/fast")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+double compact_seconds = 0;
+double compact_pair_ratio = 0;
+
+// The compact table built in memory, as `solver solve --no-cache` does, each
+// run paired with a full build right after it: the median of the pairs'
+// ratios, which a drifting machine disturbs least.
+void BM_CompactBuild(benchmark::State& state) {
+  std::vector<double> ratios;
+  double best = 0;
+  auto seconds_of = [](auto&& build) {
+    const auto start = std::chrono::steady_clock::now();
+    build();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double compact = seconds_of([] {
+      Study study;
+      TableReport report;
+      study.StartCompact(TableSource{}, report);
+      benchmark::DoNotOptimize(study.level_size(kLevels));
+    });
+    state.PauseTiming();
+    const double full = seconds_of([] {
+      SeededTables seeded;
+      for (int n = 1; n <= kLevels; n++) Level(n, seeded.tables);
+      benchmark::DoNotOptimize(seeded.tables.PatternA[kRanks - 1]);
+    });
+    state.ResumeTiming();
+    ratios.push_back(compact / full);
+    if (best == 0 || compact < best) best = compact;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  compact_seconds = best;
+  compact_pair_ratio = ratios[ratios.size() / 2];
+  state.counters["ratio_to_full"] = compact_pair_ratio;
+}
+BENCHMARK(BM_CompactBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
 void BM_PlainFullBuild(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -131,12 +170,20 @@ BENCHMARK(BM_Level)
     ->UseRealTime()
     ->Iterations(3);
 
-// The complete list, built once for the benchmarks that read it.
-const Study& CompleteList() {
-  static Study study;
-  static const bool started = study.StartComplete() == StudyError::None;
+// The tables the commands answer from, the compact ones (and the full ones
+// for comparison), built once for the benchmarks that read them.
+const Study& CompleteList(bool full = false) {
+  static Study compact;
+  static Study complete;
+  static const bool started = [] {
+    TableReport report;
+    return compact.StartCompact(TableSource{}, report) == StudyError::None;
+  }();
   (void)started;
-  return study;
+  if (!full) return compact;
+  static const bool full_started = complete.StartComplete() == StudyError::None;
+  (void)full_started;
+  return complete;
 }
 
 // A million random patterns as text, one a line, the same for every run.
@@ -158,7 +205,7 @@ const std::string& RandomPatterns() {
 // answered and written; with to:1 towards a target other than the solved
 // pattern.
 void BM_SolveLines(benchmark::State& state) {
-  const Study& study = CompleteList();
+  const Study& study = CompleteList(state.range(1) != 0);
   if (!study.complete()) {
     state.SkipWithError("cannot obtain the tables");
     return;
@@ -175,7 +222,12 @@ void BM_SolveLines(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_SolveLines)->ArgName("to")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SolveLines)
+    ->ArgNames({"to", "full"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // `solver apply` on a million lines of solve's output.
 void BM_ApplyLines(benchmark::State& state) {
@@ -239,6 +291,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   using solver::fast_seconds;
   using solver::plain_seconds;
+  if (solver::compact_seconds > 0)
+    std::printf("compact build: %.3f s (best of its runs), %.3f of a full build (median of pairs)\n",
+                solver::compact_seconds, solver::compact_pair_ratio);
   if (fast_seconds > 0 && plain_seconds > 0)
     std::printf("full build: fast %.3f s (best of its runs), plain %.1f s, fast is %.1f times faster\n", fast_seconds,
                 plain_seconds, plain_seconds / fast_seconds);

@@ -1,5 +1,6 @@
 #include "levels/distances.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -67,6 +68,49 @@ int ParentOf(const std::uint8_t* distances, int r, int d, int& move) {
   }
   move = 0;
   return -1;  // none: the table is not a complete one
+}
+
+void MovesOfMany(const std::uint8_t* distances, const int* rank, int count, char (*moves)[kLevels], int* length) {
+  const ChildSteps& steps = Steps();
+  constexpr int kLanes = 64;
+  for (int start = 0; start < count; start += kLanes) {
+    const int lanes = std::min(kLanes, count - start);
+    int r[kLanes];
+    int left[kLanes];
+    int neighbour[kLanes][kMoves];
+    for (int i = 0; i < lanes; i++) {
+      r[i] = rank[start + i];
+      __builtin_prefetch(&distances[r[i] >> 1]);
+    }
+    for (int i = 0; i < lanes; i++) left[i] = length[start + i] = DistanceAt(distances, r[i]);
+    for (bool walking = true; walking;) {
+      walking = false;
+      for (int i = 0; i < lanes; i++) {
+        if (left[i] == 0) continue;
+        Children(steps, r[i], neighbour[i]);
+        for (int q : neighbour[i]) __builtin_prefetch(&distances[q >> 1]);
+        walking = true;
+      }
+      for (int i = 0; i < lanes; i++) {
+        if (left[i] == 0) continue;
+        // As ParentOf: above by moves 1 to 6, then below by moves 6 to 1.
+        const int closer = left[i] - 1;
+        int best = 0;
+        for (int m = 1; m <= kMoves && best == 0; m++)
+          if (neighbour[i][m - 1] > r[i] && DistanceAt(distances, neighbour[i][m - 1]) == closer) best = m;
+        for (int m = kMoves; m >= 1 && best == 0; m--)
+          if (neighbour[i][m - 1] < r[i] && DistanceAt(distances, neighbour[i][m - 1]) == closer) best = m;
+        if (best == 0) {  // not a complete table: the moves found so far
+          length[start + i] -= left[i];
+          left[i] = 0;
+          continue;
+        }
+        moves[start + i][length[start + i] - left[i]] = static_cast<char>('0' + best);
+        r[i] = neighbour[i][best - 1];
+        left[i]--;
+      }
+    }
+  }
 }
 
 int MovesOfPattern(const std::uint8_t* distances, Pattern P, char* moves) {

@@ -30,6 +30,11 @@ int ParentOf(const std::uint8_t* distances, int r, int d, int& move);
 // their number.
 int MovesOf(const std::uint8_t* distances, int r, char* moves);
 
+// The moves of count ranks at once, into moves[i] and their number into
+// length[i]: the walks go a step at a time side by side, so that the
+// scattered reads of one step for all of them overlap.
+void MovesOfMany(const std::uint8_t* distances, const int* rank, int count, char (*moves)[kLevels], int* length);
+
 // The same for a pattern, stepping to its neighbours by making the moves
 // rather than by the child-step tables, which take milliseconds to make:
 // for a few answers.

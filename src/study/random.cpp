@@ -33,14 +33,14 @@ void Draws::DrawAhead() {
     if (!all_) r = index_.ranks ? index_.ranks[static_cast<std::size_t>(r)] : study_.RankOfLevel(level_, r);
     study_.Prefetch(r);
   }
+  study_.AnswerRanks(ahead_, ahead_count_, answers_);
   next_ = 0;
 }
 
 void Draws::Next(Pattern& P, Answer& answer) {
   if (next_ == ahead_count_) DrawAhead();
-  const int r = ahead_[next_++];
-  Pat(r, P.data());
-  study_.AnswerRank(r, answer);
+  Pat(ahead_[next_], P.data());
+  answer = answers_[next_++];
 }
 
 }  // namespace solver

@@ -43,8 +43,9 @@ class Draws {
   bool all_;
   bool indexed_;
   int ahead_[kAhead] = {};
-  int ahead_count_ = 0;  // the ranks in ahead_
-  int next_ = 0;         // the next of them to hand out
+  Answer answers_[kAhead] = {};  // theirs
+  int ahead_count_ = 0;          // the ranks in ahead_
+  int next_ = 0;                 // the next of them to hand out
 };
 
 }  // namespace solver

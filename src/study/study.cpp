@@ -36,12 +36,13 @@ StudyError Study::StartCompact(const TableSource& source, TableReport& report) {
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found.
   Tables bitmaps{};
-  built_.reset(new (std::nothrow) std::uint8_t[kDistanceBytes]);
+  // Zeroed, on huge pages: the answers read it all over, and a miss of the
+  // page tables costs as much as one of the table.
+  built_.reset(static_cast<std::uint8_t*>(static_cast<void*>(Zeroed(kDistanceBytes / 8))));
   if (!built_ || !ObtainBitmaps(bitmaps)) {
     built_.reset();
     return StudyError::NoMemory;
   }
-  std::memset(built_.get(), 0, kDistanceBytes);
   Seed(bitmaps, kSolved.data());
   level_size_[0] = 1;
   for (int n = 1; n <= kLevels; n++) {
@@ -101,10 +102,20 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
       rank[i - start] = good ? Num(relabel ? target.Relabel(P[i]).data() : P[i].data()) : 0;
       Prefetch(rank[i - start]);
     }
+    if (compact() && count >= kFew) {
+      // The walks of the batch side by side; a fault's rank 0 walks nowhere.
+      AnswerRanks(rank, end - start, answers + start);
+      for (int i = start; i < end; i++)
+        if (FindFault(P[i].data()).fault != Fault::None) {
+          answers[i].fault = FindFault(P[i].data());
+          answers[i].distance = 0;
+        }
+      continue;
+    }
     for (int i = start; i < end; i++) {
       if (answers[i].fault.fault != Fault::None)
         answers[i].distance = 0;
-      else if (compact() && count < kFew)
+      else if (compact())
         answers[i].distance = MovesOfPattern(distances_, relabel ? target.Relabel(P[i]) : P[i], answers[i].moves);
       else
         Decode(rank[i - start], answers[i]);
@@ -131,6 +142,27 @@ std::uint64_t Study::CountShortest(const Pattern& P, const Target& target) const
   if (FindFault(P.data()).fault != Fault::None) return 0;
   const int r = Num(target.Relabel(P).data());
   return compact() ? CountOf(distances_, r) : solver::CountShortest(tables_, r);
+}
+
+void Study::AnswerRanks(const int* r, int count, Answer* answers) const {
+  assert(complete());
+  if (!compact()) {
+    for (int i = 0; i < count; i++) Decode(r[i], answers[i]);
+    return;
+  }
+  constexpr int kBatch = 256;
+  char moves[kBatch][kLevels];
+  int length[kBatch];
+  for (int start = 0; start < count; start += kBatch) {
+    const int n = std::min(kBatch, count - start);
+    MovesOfMany(distances_, r + start, n, moves, length);
+    for (int i = 0; i < n; i++) {
+      Answer& answer = answers[start + i];
+      answer.fault = {Fault::None, -1, -1, 0};
+      answer.distance = length[i];
+      std::memcpy(answer.moves, moves[i], static_cast<std::size_t>(length[i]));
+    }
+  }
 }
 
 void Study::AnswerRank(int r, Answer& answer) const {

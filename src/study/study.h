@@ -112,8 +112,10 @@ class Study {
   PatternFault Shortest(const Pattern& P, ShortestStrings& found, const Target& target = Target()) const;
   // How many shortest move strings P has (0 for a fault, told by Solve).
   std::uint64_t CountShortest(const Pattern& P, const Target& target = Target()) const;
-  // The answer of the pattern of rank r, 0 <= r < kRanks.
+  // The answer of the pattern of rank r, 0 <= r < kRanks, and of count
+  // ranks at once.
   void AnswerRank(int r, Answer& answer) const;
+  void AnswerRanks(const int* r, int count, Answer* answers) const;
   // Asks for the table entry of rank r ahead of AnswerRank.
   void Prefetch(int r) const {
     if (compact())
@@ -148,7 +150,7 @@ class Study {
   // The compact table: mapped from its file or built here.
   const std::uint8_t* distances_ = nullptr;
   MappedTable mapped_;
-  std::unique_ptr<std::uint8_t[]> built_;
+  std::unique_ptr<std::uint8_t[], LevelIndex::Free> built_;
   // before_[d * (kBlocks + 1) + b]: the ranks of level d in the blocks before b.
   mutable std::vector<int> before_;
   mutable std::once_flag counted_;
