@@ -100,8 +100,10 @@ std::string UsageText() {
       "       solver --help | -h | --version\n"
       "\n"
       "A pattern is twelve numbers, each of 1 to 12 once, 1 first; move m (1 to 6)\n"
-      "reverses positions m to m + 5. The commands first build the complete list of\n"
-      "all 39916800 patterns (about a second and 334 MB), showing nothing, then:\n"
+      "reverses positions m to m + 5. solve, random, levels and serve answer from the\n"
+      "distance of every pattern, 20 MB kept in $XDG_CACHE_HOME/solver (else\n"
+      "~/.cache/solver), built in under a second when missing or damaged; list builds\n"
+      "the move codes of all 39916800 patterns (about a second and 334 MB). Then:\n"
       "\n";
   for (const CommandSpec& spec : Commands()) {
     // The first line after the name, the others indented to match; an
@@ -121,6 +123,8 @@ std::string UsageText() {
     }
   }
   text +=
+      "  --tables FILE  keeps the distances in FILE instead\n"
+      "  --no-cache     builds them in memory and writes nothing\n"
       "  --       ends the options; --help and -h after a command show this text\n"
       "\n"
       "solve, random and list write a line a pattern: the pattern, its distance and\n"

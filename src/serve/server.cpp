@@ -187,7 +187,7 @@ int RunServe(const Arguments& args, Console& console) {
 CommandSpec ServeCommand() {
   return {"serve",
           "[--listen HOST:PORT]",
-          "builds the tables, then serves the page to play the puzzle and its\n"
+          "reads the tables, then serves the page to play the puzzle and its\n"
           "JSON API (/api/solve, /api/apply, /api/random, /api/levels) until\n"
           "SIGINT or SIGTERM\n"
           "--listen HOST:PORT  where, 127.0.0.1:8080 unless given; port 0\n"
