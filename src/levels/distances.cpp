@@ -70,46 +70,68 @@ int ParentOf(const std::uint8_t* distances, int r, int d, int& move) {
   return -1;  // none: the table is not a complete one
 }
 
+namespace {
+
+// The parent of rank r, left moves from solved, among its neighbours, as
+// ParentOf chooses it: above by moves 1 to 6, then below by moves 6 to 1.
+// Returns its move, 0 if none is closer.
+int ParentMove(const std::uint8_t* distances, int r, int left, const int* neighbour) {
+  for (int m = 1; m <= kMoves; m++)
+    if (neighbour[m - 1] > r && DistanceAt(distances, neighbour[m - 1]) == left - 1) return m;
+  for (int m = kMoves; m >= 1; m--)
+    if (neighbour[m - 1] < r && DistanceAt(distances, neighbour[m - 1]) == left - 1) return m;
+  return 0;
+}
+
+// Up to 64 walks side by side: each step finds the neighbours of every walk
+// and asks for their distances first, then takes the steps.
+struct Walks {
+  static constexpr int kLanes = 64;
+  int lanes;
+  int r[kLanes];
+  int left[kLanes];
+  int neighbour[kLanes][kMoves];
+
+  bool FindNeighbours(const std::uint8_t* distances, const ChildSteps& steps) {
+    bool walking = false;
+    for (int i = 0; i < lanes; i++) {
+      if (left[i] == 0) continue;
+      Children(steps, r[i], neighbour[i]);
+      for (int q : neighbour[i]) __builtin_prefetch(&distances[q >> 1]);
+      walking = true;
+    }
+    return walking;
+  }
+
+  void Step(const std::uint8_t* distances, char (*moves)[kLevels], int* length) {
+    for (int i = 0; i < lanes; i++) {
+      if (left[i] == 0) continue;
+      const int m = ParentMove(distances, r[i], left[i], neighbour[i]);
+      if (m == 0) {  // not a complete table: the moves found so far
+        length[i] -= left[i];
+        left[i] = 0;
+        continue;
+      }
+      moves[i][length[i] - left[i]] = static_cast<char>('0' + m);
+      r[i] = neighbour[i][m - 1];
+      left[i]--;
+    }
+  }
+};
+
+}  // namespace
+
 void MovesOfMany(const std::uint8_t* distances, const int* rank, int count, char (*moves)[kLevels], int* length) {
   const ChildSteps& steps = Steps();
-  constexpr int kLanes = 64;
-  for (int start = 0; start < count; start += kLanes) {
-    const int lanes = std::min(kLanes, count - start);
-    int r[kLanes];
-    int left[kLanes];
-    int neighbour[kLanes][kMoves];
-    for (int i = 0; i < lanes; i++) {
-      r[i] = rank[start + i];
-      __builtin_prefetch(&distances[r[i] >> 1]);
+  Walks walks{};
+  for (int start = 0; start < count; start += Walks::kLanes) {
+    walks.lanes = std::min(Walks::kLanes, count - start);
+    for (int i = 0; i < walks.lanes; i++) {
+      walks.r[i] = rank[start + i];
+      __builtin_prefetch(&distances[walks.r[i] >> 1]);
     }
-    for (int i = 0; i < lanes; i++) left[i] = length[start + i] = DistanceAt(distances, r[i]);
-    for (bool walking = true; walking;) {
-      walking = false;
-      for (int i = 0; i < lanes; i++) {
-        if (left[i] == 0) continue;
-        Children(steps, r[i], neighbour[i]);
-        for (int q : neighbour[i]) __builtin_prefetch(&distances[q >> 1]);
-        walking = true;
-      }
-      for (int i = 0; i < lanes; i++) {
-        if (left[i] == 0) continue;
-        // As ParentOf: above by moves 1 to 6, then below by moves 6 to 1.
-        const int closer = left[i] - 1;
-        int best = 0;
-        for (int m = 1; m <= kMoves && best == 0; m++)
-          if (neighbour[i][m - 1] > r[i] && DistanceAt(distances, neighbour[i][m - 1]) == closer) best = m;
-        for (int m = kMoves; m >= 1 && best == 0; m--)
-          if (neighbour[i][m - 1] < r[i] && DistanceAt(distances, neighbour[i][m - 1]) == closer) best = m;
-        if (best == 0) {  // not a complete table: the moves found so far
-          length[start + i] -= left[i];
-          left[i] = 0;
-          continue;
-        }
-        moves[start + i][length[start + i] - left[i]] = static_cast<char>('0' + best);
-        r[i] = neighbour[i][best - 1];
-        left[i]--;
-      }
-    }
+    for (int i = 0; i < walks.lanes; i++) walks.left[i] = length[start + i] = DistanceAt(distances, walks.r[i]);
+    while (walks.FindNeighbours(distances, steps)) walks.Step(distances, moves + start, length + start);
   }
 }
 

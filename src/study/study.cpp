@@ -86,6 +86,15 @@ Answer Study::Solve(const Pattern& P, const Target& target) const {
   return answer;
 }
 
+void Study::AnswerOne(const Pattern& P, int r, const Target& target, Answer& answer) const {
+  if (answer.fault.fault != Fault::None)
+    answer.distance = 0;
+  else if (compact())
+    answer.distance = MovesOfPattern(distances_, target.solved() ? P : target.Relabel(P), answer.moves);
+  else
+    Decode(r, answer);
+}
+
 void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
   assert(complete());
   // So few answers are read without the child-step tables, which take longer
@@ -95,7 +104,8 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
   int rank[kBatch];
   const bool relabel = !target.solved();
   for (int start = 0; start < count; start += kBatch) {
-    const int end = start + kBatch < count ? start + kBatch : count;
+    const int end = std::min(start + kBatch, count);
+    // A pattern at fault gets rank 0, whose answer is no moves.
     for (int i = start; i < end; i++) {
       answers[i].fault = FindFault(P[i].data());
       const bool good = answers[i].fault.fault == Fault::None;
@@ -103,23 +113,12 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
       Prefetch(rank[i - start]);
     }
     if (compact() && count >= kFew) {
-      // The walks of the batch side by side; a fault's rank 0 walks nowhere.
+      // The walks of the batch side by side.
       AnswerRanks(rank, end - start, answers + start);
-      for (int i = start; i < end; i++)
-        if (FindFault(P[i].data()).fault != Fault::None) {
-          answers[i].fault = FindFault(P[i].data());
-          answers[i].distance = 0;
-        }
+      for (int i = start; i < end; i++) answers[i].fault = FindFault(P[i].data());
       continue;
     }
-    for (int i = start; i < end; i++) {
-      if (answers[i].fault.fault != Fault::None)
-        answers[i].distance = 0;
-      else if (compact())
-        answers[i].distance = MovesOfPattern(distances_, relabel ? target.Relabel(P[i]) : P[i], answers[i].moves);
-      else
-        Decode(rank[i - start], answers[i]);
-    }
+    for (int i = start; i < end; i++) AnswerOne(P[i], rank[i - start], target, answers[i]);
   }
 }
 

@@ -141,6 +141,8 @@ class Study {
   bool compact() const { return distances_ != nullptr; }
   // The rank's answer from whichever table is held.
   void Decode(int r, Answer& answer) const;
+  // The answer of P, of rank r towards the target, its fault already found.
+  void AnswerOne(const Pattern& P, int r, const Target& target, Answer& answer) const;
   static constexpr int kBlockRanks = 4096;
   static constexpr int kBlocks = (kRanks + kBlockRanks - 1) / kBlockRanks;
   void CountBlocks() const;

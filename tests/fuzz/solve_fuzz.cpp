@@ -9,8 +9,8 @@
 #include "command/solve.h"
 
 // Arbitrary bytes as the standard input of `solver solve`, and of `solver
-// solve --all` when the first byte is odd, over the complete list built once
-// at start-up.
+// solve --all` when the first byte is odd, over the compact table the command
+// answers from, built once at start-up.
 
 namespace {
 
@@ -25,7 +25,8 @@ solver::Study* study = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   study = new solver::Study();  // held until the fuzzer exits
-  if (study->StartComplete() != solver::StudyError::None) std::abort();
+  solver::TableReport report;
+  if (study->StartCompact(solver::TableSource{}, report) != solver::StudyError::None) std::abort();
   return 0;
 }
 
