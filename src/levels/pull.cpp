@@ -218,7 +218,6 @@ namespace {
 // moves 1 to 3 a run at a time, the rest one rank at a time.
 std::uint64_t AnyInFrontier(const Tables& tables, const ChildSteps& steps, int w) {
   std::uint64_t open = ~tables.reached[w];
-  if (!open) return 0;
   std::uint64_t above = 0;
   std::uint64_t found = 0;
   if (std::popcount(open) >= kDenseWord) {

@@ -29,9 +29,13 @@ struct Owned {
 
 inline bool Owns(Owned own, int r) { return r >= own.low && r < own.high; }
 
+// (cppcheck takes the members for unused, as only templates use them.)
 struct Batch {
+  // cppcheck-suppress unusedStructMember
   int children;
+  // cppcheck-suppress unusedStructMember
   int child[kBatch + 64 * kMoves];
+  // cppcheck-suppress unusedStructMember
   int from[kBatch + 64 * kMoves];  // the parent's rank times 8, plus the move
 };
 

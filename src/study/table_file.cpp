@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 
 #include "levels/distances.h"
 
@@ -70,8 +72,7 @@ std::string HeaderFault(const Header& h) {
     return "made for another puzzle (" + std::to_string(h.pieces) + " pieces, moves of " +
            std::to_string(h.move_width) + ")";
   if (h.ranks != kRanks || h.body_bytes != kDistanceBytes) return "made for another number of patterns";
-  std::uint64_t sum = 0;
-  for (std::uint64_t size : h.level_size) sum += size;
+  const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
   if (sum != kRanks || h.level_size[0] != 1) return "its level sizes do not add up to all patterns";
   return "";
 }
