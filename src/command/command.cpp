@@ -35,14 +35,14 @@ int Extra(std::ostream& err, const std::string& before, int count, const char* c
 
 // Reads the option at args[i] (and its value, which may be the next word,
 // moving i past it) into parsed; returns a usage error's status, or 0.
-int ReadOption(const CommandSpec& spec, int count, const char* const* args, int& i, Arguments& parsed,
+int ReadOption(const CommandSpec& entry, int count, const char* const* args, int& i, Arguments& parsed,
                std::ostream& err) {
   const char* arg = args[i];
   const char* equals = std::strchr(arg, '=');
   const std::string name = equals ? std::string(arg, equals) : std::string(arg);
   const auto option =
-      std::find_if(spec.options.begin(), spec.options.end(), [&](const OptionSpec& o) { return name == o.name; });
-  if (option == spec.options.end()) return Usage(err, parsed, "unknown option " + Quoted(arg));
+      std::find_if(entry.options.begin(), entry.options.end(), [&](const OptionSpec& o) { return name == o.name; });
+  if (option == entry.options.end()) return Usage(err, parsed, "unknown option " + Quoted(arg));
   if (parsed.Has(option->name)) return Usage(err, parsed, name + " given twice");
   std::string value;
   if (option->value == nullptr) {
@@ -61,25 +61,25 @@ int ReadOption(const CommandSpec& spec, int count, const char* const* args, int&
 
 // The one option loop: options anywhere before "--", each at most once, a
 // value after "=" or as the next word; every other word is an operand.
-int RunOne(const CommandSpec& spec, int count, const char* const* args, Console& console) {
-  Arguments parsed{spec.name, {}, {}, {}};
+int RunOne(const CommandSpec& entry, int count, const char* const* args, Console& console) {
+  Arguments parsed{entry.name, {}, {}, {}};
   bool options = true;
   for (int i = 0; i < count; i++) {
     const char* arg = args[i];
     if (!options || !IsOption(arg)) {
-      if (!spec.operands) return Usage(console.err, parsed, "unexpected argument " + Quoted(arg));
+      if (!entry.operands) return Usage(console.err, parsed, "unexpected argument " + Quoted(arg));
       parsed.operands.push_back(arg);
     } else if (std::strcmp(arg, "--") == 0) {
       options = false;
     } else if (IsHelp(arg)) {
-      if (const int status = Extra(console.err, std::string(spec.name) + ": ", count, args, i)) return status;
+      if (const int status = Extra(console.err, std::string(entry.name) + ": ", count, args, i)) return status;
       console.out << UsageText() << std::flush;
       return 0;
-    } else if (const int status = ReadOption(spec, count, args, i, parsed, console.err)) {
+    } else if (const int status = ReadOption(entry, count, args, i, parsed, console.err)) {
       return status;
     }
   }
-  return spec.run(parsed, console);
+  return entry.run(parsed, console);
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ int RunCommand(int count, const char* const* args, std::istream& in, std::ostrea
     out << kProgram << " " SOLVER_VERSION << std::endl;
     return 0;
   }
-  for (const CommandSpec& spec : Commands())
-    if (std::strcmp(command, spec.name) == 0) return RunOne(spec, count - 1, args + 1, console);
+  for (const CommandSpec& entry : Commands())
+    if (std::strcmp(command, entry.name) == 0) return RunOne(entry, count - 1, args + 1, console);
   if (command[0] == '-') return Usage(err, "unknown option " + Quoted(command));
   return Usage(err, "unknown command " + Quoted(command));
 }

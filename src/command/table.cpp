@@ -84,16 +84,16 @@ std::vector<CommandSpec>& Table() {
 
 const std::vector<CommandSpec>& Commands() { return Table(); }
 
-void AddCommand(const CommandSpec& spec) { Table().push_back(spec); }
+void AddCommand(const CommandSpec& entry) { Table().push_back(entry); }
 
 std::string UsageText() {
   constexpr std::size_t kSynopsisWidth = 44;
   std::string text;
   const std::string first = "Usage: solver";
   text += first + std::string(kSynopsisWidth - first.size(), ' ') + "the menu dialogue\n";
-  for (const CommandSpec& spec : Commands()) {
-    text += std::string("       solver ") + spec.name;
-    if (spec.synopsis[0] != '\0') text += std::string(" ") + spec.synopsis;
+  for (const CommandSpec& entry : Commands()) {
+    text += std::string("       solver ") + entry.name;
+    if (entry.synopsis[0] != '\0') text += std::string(" ") + entry.synopsis;
     text += "\n";
   }
   text +=
@@ -105,11 +105,11 @@ std::string UsageText() {
       "~/.cache/solver), built in under a second when missing or damaged; list builds\n"
       "the move codes of all 39916800 patterns (about a second and 334 MB). Then:\n"
       "\n";
-  for (const CommandSpec& spec : Commands()) {
+  for (const CommandSpec& entry : Commands()) {
     // The first line after the name, the others indented to match; an
     // option's line starts with the option itself.
-    const std::string name = spec.name;
-    const std::string help = spec.help;
+    const std::string name = entry.name;
+    const std::string help = entry.help;
     std::size_t start = 0;
     for (std::size_t end = 0; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
       const std::string line = help.substr(start, end - start);
@@ -145,9 +145,9 @@ int Usage(std::ostream& err, const Arguments& args, const std::string& problem) 
 }
 
 int BadValue(std::ostream& err, const Arguments& args, const char* option) {
-  for (const CommandSpec& spec : Commands()) {
-    if (std::string(spec.name) != args.command) continue;
-    for (const OptionSpec& o : spec.options)
+  for (const CommandSpec& entry : Commands()) {
+    if (std::string(entry.name) != args.command) continue;
+    for (const OptionSpec& o : entry.options)
       if (std::string(o.name) == option)
         return Usage(err, args, std::string(option) + " must be " + o.needs + ", not " + Quoted(args.Value(option)));
   }

@@ -52,7 +52,7 @@ const std::vector<CommandSpec>& Commands();
 
 // Adds a command of another face (the server's), before the first use of
 // the table.
-void AddCommand(const CommandSpec& spec);
+void AddCommand(const CommandSpec& entry);
 
 // The usage text, made from the table.
 std::string UsageText();
