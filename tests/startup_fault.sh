@@ -52,7 +52,7 @@ sweep 335500 1500 343000 36
 # The commands answer from the compact table: built in memory, or mapped
 # from its file.
 : > "$dir/in"
-message_now="solver: cannot obtain the 34 MB of search tables"
+message_now="solver: cannot obtain the 35 MB of search tables"
 export XDG_CACHE_HOME="$dir/cache"
 sweep 50000 1000 62000 1 solve --no-cache 1 2 3 9 8 11 10 4 5 6 7 12
 "$solver" levels > /dev/null || { echo "the table file could not be made"; ok=1; }

@@ -28,7 +28,7 @@ std::string DescribeMoves(const std::string& moves) {
 }
 
 std::string NoMemoryWords(std::size_t bytes) {
-  return "cannot obtain the " + std::to_string(bytes / 1000000) + " MB of search tables";
+  return "cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables";
 }
 
 }  // namespace solver
