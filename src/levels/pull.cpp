@@ -229,10 +229,11 @@ std::uint64_t AnyInFrontier(const Tables& tables, const ChildSteps& steps, int w
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const int r = w * 64 + b;
-    const bool any = Has(tables.frontier, Child<4>(steps, r)) | Has(tables.frontier, Child<5>(steps, r)) |
-                     Has(tables.frontier, Child<6>(steps, r)) | Has(tables.frontier, Child<3>(steps, r)) |
-                     Has(tables.frontier, Child<2>(steps, r)) | Has(tables.frontier, Child<1>(steps, r));
-    found |= std::uint64_t{any} << b;
+    // All six tested, without a branch: each is a coin toss.
+    auto in = [&](int q) { return static_cast<std::uint64_t>(Has(tables.frontier, q)); };
+    const std::uint64_t any = in(Child<4>(steps, r)) | in(Child<5>(steps, r)) | in(Child<6>(steps, r)) |
+                              in(Child<3>(steps, r)) | in(Child<2>(steps, r)) | in(Child<1>(steps, r));
+    found |= any << b;
   }
   return found;
 }
