@@ -125,7 +125,7 @@ MappedTable::~MappedTable() {
 
 bool MappedTable::Load(const std::string& path, std::string& why) {
   why.clear();
-  if (!kFiles) return false;  // as if missing: the write tells why there is none
+  if (!kFiles) return false;                                // as if missing: the write tells why there is none
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
   if (fd < 0) {
     if (errno != ENOENT) why = std::strerror(errno);
