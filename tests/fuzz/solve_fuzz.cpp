@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
   solver::Console console{in, out, out, false};
-  const bool all = size > 0 && (data[0] & 1) != 0;
-  solver::AnswerLines(*study, all, console);
+  solver::SolveOptions options;
+  options.all = size > 0 && (data[0] & 1) != 0;
+  solver::AnswerLines(*study, options, console);
   return 0;
 }
