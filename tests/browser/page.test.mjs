@@ -78,6 +78,11 @@ test("a move by click and one by key, then the solution played back", async () =
   await page.click('.window[data-move="3"] .hit');
   await page.keyboard.press("5");
   assert.deepEqual(await pieces(page), [1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12]);
+  // The move buttons make the same moves: 6 there and back.
+  await page.click('.move-button[data-move="6"]');
+  assert.deepEqual(await pieces(page), [1, 2, 3, 9, 8, 11, 12, 7, 6, 5, 4, 10]);
+  await page.click('.move-button[data-move="6"]');
+  assert.deepEqual(await pieces(page), [1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12]);
   assert.equal(await hash(page), "#1,2,3,9,8,11,10,4,5,6,7,12");
   await waitDistance(page, "2 moves from solved");
   assert.equal(await page.$eval(".chart rect.current", (r) => r.dataset.level), "2");

@@ -125,6 +125,16 @@ function buildBoard() {
       }
     });
     svg.append(g);
+    // The same move as a button, large enough for a finger at a phone's width.
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "move-button";
+    button.dataset.move = String(m);
+    button.textContent = String(m);
+    button.title = `Move ${m}: reverse positions ${m} to ${m + 5}`;
+    button.setAttribute("aria-label", button.title);
+    button.addEventListener("click", () => userMove(m));
+    $("move-buttons").append(button);
   }
 }
 
@@ -143,7 +153,9 @@ function drawSolution() {
   const s = state.solution;
   const at = s ? s.path.findIndex((p) => same(p, state.pattern)) : -1;
   const next = at >= 0 && at < s.moves.length ? Number(s.moves[at]) : 0;
-  document.querySelectorAll(".window").forEach((w) => w.classList.toggle("hint", Number(w.dataset.move) === next));
+  document
+    .querySelectorAll(".window, .move-button")
+    .forEach((w) => w.classList.toggle("hint", Number(w.dataset.move) === next));
   if (!s || at < 0) {
     state.solution = null;
     stopPlaying();
