@@ -114,8 +114,11 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
     }
     if (compact() && count >= kFew) {
       // The walks of the batch side by side.
+      // They overwrite the faults found above, which are put back.
+      PatternFault fault[kBatch];
+      for (int i = start; i < end; i++) fault[i - start] = answers[i].fault;
       AnswerRanks(rank, end - start, answers + start);
-      for (int i = start; i < end; i++) answers[i].fault = FindFault(P[i].data());
+      for (int i = start; i < end; i++) answers[i].fault = fault[i - start];
       continue;
     }
     for (int i = start; i < end; i++) AnswerOne(P[i], rank[i - start], target, answers[i]);
