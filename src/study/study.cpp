@@ -115,7 +115,7 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
     if (compact() && count >= kFew) {
       // The walks of the batch side by side.
       // They overwrite the faults found above, which are put back.
-      PatternFault fault[kBatch];
+      PatternFault fault[kBatch] = {};
       for (int i = start; i < end; i++) fault[i - start] = answers[i].fault;
       AnswerRanks(rank, end - start, answers + start);
       for (int i = start; i < end; i++) answers[i].fault = fault[i - start];
