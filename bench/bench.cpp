@@ -111,7 +111,7 @@ void BM_CompactBuild(benchmark::State& state) {
     const double compact = seconds_of([] {
       Study study;
       TableReport report;
-      study.StartCompact(TableSource{}, report);
+      study.StartCompactAt(kClassic, "", report);
       benchmark::DoNotOptimize(study.level_size(kLevels));
     });
     state.PauseTiming();
@@ -203,7 +203,7 @@ const Study& CompleteList(bool full = false) {
   static Study complete;
   static const bool started = [] {
     TableReport report;
-    return compact.StartCompact(TableSource{}, report) == StudyError::None;
+    return compact.StartCompactAt(kClassic, "", report) == StudyError::None;
   }();
   (void)started;
   if (!full) return compact;
@@ -276,7 +276,7 @@ void BM_ApplyLines(benchmark::State& state) {
   for (auto _ : state) {
     std::istringstream in(input);
     Console console{in, out, out, false};
-    benchmark::DoNotOptimize(ApplyLines(false, console));
+    benchmark::DoNotOptimize(ApplyLines(kClassic, false, console));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }

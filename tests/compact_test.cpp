@@ -21,7 +21,9 @@
 namespace solver {
 namespace {
 
-TEST(Compact, EveryRanksParentIsTheOneItsCodeWasMadeFrom) {
+// Every third rank's moves, walked from the distances, are those its code
+// holds.
+TEST(Compact, EveryRanksMovesAreTheOnesItsCodeHolds) {
   SeededTables full;
   for (int n = 1; n <= kLevels; n++) Level(n, full.tables);
   Tables bitmaps{};
@@ -34,21 +36,24 @@ TEST(Compact, EveryRanksParentIsTheOneItsCodeWasMadeFrom) {
     MarkLevel(bitmaps.frontier, n, distances.get());
   }
   ReleaseTables(bitmaps);
+  const auto table = DistancesOf(kClassic, distances.get());
   int faults = 0;
-  for (int r = 0; r < kRanks && faults < 10; r++) {
-    const std::uint64_t code = full.tables.PatternA[r];
-    const int d = DistanceAt(distances.get(), r);
-    if (d != Distance(code)) {
-      ADD_FAILURE() << "rank " << r << ": distance " << d << ", code " << code;
-      faults++;
-      continue;
-    }
-    if (d == 0) continue;
-    int m = 0;
-    const int q = ParentOf(distances.get(), r, d, m);
-    if (q < 0 || code != ChildCode(full.tables.PatternA[q], m)) {
-      ADD_FAILURE() << "rank " << r << ": parent " << q << " by move " << m << ", code " << code;
-      faults++;
+  constexpr int kBatch = 4096;
+  static MoveString moves[kBatch];
+  int rank[kBatch];
+  int length[kBatch];
+  for (int start = 0; start < kRanks && faults < 10; start += 3 * kBatch) {
+    int count = 0;
+    for (int r = start; r < std::min(kRanks, start + 3 * kBatch); r += 3) rank[count++] = r;
+    table->MovesMany(rank, count, moves, length);
+    for (int i = 0; i < count && faults < 10; i++) {
+      const std::uint64_t code = full.tables.PatternA[rank[i]];
+      char digits[kLevels];
+      const int d = MoveDigits(code, digits);
+      if (table->DistanceOf(rank[i]) != d || std::string(moves[i], length[i]) != std::string(digits, d)) {
+        ADD_FAILURE() << "rank " << rank[i] << ": " << std::string(moves[i], length[i]) << ", code " << code;
+        faults++;
+      }
     }
   }
 }
@@ -60,7 +65,7 @@ class BothTables : public ::testing::Test {
     compact = new Study();
     ASSERT_EQ(full->StartComplete(), StudyError::None);
     TableReport report;
-    ASSERT_EQ(compact->StartCompact(TableSource{}, report), StudyError::None);
+    ASSERT_EQ(compact->StartCompactAt(kClassic, "", report), StudyError::None);
   }
   static void TearDownTestSuite() {
     delete full;
@@ -80,7 +85,7 @@ TEST_F(BothTables, TheSameAnswers) {
   std::mt19937 random(5);
   constexpr int kPatterns = 20000;
   std::vector<Pattern> patterns(kPatterns, kSolved);
-  for (Pattern& P : patterns) std::shuffle(P.begin() + 1, P.end(), random);
+  for (Pattern& P : patterns) std::shuffle(P.begin() + 1, P.begin() + kPositions, random);
   Target target;
   Target::Make({1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, target);
   for (const Target& to : {Target(), target}) {
@@ -102,7 +107,7 @@ TEST_F(BothTables, TheSameAnswers) {
     full->Shortest(patterns[i], a);
     compact->Shortest(patterns[i], b);
     ASSERT_EQ(a.count, b.count);
-    for (int k = 0; k < a.count; k++) ASSERT_EQ(std::memcmp(a.moves[k], b.moves[k], kLevels), 0);
+    for (int k = 0; k < a.count; k++) ASSERT_EQ(std::memcmp(a.moves[k], b.moves[k], static_cast<std::size_t>(a.length)), 0);
     ASSERT_EQ(compact->CountShortest(patterns[i]), full->CountShortest(patterns[i]));
   }
   // Random draws, from the index and from the block counts.

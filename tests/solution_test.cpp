@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "command/command.h"
+#include "levels/distance_table.h"
 #include "levels/move_code.h"
+#include "study/study.h"
 #include "pattern/child.h"
 #include "support.h"
 
@@ -88,12 +90,19 @@ TEST(MoveDigits, DigitsAndDistanceOfCodes) {
   EXPECT_EQ(Distance(ParentCode(code)), kLevels - 1);
 }
 
+// Every shortest string of rank r, read through the move codes' table.
+std::vector<std::string> ShortestOf(const Tables& tables, int r) {
+  std::vector<std::string> found;
+  CodeTableOf(tables)->EachShortest(r, [&](const char* moves, int length) {
+    found.emplace_back(moves, static_cast<std::size_t>(length));
+    return true;
+  });
+  return found;
+}
+
 TEST_F(CompleteList, ShortestStringsOfTheTieBreakPattern) {
-  static ShortestStrings found;
-  FindShortest(tables, Num(Pattern{1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6}.data()), found);
-  ASSERT_EQ(found.count, 2);
-  EXPECT_EQ(std::string(found.moves[0], 3), "363");
-  EXPECT_EQ(std::string(found.moves[1], 3), "636");
+  const auto found = ShortestOf(tables, Num(Pattern{1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6}.data()));
+  EXPECT_EQ(found, (std::vector<std::string>{"363", "636"}));
 }
 
 // For patterns of many distances: as many strings as a plain count finds,
@@ -104,33 +113,31 @@ TEST_F(CompleteList, ShortestStringsAgreeWithAPlainCount) {
                             Num(Pattern{1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}.data()),
                             Num(Pattern{1, 12, 2, 4, 3, 5, 7, 6, 8, 10, 9, 11}.data())};
   for (int i = 1; i <= 12; i++) ranks.push_back(static_cast<int>(i * 3326399LL % kRanks));
-  static ShortestStrings found;
   for (int r : ranks) {
     SCOPED_TRACE("rank " + std::to_string(r));
-    FindShortest(tables, r, found);
+    const auto found = ShortestOf(tables, r);
     const int d = PlainDistance(tables.PatternA[r]);
-    EXPECT_EQ(found.length, d);
-    EXPECT_EQ(found.count, PlainCount(r, d));
+    EXPECT_EQ(static_cast<int>(found.size()), PlainCount(r, d));
     Pattern p{};
     Pat(r, p.data());
     char answer[kLevels];
     MoveDigits(tables.PatternA[r], answer);
     bool answer_found = false;
-    for (int i = 0; i < found.count; i++) {
-      const std::string moves(found.moves[i], static_cast<std::size_t>(d));
-      EXPECT_TRUE(Solves(p, found.moves[i], d)) << moves;
+    for (std::size_t i = 0; i < found.size(); i++) {
+      EXPECT_EQ(found[i].size(), static_cast<std::size_t>(d));
+      EXPECT_TRUE(Solves(p, found[i].data(), d)) << found[i];
       if (i > 0) {
-        EXPECT_LT(std::string(found.moves[i - 1], static_cast<std::size_t>(d)), moves);
+        EXPECT_LT(found[i - 1], found[i]);
       }
-      answer_found |= moves == std::string(answer, static_cast<std::size_t>(d));
+      answer_found |= found[i] == std::string(answer, static_cast<std::size_t>(d));
     }
     EXPECT_TRUE(answer_found);
   }
 }
 
 // Counting the shortest strings of every pattern, level by level: no pattern
-// has more than kMostShortest, so FindShortest never cuts a list short, and
-// one has exactly that many.
+// has more than kMostShortest, so a list of the classic shape is never cut
+// short, and one has exactly that many.
 TEST_F(CompleteList, NoPatternHasMoreShortestStringsThanRoomForThem) {
   auto distance = std::make_unique<std::int8_t[]>(kRanks);
   for (int r = 0; r < kRanks; r++) distance[r] = static_cast<std::int8_t>(PlainDistance(tables.PatternA[r]));
@@ -167,7 +174,7 @@ TEST(ListCommand, LevelFifteenIsSeventyThreePatternsSolvedInFifteenMoves) {
     count++;
     std::istringstream fields(line);
     Pattern p{};
-    for (int& value : p) fields >> value;
+    for (int i = 0; i < kPositions; i++) fields >> p[static_cast<std::size_t>(i)];
     int distance = 0;
     std::string moves;
     fields >> distance >> moves;

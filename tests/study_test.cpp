@@ -80,8 +80,8 @@ TEST_F(Complete, TowardsATargetIsTheRelabelledPatternsAnswer) {
   for (int i = 0; i < 200; i++) {
     Pattern P = kSolved;
     Pattern T = kSolved;
-    std::shuffle(P.begin() + 1, P.end(), random);
-    std::shuffle(T.begin() + 1, T.end(), random);
+    std::shuffle(P.begin() + 1, P.begin() + kPositions, random);
+    std::shuffle(T.begin() + 1, T.begin() + kPositions, random);
     const Target target = MakeTarget(T);
     const Answer answer = study->Solve(P, target);
     EXPECT_EQ(answer.distance, study->Solve(target.Relabel(P)).distance);
@@ -114,14 +114,14 @@ TEST_F(Complete, CountOfShortestStringsIsTheNumberListed) {
                               {1, 12, 2, 4, 3, 5, 7, 6, 8, 10, 9, 11}};
   for (const Pattern& P : patterns) {
     study->Shortest(P, found);
-    EXPECT_EQ(study->CountShortest(P), static_cast<std::uint64_t>(found.count)) << PatternString(P);
+    EXPECT_EQ(study->CountShortest(P), PathCount::Of(static_cast<std::uint64_t>(found.count))) << PatternString(P);
   }
-  EXPECT_EQ(study->CountShortest(patterns[2]), 2u);
-  EXPECT_EQ(study->CountShortest(patterns[4]), 1264u);
+  EXPECT_EQ(study->CountShortest(patterns[2]), PathCount::Of(2));
+  EXPECT_EQ(study->CountShortest(patterns[4]), PathCount::Of(1264));
   // Towards a target, counted as listed.
   const Target target = MakeTarget(patterns[1]);
   study->Shortest(patterns[3], found, target);
-  EXPECT_EQ(study->CountShortest(patterns[3], target), static_cast<std::uint64_t>(found.count));
+  EXPECT_EQ(study->CountShortest(patterns[3], target), PathCount::Of(static_cast<std::uint64_t>(found.count)));
 }
 
 Pattern PatternOf(int r) {

@@ -11,8 +11,8 @@ trap 'chmod -R u+w "$dir" 2> /dev/null; rm -rf "$dir"' EXIT
 ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
-file=$dir/cache/solver/distances-1
-size=19958584
+file=$dir/cache/solver/distances-12-6
+size=19959480
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -33,7 +33,7 @@ sound() {
   solve_with XDG_CACHE_HOME="$dir/cache"
   expect "$1, read again" ""
   [ "$(wc -c < "$file")" -eq "$size" ] || { echo "$1: the file has $(wc -c < "$file") bytes"; ok=1; }
-  leftovers=$(ls "$dir/cache/solver" | grep -v -x distances-1)
+  leftovers=$(ls "$dir/cache/solver" | grep -v -x distances-12-6)
   [ -z "$leftovers" ] || { echo "$1: left behind: $leftovers"; ok=1; }
 }
 
@@ -43,7 +43,7 @@ expect "first run" ""
 sound "first run"
 cp "$file" "$dir/good"
 HOME="$dir/home" env -u XDG_CACHE_HOME "$solver" levels > /dev/null 2>&1
-[ -f "$dir/home/.cache/solver/distances-1" ] || { echo "no file under HOME/.cache without XDG_CACHE_HOME"; ok=1; }
+[ -f "$dir/home/.cache/solver/distances-12-6" ] || { echo "no file under HOME/.cache without XDG_CACHE_HOME"; ok=1; }
 
 # refused NAME REASON: the file, spoilt just before, must be refused with
 # REASON, the pattern answered, and a sound file left.
@@ -62,7 +62,7 @@ put() {  # put OFFSET BYTE: one byte of the file set, as an octal escape
 }
 head -c 1000 "$dir/good" > "$file"; refused truncated "1000 bytes, not $size"
 fresh; printf x >> "$file"; refused "another size" "$((size + 1)) bytes, not $size"
-fresh; put 8 002; refused "another version" "format version 2, not 1"
+fresh; put 8 003; refused "another version" "format version 3, not 2"
 fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 12"
 fresh; put 20 005; refused "another move" "made for moves of 5, not 6"
 fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"
@@ -151,7 +151,7 @@ status=$?
 # A folder that cannot be written, a write that fails: the answers still come.
 solve_with XDG_CACHE_HOME=/proc/solver-cache
 expect "a folder that cannot be made" \
-  "solver: cannot write the table file /proc/solver-cache/solver/distances-1: No such file or directory; the answers come from memory"
+  "solver: cannot write the table file /proc/solver-cache/solver/distances-12-6: No such file or directory; the answers come from memory"
 rm -rf "$dir/cache"
 mkdir -p "$dir/cache/solver"
 (trap '' XFSZ; ulimit -f 1000; exec env XDG_CACHE_HOME="$dir/cache" "$solver" solve $pattern) > "$dir/out" 2> "$dir/err"

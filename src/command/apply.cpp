@@ -21,18 +21,19 @@ namespace {
 
 // A line's moves are kept whole, for --steps; a longer string is refused
 // rather than held, whatever the line's length.
-constexpr std::size_t kMostMoves = std::size_t{1} << 20;
+constexpr std::size_t kMostMoveChars = std::size_t{1} << 20;
 
 // Writes the pattern the moves lead P to and, with steps, a line for every
 // move: the move, a tab and the pattern it leads to. Returns the fault of the
 // moves, "" if there is none (then nothing is written for a bad string).
-std::string Apply(Pattern P, const std::string& moves, bool steps, std::vector<Pattern>& way, LineBlock& block,
-                  std::ostream& out) {
+std::string Apply(Shape shape, Pattern P, const std::string& moves, bool steps, std::vector<Pattern>& way,
+                  LineBlock& block, std::ostream& out) {
   const int count = static_cast<int>(moves.size());
   if (steps) way.resize(moves.size());
-  if (ApplyMoves(P, moves.data(), count, steps ? way.data() : nullptr) >= 0) return DescribeMoves(moves);
+  if (ApplyMoves(shape, P, moves.data(), count, steps ? way.data() : nullptr) >= 0)
+    return DescribeMoves(moves, shape);
   char* line = block.Room(out);
-  int chars = PatternText(P.data(), line);
+  int chars = PatternText(P.data(), line, shape.pieces);
   line[chars++] = '\n';
   block.used += chars;
   if (!steps) return "";
@@ -40,7 +41,7 @@ std::string Apply(Pattern P, const std::string& moves, bool steps, std::vector<P
     line = block.Room(out);
     line[0] = moves[static_cast<std::size_t>(i)];
     line[1] = '\t';
-    chars = 2 + PatternText(way[static_cast<std::size_t>(i)].data(), line + 2);
+    chars = 2 + PatternText(way[static_cast<std::size_t>(i)].data(), line + 2, shape.pieces);
     line[chars++] = '\n';
     block.used += chars;
   }
@@ -76,7 +77,7 @@ std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::s
   bool longer = false;
   while (c == '\t' && given < 3) {
     c = in.sbumpc();
-    longer |= ReadField(in, c, fields[given++], kMostMoves);
+    longer |= ReadField(in, c, fields[given++], kMostMoveChars);
   }
   if (c == '\t') {
     // The rest of the line belongs to it, not to another line.
@@ -86,7 +87,7 @@ std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::s
   moves.clear();
   if (given == 1) moves = fields[0];
   if (given >= 2) moves = fields[1];
-  if (longer) return "more than " + std::to_string(kMostMoves) + " moves";
+  if (longer) return "more than " + std::to_string(kMostMoveChars) + " moves";
   if (given >= 2) {
     std::uint64_t distance = 0;
     if (!ArgumentUnsigned(fields[0].c_str(), distance)) return "the distance is no number: " + Quoted(fields[0]);
@@ -98,7 +99,7 @@ std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::s
 
 }  // namespace
 
-int ApplyLines(bool steps, Console& console) {
+int ApplyLines(Shape shape, bool steps, Console& console) {
   LineBlock block;
   std::vector<Pattern> way;
   std::string moves;
@@ -106,14 +107,14 @@ int ApplyLines(bool steps, Console& console) {
   PatternLine line;
   int c = 0;
   int status = 0;
-  for (long long number = 1; ReadPatternLine(in, c, line, true); number++) {
+  for (long long number = 1; ReadPatternLine(in, c, line, true, shape); number++) {
     if (line.kind == PatternLine::Skipped && c != '\t') continue;
     if (line.kind == PatternLine::Skipped) {
       line.kind = PatternLine::Bad;
-      line.fault = "expected 12 numbers, got 0";
+      line.fault = ExpectedNumbers(shape.pieces, 0);
     }
     std::string fault = ReadLine(in, c, line, moves);
-    if (fault.empty()) fault = Apply(line.numbers.P, moves, steps, way, block, console.out);
+    if (fault.empty()) fault = Apply(shape, line.numbers.P, moves, steps, way, block, console.out);
     if (!fault.empty()) {
       block.Flush(console.out);
       Complain(console.err, "line " + std::to_string(number) + ": " + fault);
@@ -129,19 +130,21 @@ int ApplyLines(bool steps, Console& console) {
 }
 
 int RunApply(const Arguments& args, Console& console) {
+  Shape shape = kClassic;
+  if (const int status = ReadShape(args, console, shape)) return status;
   const bool steps = args.Has("--steps");
   if (args.operands.empty()) {
-    const int status = ApplyLines(steps, console);
+    const int status = ApplyLines(shape, steps, console);
     console.out.flush();
     return status;
   }
   const std::string moves = args.operands[0];
   const std::size_t numbers = args.operands.size() - 1;
-  if (numbers != 0 && numbers != kPositions)
-    return Usage(
-        console.err, args,
-        "expected the moves and 12 numbers, got " + std::to_string(numbers) + (numbers == 1 ? " number" : " numbers"));
-  Pattern P = kSolved;
+  if (numbers != 0 && numbers != static_cast<std::size_t>(shape.pieces))
+    return Usage(console.err, args,
+                 "expected the moves and " + std::to_string(shape.pieces) + " numbers, got " + std::to_string(numbers) +
+                     (numbers == 1 ? " number" : " numbers"));
+  Pattern P = Solved(shape);
   for (std::size_t i = 0; i < numbers; i++) {
     NumberItem item;
     const Item kind = ArgumentNumber(args.operands[i + 1], P[i], item);
@@ -151,18 +154,18 @@ int RunApply(const Arguments& args, Console& console) {
       return 1;
     }
   }
-  const PatternFault fault = FindFault(P.data());
+  const PatternFault fault = FindFault(shape, P.data());
   if (fault.fault != Fault::None) {
     Complain(console.err, Describe(fault));
     return 1;
   }
-  if (moves.size() > kMostMoves) {
-    Complain(console.err, "more than " + std::to_string(kMostMoves) + " moves");
+  if (moves.size() > kMostMoveChars) {
+    Complain(console.err, "more than " + std::to_string(kMostMoveChars) + " moves");
     return 1;
   }
   LineBlock block;
   std::vector<Pattern> way;
-  const std::string moves_fault = Apply(P, moves, steps, way, block, console.out);
+  const std::string moves_fault = Apply(shape, P, moves, steps, way, block, console.out);
   block.Flush(console.out);
   console.out.flush();
   if (moves_fault.empty()) return 0;

@@ -7,6 +7,6 @@ namespace solver {
 // Applies the moves of every line of standard input, as solve writes them,
 // to the line's pattern; a bad line is told on standard error with its number
 // and skipped. Returns 1 if a line was rejected, else 0.
-int ApplyLines(bool steps, Console& console);
+int ApplyLines(Shape shape, bool steps, Console& console);
 
 }  // namespace solver

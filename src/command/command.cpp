@@ -52,7 +52,7 @@ int ReadOption(const CommandSpec& entry, int count, const char* const* args, int
   } else if (i + 1 < count) {
     value = args[++i];
   } else {
-    return Usage(err, parsed, name + " needs " + option->needs);
+    return Usage(err, parsed, name + " needs " + Needs(*option));
   }
   parsed.given.emplace_back(option->name);
   parsed.values.push_back(value);
@@ -62,7 +62,7 @@ int ReadOption(const CommandSpec& entry, int count, const char* const* args, int
 // The one option loop: options anywhere before "--", each at most once, a
 // value after "=" or as the next word; every other word is an operand.
 int RunOne(const CommandSpec& entry, int count, const char* const* args, Console& console) {
-  Arguments parsed{entry.name, {}, {}, {}};
+  Arguments parsed{entry.name, &entry, {}, {}, {}};
   bool options = true;
   for (int i = 0; i < count; i++) {
     const char* arg = args[i];

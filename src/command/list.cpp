@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "command/run.h"
 #include "command/solve.h"
@@ -13,47 +14,48 @@ namespace solver {
 
 namespace {
 
-// The pattern of the next rank: the next permutation of positions 1 to 11 in
-// lexicographic order. Returns the first position that changed, or -1 after
-// the last pattern.
-int NextPattern(int* P) {
-  int i = kPositions - 2;
+// The pattern of the next rank: the next permutation of positions 1 to
+// N - 1 in lexicographic order. Returns the first position that changed, or
+// -1 after the last pattern.
+int NextPattern(int* P, int pieces) {
+  int i = pieces - 2;
   while (i >= 1 && P[i] > P[i + 1]) i--;
   if (i < 1) return -1;
-  int j = kPositions - 1;
+  int j = pieces - 1;
   while (P[j] < P[i]) j--;
   std::swap(P[i], P[j]);
-  std::reverse(P + i + 1, P + kPositions);
+  std::reverse(P + i + 1, P + pieces);
   return i;
 }
 
 // The text of the pattern being listed, kept up to date from the first
 // position that changed, which is mostly one of the last few.
 struct ListedPattern {
-  int P[kPositions] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  int pieces;
+  Pattern P;
   char text[kLineChars] = {};
-  int start[kPositions + 1] = {};  // where the number of each position begins
+  int start[kMostPieces + 1] = {};  // where the number of each position begins
 
-  ListedPattern() {
+  explicit ListedPattern(Shape shape) : pieces(shape.pieces), P(Solved(shape)) {
     start[0] = 0;
     Rewrite(0);
   }
 
-  // Writes the numbers of positions `from` to 11; the ones before keep their
+  // Writes the numbers of positions `from` on; the ones before keep their
   // text and places.
   void Rewrite(int from) {
     char* p = text + start[from];
-    for (int i = from; i < kPositions; i++) {
+    for (int i = from; i < pieces; i++) {
       if (i > from) *p++ = ' ';
       start[i] = static_cast<int>(p - text);
       if (P[i] >= 10) *p++ = static_cast<char>('0' + P[i] / 10);
       *p++ = static_cast<char>('0' + P[i] % 10);
     }
-    start[kPositions] = static_cast<int>(p - text);
+    start[pieces] = static_cast<int>(p - text);
   }
 
   bool Next() {
-    const int changed = NextPattern(P);
+    const int changed = NextPattern(P.data(), pieces);
     if (changed < 0) return false;
     Rewrite(changed);
     return true;
@@ -63,27 +65,31 @@ struct ListedPattern {
 }  // namespace
 
 int RunList(const Arguments& args, Console& console) {
+  if (const int status = TableOptionsClash(args, console)) return status;
+  Shape shape = kClassic;
+  if (const int status = ReadShape(args, console, shape)) return status;
   int level = -1;
-  if (args.Has("--level")) {
-    NumberItem item;
-    if (ArgumentNumber(args.Value("--level").c_str(), level, item) != Item::Number || level < 0 || level > kLevels)
-      return BadValue(console.err, args, "--level");
-  }
+  if (const int status = ReadLevel(args, console, shape, level)) return status;
+  // The classic shape lists from its move codes, every other from its
+  // distances.
   Study study;
-  if (!StartComplete(study, console)) return 1;
+  if (shape == kClassic ? !StartComplete(study, console) : !StartAnswers(study, shape, args, console)) return 1;
+  if (const int status = CheckLevel(args, console, level, study.levels())) return status;
   std::ostream& out = console.out;
-  static LineBlock block;  // 64 KB, off the stack; the whole list is 1.7 GB
-  ListedPattern listed;
-  for (int r = 0; r < kRanks; r++) {
-    if (level < 0 || study.DistanceOf(r) == level) {
-      char moves[kLevels];
+  static LineBlock block;  // 64 KB, off the stack; the whole classic list is 1.7 GB
+  ListedPattern listed(shape);
+  const int ranks = RanksOf(shape);
+  for (int r = 0; r < ranks; r++) {
+    const int d = study.DistanceOf(r);
+    if (d >= 0 && (level < 0 || d == level)) {
+      MoveString moves;
       const int distance = study.Moves(r, moves);
       char* line = block.Room(out);
-      const int chars = listed.start[kPositions];
+      const int chars = listed.start[shape.pieces];
       std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
       block.used += chars + MovesText(distance, moves, line + chars);
     }
-    if (r + 1 < kRanks) listed.Next();
+    if (r + 1 < ranks) listed.Next();
   }
   block.Flush(out);
   out.flush();
@@ -92,18 +98,20 @@ int RunList(const Arguments& args, Console& console) {
 
 int RunLevels(const Arguments& args, Console& console) {
   if (const int status = TableOptionsClash(args, console)) return status;
-  int level_size[kLevels + 1];
+  Shape shape = kClassic;
+  if (const int status = ReadShape(args, console, shape)) return status;
+  std::vector<int> level_size;
   {
     Study study;
-    if (!StartAnswers(study, args, console)) return 1;
-    for (int d = 0; d <= kLevels; d++) level_size[d] = study.level_size(d);
+    if (!StartAnswers(study, shape, args, console)) return 1;
+    for (int d = 0; d <= study.levels(); d++) level_size.push_back(study.level_size(d));
   }
   std::ostream& out = console.out;
   constexpr int kBarWidth = 50;
-  const int largest = *std::max_element(level_size, level_size + kLevels + 1);
+  const int largest = *std::max_element(level_size.begin(), level_size.end());
   out << "moves  patterns     total\n";
-  int total = 0;
-  for (int d = 0; d <= kLevels; d++) {
+  long long total = 0;
+  for (std::size_t d = 0; d < level_size.size(); d++) {
     total += level_size[d];
     // Rounded up, so that every level shows.
     const auto bar =

@@ -15,27 +15,22 @@ namespace solver {
 
 int RunRandom(const Arguments& args, Console& console) {
   if (const int status = TableOptionsClash(args, console)) return status;
+  Shape shape = kClassic;
+  if (const int status = ReadShape(args, console, shape)) return status;
   int level = -1;
-  if (args.Has("--level")) {
-    NumberItem item;
-    if (ArgumentNumber(args.Value("--level").c_str(), level, item) != Item::Number || level < 0 || level > kLevels)
-      return BadValue(console.err, args, "--level");
-  }
-  int count = 1;
-  if (args.Has("--count")) {
-    NumberItem item;
-    if (ArgumentNumber(args.Value("--count").c_str(), count, item) != Item::Number || count < 1)
-      return BadValue(console.err, args, "--count");
-  }
+  if (const int status = ReadLevel(args, console, shape, level)) return status;
+  std::uint64_t count = 1;
+  if (const int status = NumberValue(args, console, "--count", count)) return status;
   std::uint64_t seed = 0;
   if (args.Has("--seed")) {
-    if (!ArgumentUnsigned(args.Value("--seed").c_str(), seed)) return BadValue(console.err, args, "--seed");
+    if (const int status = NumberValue(args, console, "--seed", seed)) return status;
   } else {
     std::random_device device;
     seed = (std::uint64_t{device()} << 32) | device();
   }
   Study study;
-  if (!StartAnswers(study, args, console)) return 1;
+  if (!StartAnswers(study, shape, args, console)) return 1;
+  if (const int status = CheckLevel(args, console, level, study.levels())) return status;
   Draws draws(study, level, seed);
   if (!draws.ready()) {
     Complain(console.err, "cannot obtain the memory to index level " + std::to_string(level));
@@ -44,10 +39,10 @@ int RunRandom(const Arguments& args, Console& console) {
   LineBlock block;
   Pattern P{};
   Answer answer{};
-  for (int i = 0; i < count; i++) {
+  for (std::uint64_t i = 0; i < count; i++) {
     draws.Next(P, answer);
     char* line = block.Room(console.out);
-    const int chars = PatternText(P.data(), line);
+    const int chars = PatternText(P.data(), line, shape.pieces);
     block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
     if (console.interactive) block.Flush(console.out);
   }

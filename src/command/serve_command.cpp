@@ -15,13 +15,17 @@ namespace solver {
 
 CommandSpec ServeCommand(int (*run)(const Arguments& args, Console& console)) {
   return {"serve",
-          "[--listen HOST:PORT]",
+          "[--listen HOST:PORT] [--pieces N] [--window W]",
           "reads the tables, then serves the page to play the puzzle and its\n"
           "JSON API (/api/solve, /api/apply, /api/random, /api/levels) until\n"
           "SIGINT, SIGTERM or SIGHUP\n"
           "--listen HOST:PORT  where, 127.0.0.1:8080 unless given; port 0\n"
           "lets the system choose, and the line on standard output names it\n",
-          {{"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"}, kTablesOption, kNoCacheOption},
+          {{"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"},
+           kPiecesOption,
+           kWindowOption,
+           kTablesOption,
+           kNoCacheOption},
           false,
           run};
 }

@@ -19,50 +19,71 @@ struct Batch {
   static constexpr int kMost = 256;
   int count = 0;
   Pattern P[kMost] = {};
+  long long line[kMost] = {};  // the input line of each, 0 for the command line's
   Answer answer[kMost] = {};
 };
 
 // One answer line: the pattern, its distance, its moves and, with --count,
 // the number of its shortest strings.
-void WriteLine(const Pattern& P, int distance, const char* moves, const std::uint64_t* count, LineBlock& block,
-               std::ostream& out) {
+void WriteLine(const Pattern& P, int pieces, int distance, const char* moves, const std::string* count,
+               LineBlock& block, std::ostream& out) {
   char* line = block.Room(out);
-  int chars = PatternText(P.data(), line);
+  int chars = PatternText(P.data(), line, pieces);
   chars += MovesText(distance, moves, line + chars);
   if (count) {
     line[chars - 1] = '\t';
-    chars += NumberText(*count, line + chars);
+    count->copy(line + chars, count->size());
+    chars += static_cast<int>(count->size());
     line[chars++] = '\n';
   }
   block.used += chars;
 }
 
 // Writes the answer lines of the batch's patterns, in order, and empties it.
-void WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch, ShortestStrings& shortest,
-                  LineBlock& block, std::ostream& out) {
+// A pattern the moves never reach is told on standard error, with its line;
+// returns whether one was.
+bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch, LineBlock& block, Console& console) {
+  std::ostream& out = console.out;
+  const int pieces = options.shape.pieces;
+  bool refused = false;
+  auto refuse = [&](int i, const PatternFault& fault) {
+    const std::string where = batch.line[i] > 0 ? "line " + std::to_string(batch.line[i]) + ": " : "";
+    Complain(console.err, where + Describe(fault));
+    refused = true;
+  };
   if (!options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
   for (int i = 0; i < batch.count; i++) {
-    std::uint64_t count = 0;
-    if (options.count) count = study.CountShortest(batch.P[i], options.target);
-    const std::uint64_t* shown = options.count ? &count : nullptr;
-    if (!options.all) {
-      WriteLine(batch.P[i], batch.answer[i].distance, batch.answer[i].moves, shown, block, out);
+    const Pattern& P = batch.P[i];
+    if (!options.all && batch.answer[i].fault.fault != Fault::None) {
+      refuse(i, batch.answer[i].fault);
       continue;
     }
-    study.Shortest(batch.P[i], shortest, options.target);
-    for (int k = 0; k < shortest.count; k++)
-      WriteLine(batch.P[i], shortest.length, shortest.moves[k], shown, block, out);
+    std::string count;
+    if (options.count) count = CountText(study.CountShortest(P, options.target));
+    const std::string* shown = options.count ? &count : nullptr;
+    if (!options.all) {
+      WriteLine(P, pieces, batch.answer[i].distance, batch.answer[i].moves, shown, block, out);
+      continue;
+    }
+    // Streamed as they are found: another shape can have more strings than
+    // any list would hold.
+    const PatternFault fault = study.EachShortest(P, options.target, [&](const char* moves, int length) {
+      WriteLine(P, pieces, length, moves, shown, block, out);
+      return out.good();
+    });
+    if (fault.fault != Fault::None) refuse(i, fault);
   }
   block.Flush(out);
   batch.count = 0;
+  return refused;
 }
 
 // The target of --to, or why it is none.
-std::string ReadTarget(const std::string& text, Target& target) {
+std::string ReadTarget(Shape shape, const std::string& text, Target& target) {
   Pattern T{};
   std::string fault;
-  if (!ReadPatternList(text, T, fault)) return fault;
-  return Describe(Target::Make(T, target));
+  if (!ReadPatternList(text, T, fault, shape.pieces)) return fault;
+  return Describe(Target::Make(shape, T, target));
 }
 
 }  // namespace
@@ -73,26 +94,21 @@ bool StartComplete(Study& study, Console& console) {
   return false;
 }
 
-bool StartAnswers(Study& study, const Arguments& args, Console& console) {
-  TableSource source;
-  if (args.Has("--tables"))
-    source.path = args.Value("--tables");
-  else if (!args.Has("--no-cache"))
-    source.path = DefaultTablePath();
+TableChoice ChoiceOf(const Arguments& args) {
+  TableChoice choice;
+  choice.named = args.Has("--tables");
+  choice.path = args.Value("--tables");
+  choice.no_cache = args.Has("--no-cache");
+  return choice;
+}
+
+bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console) {
   TableReport report;
-  if (study.StartCompact(source, report) != StudyError::None) {
-    Complain(console.err, NoMemoryWords(kCompactBytes));
+  if (study.StartCompact(shape, ChoiceOf(args), report) != StudyError::None) {
+    Complain(console.err, NoMemoryWords(CompactBytes(shape)));
     return false;
   }
-  if (!report.unusable.empty())
-    Complain(console.err,
-             "the table file " + source.path + " cannot be used (" + report.unusable + "); it is built again");
-  if (!report.left.empty())
-    Complain(console.err,
-             "the table file " + source.path + " is left as it is (" + report.left + "); the answers come from memory");
-  if (!report.not_saved.empty())
-    Complain(console.err,
-             "cannot write the table file " + source.path + ": " + report.not_saved + "; the answers come from memory");
+  for (const std::string& note : report.notes) Complain(console.err, note);
   return true;
 }
 
@@ -106,7 +122,6 @@ int TableOptionsClash(const Arguments& args, Console& console) {
 }
 
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
-  ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): 19 KB, filled per pattern
   Batch batch;
   LineBlock block;
   // At a terminal every answer goes out as soon as its line is read.
@@ -115,27 +130,31 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
   PatternLine line;
   std::streambuf& in = *console.in.rdbuf();
   int c = 0;
-  for (long long number = 1; ReadPatternLine(in, c, line, false); number++) {
+  for (long long number = 1; ReadPatternLine(in, c, line, false, options.shape); number++) {
     if (line.kind == PatternLine::Bad) {
       Complain(console.err, "line " + std::to_string(number) + ": " + line.fault);
       status = 1;
     } else if (line.kind == PatternLine::Good) {
+      batch.line[batch.count] = number;
       batch.P[batch.count++] = line.numbers.P;
-      if (batch.count == most) WriteAnswers(study, options, batch, shortest, block, console.out);
+      if (batch.count == most && WriteAnswers(study, options, batch, block, console)) status = 1;
       if (console.interactive) console.out.flush();
     }
   }
-  WriteAnswers(study, options, batch, shortest, block, console.out);
+  if (WriteAnswers(study, options, batch, block, console)) status = 1;
   return status;
 }
 
 int RunSolve(const Arguments& args, Console& console) {
   if (const int status = TableOptionsClash(args, console)) return status;
   SolveOptions options;
+  if (const int status = ReadShape(args, console, options.shape)) return status;
+  const Shape shape = options.shape;
   options.all = args.Has("--all");
   options.count = args.Has("--count");
+  options.target = Target(shape);
   if (args.Has("--to")) {
-    const std::string fault = ReadTarget(args.Value("--to"), options.target);
+    const std::string fault = ReadTarget(shape, args.Value("--to"), options.target);
     if (!fault.empty()) return Usage(console.err, args, "--to: " + fault);
   }
   Pattern P{};
@@ -147,34 +166,33 @@ int RunSolve(const Arguments& args, Console& console) {
     const Item kind = ArgumentNumber(operand, value, item);
     if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
     if (kind == Item::OutOfRange && out_of_range.empty()) out_of_range = item.Fault();
-    if (numbers < kPositions) P[numbers] = kind == Item::Number ? value : 0;
+    if (numbers < static_cast<std::size_t>(shape.pieces)) P[numbers] = kind == Item::Number ? value : 0;
     numbers++;
   }
-  if (numbers != 0 && numbers != kPositions)
-    return Usage(console.err, args, "expected 12 numbers, got " + std::to_string(numbers));
+  if (numbers != 0 && numbers != static_cast<std::size_t>(shape.pieces))
+    return Usage(console.err, args, ExpectedNumbers(shape.pieces, numbers));
   // A number beyond 32 bits is as much no pattern as 13 is: both status 1.
   if (!out_of_range.empty()) {
     Complain(console.err, out_of_range);
     return 1;
   }
   if (numbers != 0) {
-    const PatternFault fault = FindFault(P.data());
+    const PatternFault fault = FindFault(shape, P.data());
     if (fault.fault != Fault::None) {
       Complain(console.err, Describe(fault));
       return 1;
     }
   }
   Study study;
-  if (!StartAnswers(study, args, console)) return 1;
+  if (!StartAnswers(study, shape, args, console)) return 1;
   int status = 0;
   if (numbers == 0) {
     status = AnswerLines(study, options, console);
   } else {
-    ShortestStrings shortest;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by Shortest
     Batch batch;
     LineBlock block;
     batch.P[batch.count++] = P;
-    WriteAnswers(study, options, batch, shortest, block, console.out);
+    if (WriteAnswers(study, options, batch, block, console)) status = 1;
   }
   console.out.flush();
   return status;

@@ -6,6 +6,7 @@
 namespace solver {
 
 struct SolveOptions {
+  Shape shape = kClassic;
   bool all = false;    // every shortest string, a line each
   bool count = false;  // a fourth field: how many shortest strings there are
   Target target;       // where the moves lead, the solved pattern unless --to
@@ -19,10 +20,13 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 // Starts the tables and builds every level, or says why not: false then.
 bool StartComplete(Study& study, Console& console);
 
-// Starts the compact table, from the file that --tables names, or the cache
-// unless --no-cache, and tells what became of the file; false if even memory
-// for it cannot be had.
-bool StartAnswers(Study& study, const Arguments& args, Console& console);
+// Starts the distances of the shape, from the file that --tables names, or
+// the cache unless --no-cache, and tells what became of the file; false if
+// even memory for them cannot be had.
+bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console);
+
+// The choice of table file that --tables and --no-cache make.
+TableChoice ChoiceOf(const Arguments& args);
 
 // A usage error's status when --tables and --no-cache are both given, else 0.
 int TableOptionsClash(const Arguments& args, Console& console);

@@ -5,7 +5,9 @@
 
 #include "command/run.h"
 #include "console/console.h"
+#include "pattern/pattern.h"
 #include "text/number.h"
+#include "text/tokens.h"
 
 namespace solver {
 
@@ -22,58 +24,63 @@ namespace {
 std::vector<CommandSpec>& Table() {
   static std::vector<CommandSpec> commands = {
       {"solve",
-       "[--all] [--count] [--to T0,...,T11] [A0 ... A11]",
+       "[--all] [--count] [--to T0,...,T11] [--pieces N] [--window W] [A0 ... A11]",
        "answers the pattern given, or every line of standard input (one\n"
        "pattern a line; blank lines and text from a # on are skipped)\n"
        "--all    gives every shortest move string of a pattern, one a line\n"
        "--count  adds a fourth field: how many shortest move strings it has\n"
        "--to T   answers with the moves to the pattern T instead of the\n"
-       "solved one (twelve numbers split by commas or blanks)\n",
+       "solved one (its numbers split by commas or blanks)\n",
        {{"--all", nullptr, ""},
         {"--count", nullptr, ""},
-        {"--to", "T", "twelve numbers split by commas or blanks"},
+        {"--to", "T", "a pattern's numbers split by commas or blanks"},
+        kPiecesOption,
+        kWindowOption,
         kTablesOption,
         kNoCacheOption},
        true,
        RunSolve},
       {"apply",
-       "[--steps] [MOVES [A0 ... A11]]",
-       "writes the pattern that MOVES (digits 1 to 6, applied in order)\n"
-       "lead to from the pattern given, or from the solved one; without\n"
-       "MOVES, does so for every line of standard input in the form solve\n"
-       "writes (pattern, distance, moves; the distance may be left out)\n"
+       "[--steps] [--pieces N] [--window W] [MOVES [A0 ... A11]]",
+       "writes the pattern that MOVES (applied in order) lead to from the\n"
+       "pattern given, or from the solved one; without MOVES, does so for\n"
+       "every line of standard input in the form solve writes (pattern,\n"
+       "distance, moves; the distance may be left out)\n"
        "--steps  then a line for every move: the move, a tab, the pattern\n"
        "it leads to; `solver apply --steps 35` writes\n"
        "  1 2 3 9 8 11 10 4 5 6 7 12\n"
        "  3<TAB>1 2 3 9 8 7 6 5 4 10 11 12\n"
        "  5<TAB>1 2 3 9 8 11 10 4 5 6 7 12\n",
-       {{"--steps", nullptr, ""}},
+       {{"--steps", nullptr, ""}, kPiecesOption, kWindowOption},
        true,
        RunApply},
       {"random",
-       "[--level K] [--count N] [--seed S]",
-       "writes patterns drawn uniformly at random, each as solve answers it;\n"
-       "without --seed, from a random seed\n"
+       "[--level K] [--count N] [--seed S] [--pieces N] [--window W]",
+       "writes patterns drawn uniformly at random from those the moves\n"
+       "reach, each as solve answers it; without --seed, from a random seed\n"
        "--level K  only those K moves from solved (0 to 15)\n"
        "--count N  N of them, 1 unless given\n"
        "--seed S   any of 0 to 2^64 - 1; a seed gives the same patterns\n",
-       {{"--level", "K", "a number from 0 to 15"},
-        {"--count", "N", "a number from 1 to 2147483647"},
-        {"--seed", "S", "a number from 0 to 18446744073709551615"},
+       {kLevelOption,
+        {"--count", "N", "", 1, 2147483647},
+        {"--seed", "S", "", 0, ~std::uint64_t{0}},
+        kPiecesOption,
+        kWindowOption,
         kTablesOption,
         kNoCacheOption},
        false,
        RunRandom},
       {"list",
-       "[--level K]",
-       "writes every pattern in rank order, or those K moves from solved\n",
-       {{"--level", "K", "a number from 0 to 15"}},
+       "[--level K] [--pieces N] [--window W]",
+       "writes every pattern the moves reach in rank order, or those K\n"
+       "moves from solved\n",
+       {kLevelOption, kPiecesOption, kWindowOption, kTablesOption, kNoCacheOption},
        false,
        RunList},
       {"levels",
-       "",
+       "[--pieces N] [--window W]",
        "plots how many patterns lie at each distance\n",
-       {kTablesOption, kNoCacheOption},
+       {kPiecesOption, kWindowOption, kTablesOption, kNoCacheOption},
        false,
        RunLevels},
   };
@@ -103,7 +110,13 @@ std::string UsageText() {
       "reverses positions m to m + 5. solve, random, levels and serve answer from the\n"
       "distance of every pattern, 20 MB kept in $XDG_CACHE_HOME/solver (else\n"
       "~/.cache/solver), built in under a second when missing or damaged; list builds\n"
-      "the move codes of all 39916800 patterns (about a second and 334 MB). Then:\n"
+      "the move codes of all 39916800 patterns (about a second and 334 MB).\n"
+      "\n"
+      "--pieces N and --window W, which every command takes, choose another shape of\n"
+      "the puzzle: N pieces (4 to 13), 1 first, and move m (1 to N - W) reversing\n"
+      "positions m to m + W - 1 (W from 2 to N - 1). A pattern is then N numbers, and\n"
+      "moves past 9 are written a, b, c. Its distances are kept beside the classic\n"
+      "ones, a byte a pattern (13 pieces: 479 MB), and list reads them. Then:\n"
       "\n";
   for (const CommandSpec& entry : Commands()) {
     // The first line after the name, the others indented to match; an
@@ -144,14 +157,71 @@ int Usage(std::ostream& err, const Arguments& args, const std::string& problem) 
   return Usage(err, std::string(args.command) + ": " + problem);
 }
 
+std::string Needs(const OptionSpec& option) {
+  if (option.low > option.high) return option.needs;
+  return "a number from " + std::to_string(option.low) + " to " + std::to_string(option.high);
+}
+
+namespace {
+
+const OptionSpec* FindOption(const Arguments& args, const char* option) {
+  if (!args.entry) return nullptr;
+  for (const OptionSpec& o : args.entry->options)
+    if (std::string(o.name) == option) return &o;
+  return nullptr;
+}
+
+int OutOfRange(const Arguments& args, Console& console, const char* option, const std::string& needs) {
+  return Usage(console.err, args, std::string(option) + " must be " + needs + ", not " + Quoted(args.Value(option)));
+}
+
+}  // namespace
+
 int BadValue(std::ostream& err, const Arguments& args, const char* option) {
-  for (const CommandSpec& entry : Commands()) {
-    if (std::string(entry.name) != args.command) continue;
-    for (const OptionSpec& o : entry.options)
-      if (std::string(o.name) == option)
-        return Usage(err, args, std::string(option) + " must be " + o.needs + ", not " + Quoted(args.Value(option)));
-  }
-  return Usage(err, args, std::string(option) + " is not right");
+  const OptionSpec* spec = FindOption(args, option);
+  if (!spec) return Usage(err, args, std::string(option) + " is not right");
+  return Usage(err, args, std::string(option) + " must be " + Needs(*spec) + ", not " + Quoted(args.Value(option)));
+}
+
+int NumberValue(const Arguments& args, Console& console, const char* option, std::uint64_t& value) {
+  const OptionSpec* spec = FindOption(args, option);
+  if (!spec || !args.Has(option)) return 0;
+  std::uint64_t given = 0;
+  if (!ArgumentUnsigned(args.Value(option).c_str(), given) || given < spec->low || given > spec->high)
+    return BadValue(console.err, args, option);
+  value = given;
+  return 0;
+}
+
+int ReadShape(const Arguments& args, Console& console, Shape& shape) {
+  std::uint64_t pieces = static_cast<std::uint64_t>(kClassic.pieces);
+  std::uint64_t window = static_cast<std::uint64_t>(kClassic.window);
+  if (const int status = NumberValue(args, console, "--pieces", pieces)) return status;
+  if (const int status = NumberValue(args, console, "--window", window)) return status;
+  shape = {static_cast<int>(pieces), static_cast<int>(window)};
+  if (!ShapeFault(shape).empty())
+    return OutOfRange(args, console, args.Has("--window") ? "--window" : "--pieces",
+                      "a number from 2 to " + std::to_string(shape.pieces - 1) + " for " +
+                          std::to_string(shape.pieces) + " pieces");
+  return 0;
+}
+
+int ReadLevel(const Arguments& args, Console& console, Shape shape, int& level) {
+  level = -1;
+  if (!args.Has("--level")) return 0;
+  std::uint64_t given = 0;
+  const bool number = ArgumentUnsigned(args.Value("--level").c_str(), given);
+  if (shape == kClassic && (!number || given > static_cast<std::uint64_t>(kLevels)))
+    return BadValue(console.err, args, "--level");
+  if (!number || given > static_cast<std::uint64_t>(kMostLevels))
+    return OutOfRange(args, console, "--level", "a number from 0 to " + std::to_string(kMostLevels));
+  level = static_cast<int>(given);
+  return 0;
+}
+
+int CheckLevel(const Arguments& args, Console& console, int level, int deepest) {
+  if (level <= deepest) return 0;
+  return OutOfRange(args, console, "--level", "a number from 0 to " + std::to_string(deepest) + " for this shape");
 }
 
 }  // namespace solver

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "pattern/shape.h"
 
 // The table of commands: each command's name, synopsis, help and options,
 // from which the one option loop reads the arguments and the usage text is
@@ -13,12 +16,22 @@ namespace solver {
 struct OptionSpec {
   const char* name;   // "--level"
   const char* value;  // the value's name in the synopsis ("K"), nullptr for a flag
-  const char* needs;  // what the value must be, for the messages ("a number from 0 to 15")
+  const char* needs;  // what the value must be, for the messages; "" for a number's range
+  // A number's range, both ends in: an option with low <= high takes a
+  // number, in the one number syntax, and nothing else.
+  std::uint64_t low = 1;
+  std::uint64_t high = 0;
 };
 
+// What an option's value must be: its needs, or "a number from 0 to 15".
+std::string Needs(const OptionSpec& option);
+
 // A command's arguments once the option loop has read them.
+struct CommandSpec;
+
 struct Arguments {
   const char* command;
+  const CommandSpec* entry;  // the command's own entry of the table
   std::vector<std::string> given;   // the options given, by name
   std::vector<std::string> values;  // their values, "" for flags
   std::vector<const char*> operands;
@@ -47,6 +60,12 @@ struct CommandSpec {
 // The options of every command that answers from the compact table.
 inline const OptionSpec kTablesOption = {"--tables", "FILE", "a file name"};
 inline const OptionSpec kNoCacheOption = {"--no-cache", nullptr, ""};
+// The shape's, which every command takes.
+inline const OptionSpec kPiecesOption = {"--pieces", "N", "", 4, 13};
+inline const OptionSpec kWindowOption = {"--window", "W", "", 2, 12};
+// A distance from solved: up to 15 for the classic shape, up to the
+// deepest level of another (which only its table tells).
+inline const OptionSpec kLevelOption = {"--level", "K", "", 0, 15};
 
 const std::vector<CommandSpec>& Commands();
 
@@ -66,5 +85,19 @@ int Usage(std::ostream& err, const Arguments& args, const std::string& problem);
 // An option's value that is not what it needs: "--level must be a number
 // from 0 to 15, not "16"".
 int BadValue(std::ostream& err, const Arguments& args, const char* option);
+
+// The value of a number option, read into value when it is given and in its
+// range (else value is left as it is); returns a usage error's status, or 0.
+int NumberValue(const Arguments& args, Console& console, const char* option, std::uint64_t& value);
+
+// The shape of --pieces and --window, the classic one unless given; returns
+// a usage error's status, or 0.
+int ReadShape(const Arguments& args, Console& console, Shape& shape);
+
+// --level K for a shape; beyond the 15 levels of the classic shape, or
+// beyond the deepest level of another once its table tells it, a usage
+// error. -1 when not given.
+int ReadLevel(const Arguments& args, Console& console, Shape shape, int& level);
+int CheckLevel(const Arguments& args, Console& console, int level, int deepest);
 
 }  // namespace solver

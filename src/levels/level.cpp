@@ -1,5 +1,8 @@
 #include "levels/level.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -20,6 +23,16 @@ bool PullPays(int frontier, int unreached) {
   return 3 * static_cast<long long>(frontier) >= unreached;
 }
 
+const ShapeSteps& StepsOf(Shape shape) {
+  // Made once a shape, and kept: a build and the answers after it share them.
+  static std::mutex made;
+  static std::map<std::pair<int, int>, std::unique_ptr<const ShapeSteps>> steps;
+  const std::lock_guard<std::mutex> lock(made);
+  auto& kept = steps[{shape.pieces, shape.window}];
+  if (!kept) kept = std::make_unique<const ShapeSteps>(shape);
+  return *kept;
+}
+
 int LevelThreads() {
 #ifdef __EMSCRIPTEN__
   return 1;  // the page's web worker is one thread
@@ -29,11 +42,14 @@ int LevelThreads() {
 }
 
 int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
-  assert(n == tables.levels_built + 1 && n <= kLevels);
+  assert(n == tables.levels_built + 1 && (n <= kLevels || tables.shape != kClassic));
   if (how == Expand::Auto)
-    how = PullPays(tables.frontier_count, kRanks - tables.reached_count) ? Expand::Pull : Expand::Push;
+    how = PullPays(tables.frontier_count, tables.ranks - tables.reached_count) ? Expand::Pull : Expand::Push;
   int count = 0;
-  if (tables.PatternA)
+  if (tables.shape != kClassic) {
+    const ShapeSteps& steps = StepsOf(tables.shape);
+    count = how == Expand::Pull ? PullAny(tables, steps, threads, on_chunk) : PushAny(tables, steps, threads, on_chunk);
+  } else if (tables.PatternA)
     count = how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
   else
     count = how == Expand::Pull ? PullReached(tables, Steps(), threads, on_chunk)

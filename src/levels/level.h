@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "levels/tables.h"
+#include "pattern/steps.h"
 
 namespace solver {
 
@@ -28,6 +29,9 @@ enum class Expand { Auto, Push, Pull };
 // Level with the way and the number of threads given; the tables and the
 // calls of on_chunk are the same for every choice.
 int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how);
+
+// The child steps of a shape, made on first use and kept.
+const ShapeSteps& StepsOf(Shape shape);
 
 // The threads Level uses: the machine's cores.
 int LevelThreads();

@@ -1,12 +1,8 @@
 #include "levels/solution.h"
 
-#include <algorithm>
 #include <bit>
-#include <utility>
 
-#include "levels/internal/walk.h"
 #include "levels/move_code.h"
-#include "pattern/child.h"
 
 namespace solver {
 
@@ -73,42 +69,6 @@ int MoveDigits(std::uint64_t code, char* digits) {
   }
   if (left == 1) *digits = static_cast<char>('0' + LastMove(code));
   return moves;
-}
-
-namespace {
-
-// A rank's distance from its code, -1 while unreached.
-struct CodeDistance {
-  const Tables& tables;
-  int operator()(int q) const {
-    const std::uint64_t code = tables.PatternA[q];
-    return code == 0 ? -1 : Distance(code);
-  }
-};
-
-}  // namespace
-
-void FindShortest(const Tables& tables, int r, ShortestStrings& found) {
-  WalkShortest(CodeDistance{tables}, r, Distance(tables.PatternA[r]), found);
-}
-
-std::uint64_t CountShortest(const Tables& tables, int r) {
-  return CountPaths(CodeDistance{tables}, r, Distance(tables.PatternA[r]));
-}
-
-int RanksAt(const Tables& tables, int d, int size, int* ranks) {
-  // The codes of d moves are exactly those from first[d] up to first[d + 1].
-  const std::uint64_t low = kFirstCodes.first[d];
-  const std::uint64_t high = d == kLevels ? ~std::uint64_t{0} : kFirstCodes.first[d + 1];
-  // Written without a branch, as a level holds up to a third of all ranks:
-  // every rank goes into the next place, which only one of the level keeps.
-  int found = 0;
-  for (int r = 0; r < kRanks && found <= size; r++) {
-    const std::uint64_t code = tables.PatternA[r];
-    ranks[found] = r;
-    found += code >= low && code < high;
-  }
-  return found;
 }
 
 }  // namespace solver

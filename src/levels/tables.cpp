@@ -49,11 +49,15 @@ bool HeadroomLeft() {
 
 }  // namespace
 
-bool ObtainBitmaps(Tables& tables) {
+bool ObtainBitmaps(Tables& tables, Shape shape) {
   GrowStack();
-  tables.reached = Zeroed(kWords);
-  tables.frontier = Zeroed(kWords);
-  tables.next = Zeroed(kWords);
+  const auto words = static_cast<std::size_t>(WordsOf(shape));
+  tables.reached = Zeroed(words);
+  tables.frontier = Zeroed(words);
+  tables.next = Zeroed(words);
+  tables.shape = shape;
+  tables.ranks = RanksOf(shape);
+  tables.words = WordsOf(shape);
   if (tables.reached && tables.frontier && tables.next && HeadroomLeft()) return true;
   ReleaseTables(tables);
   return false;
@@ -78,7 +82,9 @@ void ReleaseTables(Tables& tables) {
 }
 
 void Seed(Tables& tables, const int* Start) {
-  int r = Num(Start);
+  const int r = tables.shape == kClassic ? Num(Start) : Rank(tables.shape, Start);
+  // The bits past the last rank are never to be reached.
+  if (tables.ranks % 64 != 0) tables.reached[tables.words - 1] = ~std::uint64_t{0} << (tables.ranks % 64);
   if (tables.PatternA) tables.PatternA[r] = 1;
   Add(tables.reached, r);
   Add(tables.frontier, r);

@@ -16,6 +16,9 @@ namespace solver {
 // PatternA[r] where r is in the frontier and 0 elsewhere (PatternB below).
 // Nor does the level under construction: it is written straight into
 // PatternA, so outside a level build it is all 0.
+//
+// Tables of another shape than the classic one hold the bitmaps alone, of
+// words words for its ranks (the bits past its last rank count as reached).
 struct Tables {
   std::uint64_t* PatternA;
   std::uint64_t* reached;
@@ -24,6 +27,9 @@ struct Tables {
   int reached_count;   // the ranks in reached
   int frontier_count;  // the ranks in frontier
   int levels_built;    // the newest level, 0 after the seed
+  Shape shape = kClassic;
+  int ranks = kRanks;
+  int words = kRanks / 64;
 };
 
 constexpr int kWords = kRanks / 64;  // words of a bitmap
@@ -48,8 +54,11 @@ bool ObtainTables(Tables& tables);
 void ReleaseTables(Tables& tables);
 
 // The bitmaps alone, PatternA left null: a level build that finds only which
-// patterns each level reaches (see Level).
-bool ObtainBitmaps(Tables& tables);
+// patterns each level reaches (see Level), for any shape.
+bool ObtainBitmaps(Tables& tables, Shape shape = kClassic);
+
+// The words of a bitmap of the shape's ranks.
+constexpr int WordsOf(Shape shape) { return (RanksOf(shape) + 63) / 64; }
 
 // Marks Start, the solved pattern, as reached with no moves.
 void Seed(Tables& tables, const int* Start);

@@ -2,10 +2,14 @@
 
 namespace solver {
 
-int ApplyMoves(Pattern& P, const char* moves, int count, Pattern* steps) {
+int ApplyMoves(Shape shape, Pattern& P, const char* moves, int count, Pattern* steps) {
   for (int i = 0; i < count; i++) {
-    if (!IsMoveDigit(moves[i])) return i;
-    move(P.data(), moves[i] - '0');
+    const int m = MoveOfChar(shape, moves[i]);
+    if (m == 0) return i;
+    if (shape == kClassic)
+      move(P.data(), m);
+    else
+      Reverse(shape, P.data(), m);
     if (steps) steps[i] = P;
   }
   return -1;

@@ -4,13 +4,16 @@
 
 namespace solver {
 
-// A move digit: '1' to '6'.
+// A move digit of the classic shape: '1' to '6'.
 inline bool IsMoveDigit(char c) { return c >= '1' && c <= '0' + kMoves; }
 
-// Makes the moves of a digit string in order, writing the pattern after each
+// Makes the moves of a move string in order, writing the pattern after each
 // into steps[i] when steps is given. Returns the index of the first character
-// that is no move digit, with P as the moves before it left it, or -1 once
-// all are made.
-int ApplyMoves(Pattern& P, const char* moves, int count, Pattern* steps = nullptr);
+// that is no move of the shape, with P as the moves before it left it, or -1
+// once all are made.
+int ApplyMoves(Shape shape, Pattern& P, const char* moves, int count, Pattern* steps = nullptr);
+inline int ApplyMoves(Pattern& P, const char* moves, int count, Pattern* steps = nullptr) {
+  return ApplyMoves(kClassic, P, moves, count, steps);
+}
 
 }  // namespace solver

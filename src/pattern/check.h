@@ -1,24 +1,33 @@
 #pragma once
 
+#include "pattern/shape.h"
+
 namespace solver {
 
-// Whether twelve numbers are a pattern the moves can reach: each of 1 to 12
-// once, with 1 at position 0. Only such a pattern has a rank inside the
-// tables (below kRanks).
+// Whether N numbers are a pattern of the shape: each of 1 to N once, with 1
+// at position 0. Only such a pattern has a rank inside the tables. Whether
+// the moves reach it is the tables' to tell (Unreachable).
 
-enum class Fault { None, Outside, Twice, NotFirst };
+enum class Fault { None, Outside, Twice, NotFirst, Unreachable };
 
 struct PatternFault {
   Fault fault;
   int at;       // the position at fault
   int earlier;  // for Twice, where the value was seen first
   int value;    // the value at position `at`
+  Shape shape = kClassic;
 };
 
+inline constexpr PatternFault kNoFault = {Fault::None, -1, -1, 0};
+
 // The first fault of P, position by position; Outside and Twice come before
-// NotFirst, so a value outside 1 to 12 at position 0 is named as such.
-PatternFault FindFault(const int* P);
+// NotFirst, so a value outside 1 to N at position 0 is named as such.
+PatternFault FindFault(Shape shape, const int* P);
+inline PatternFault FindFault(const int* P) { return FindFault(kClassic, P); }
 
 inline bool Reachable(const int* P) { return FindFault(P).fault == Fault::None; }
+
+// The fault of a pattern the moves of the shape do not reach.
+inline PatternFault UnreachableFault(Shape shape) { return {Fault::Unreachable, -1, -1, 0, shape}; }
 
 }  // namespace solver

@@ -2,17 +2,14 @@
 
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace solver {
 
-namespace {
-
-// J as a constant the compiler sees, so that the divisions by its entries in
-// an unrolled loop become multiplications.
-constexpr int kFactorial[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
-
-}  // namespace
+// J beside kFactorial (pattern/shape.h), the constant the compiler sees, so
+// that the divisions by its entries in an unrolled loop become
+// multiplications.
 
 const int J[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
 
@@ -56,6 +53,51 @@ void move(int* P, int n) {
     int t = P[n + i];
     P[n + i] = P[n + 5 - i];
     P[n + 5 - i] = t;
+  }
+}
+
+Pattern Solved(Shape shape) {
+  Pattern P{};
+  for (int i = 0; i < shape.pieces; i++) P[static_cast<std::size_t>(i)] = i + 1;
+  return P;
+}
+
+int Rank(Shape shape, const int* P) {
+  const int pieces = shape.pieces;
+  unsigned unplaced = (1U << pieces) - 1;
+  int N = 0;
+  for (int i = 0; i < pieces; i++) {
+    const int v = P[i];
+    if (v < 1 || v > pieces) continue;
+    const unsigned bit = 1U << (v - 1);
+    if (!(unplaced & bit)) continue;
+    N += kFactorial[pieces - 1 - i] * std::popcount(unplaced & (bit - 1));
+    unplaced &= ~bit;
+  }
+  return N;
+}
+
+void Unrank(Shape shape, int N, int* P) {
+  const int pieces = shape.pieces;
+  assert(N >= 0 && N < kFactorial[pieces - 1]);
+  std::uint64_t unplaced = 0xcba9876543210;
+  auto left = static_cast<unsigned>(N);
+  for (int i = 0; i < pieces; i++) {
+    const auto weight = static_cast<unsigned>(kFactorial[pieces - 1 - i]);
+    const unsigned q = left / weight;
+    left -= q * weight;
+    const unsigned shift = 4 * q;
+    P[i] = static_cast<int>((unplaced >> shift) & 15) + 1;
+    const std::uint64_t below = unplaced & ((std::uint64_t{1} << shift) - 1);
+    unplaced = below | ((unplaced >> (shift + 4)) << shift);
+  }
+}
+
+void Reverse(Shape shape, int* P, int m) {
+  for (int i = m, j = m + shape.window - 1; i < j; i++, j--) {
+    const int t = P[i];
+    P[i] = P[j];
+    P[j] = t;
   }
 }
 

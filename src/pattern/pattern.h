@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pattern/shape.h"
+
 // A pattern holds the values 1 to 12 in positions 0 to 11; the solved pattern
 // holds i + 1 at position i. Its rank is its index in the lexicographic order
 // of all patterns, so the solved pattern has rank 0 and the patterns with 1 at
@@ -24,10 +26,15 @@ constexpr int kMoves = 6;
 constexpr int kRanks = 39916800;  // 11!
 constexpr int kLevels = 15;       // every pattern is reached within 15 moves
 
-// Twelve numbers, the value type every library passes patterns in.
-using Pattern = std::array<int, kPositions>;
+// The value type every library passes patterns in: the pieces of a shape
+// at positions 0 to N - 1, the places after them 0. Twelve of them for the
+// classic shape.
+using Pattern = std::array<int, kMostPieces>;
 
 inline constexpr Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// The solved pattern of a shape: i + 1 at position i.
+Pattern Solved(Shape shape);
 
 // J[k] = k!
 extern const int J[kPositions];
@@ -43,5 +50,12 @@ void Pat(int N, int* P);
 // Move n (1 to 6): reverses positions n to n + 5 of P in place. Every move is
 // its own inverse and none touches position 0.
 void move(int* P, int n);
+
+// The same for any shape: the rank among the patterns of N pieces, the
+// pattern of a rank, and move m reversing positions m to m + W - 1. Num, Pat
+// and move are these for the classic shape, with its constants compiled in.
+int Rank(Shape shape, const int* P);
+void Unrank(Shape shape, int N, int* P);
+void Reverse(Shape shape, int* P, int m);
 
 }  // namespace solver

@@ -4,21 +4,25 @@
 
 namespace solver {
 
-Target::Target() : T_(kSolved), label_{} {
-  for (int v = 1; v <= kPositions; v++) label_[v] = v;
+Target::Target(Shape shape) : shape_(shape), T_(Solved(shape)), label_{} {
+  for (int v = 1; v <= shape.pieces; v++) label_[v] = v;
 }
 
-PatternFault Target::Make(const Pattern& T, Target& target) {
-  const PatternFault fault = FindFault(T.data());
+PatternFault Target::Make(Shape shape, const Pattern& T, Target& target) {
+  const PatternFault fault = FindFault(shape, T.data());
   if (fault.fault != Fault::None) return fault;
+  target = Target(shape);
   target.T_ = T;
-  for (std::size_t i = 0; i < T.size(); i++) target.label_[T[i]] = static_cast<int>(i) + 1;
+  for (int i = 0; i < shape.pieces; i++) target.label_[T[static_cast<std::size_t>(i)]] = i + 1;
   return fault;
 }
 
 Pattern Target::Relabel(const Pattern& P) const {
   Pattern relabelled{};
-  for (std::size_t i = 0; i < P.size(); i++) relabelled[i] = P[i] >= 1 && P[i] <= kPositions ? label_[P[i]] : 0;
+  for (int i = 0; i < shape_.pieces; i++) {
+    const int v = P[static_cast<std::size_t>(i)];
+    relabelled[static_cast<std::size_t>(i)] = v >= 1 && v <= shape_.pieces ? label_[v] : 0;
+  }
   return relabelled;
 }
 

@@ -47,11 +47,13 @@ void CheckNames(const Parameters& parameters, std::initializer_list<const char*>
   }
 }
 
-Json PatternJson(const Pattern& P) { return Json(std::vector<int>(P.begin(), P.end())); }
+Json PatternJson(const Pattern& P, Shape shape) {
+  return Json(std::vector<int>(P.begin(), P.begin() + shape.pieces));
+}
 
-// A parameter that must be a reachable pattern; fallback when it is absent,
-// or a fault when there is none.
-Pattern PatternParameter(const Parameters& parameters, const char* name, const Pattern* fallback) {
+// A parameter that must be a pattern of the shape; fallback when it is
+// absent, or a fault when there is none.
+Pattern PatternParameter(Shape shape, const Parameters& parameters, const char* name, const Pattern* fallback) {
   const Parameter* given = Find(parameters, name);
   if (!given) {
     if (fallback) return *fallback;
@@ -59,8 +61,8 @@ Pattern PatternParameter(const Parameters& parameters, const char* name, const P
   }
   Pattern P{};
   std::string fault;
-  if (!ReadPatternList(given->value, P, fault)) throw BadRequest{std::string(name) + ": " + fault};
-  const PatternFault pattern_fault = FindFault(P.data());
+  if (!ReadPatternList(given->value, P, fault, shape.pieces)) throw BadRequest{std::string(name) + ": " + fault};
+  const PatternFault pattern_fault = FindFault(shape, P.data());
   if (pattern_fault.fault != Fault::None) throw BadRequest{std::string(name) + ": " + Describe(pattern_fault)};
   return P;
 }
@@ -84,22 +86,48 @@ int NumberParameter(const Parameters& parameters, const char* name, int low, int
   return value;
 }
 
+// The shape of pieces and window, the classic one unless given.
+Shape ShapeParameter(const Parameters& parameters) {
+  Shape shape = kClassic;
+  shape.pieces = NumberParameter(parameters, "pieces", kFewestPieces, kMostPieces, kClassic.pieces);
+  shape.window = NumberParameter(parameters, "window", 2, shape.pieces - 1, shape.pieces == kClassic.pieces ? kClassic.window : 0);
+  if (shape.window == 0) throw BadRequest{"window is missing: pieces other than 12 need their window"};
+  return shape;
+}
+
+// The shape of the request, which must be the one the server holds the
+// tables of.
+Shape ServedShape(const Study& study, const Parameters& parameters) {
+  const Shape shape = ShapeParameter(parameters);
+  if (shape != study.shape())
+    throw BadRequest{"this server answers " + ShapeText(study.shape()) + ", not " + ShapeText(shape) +
+                     " (solver serve --pieces " + std::to_string(shape.pieces) + " --window " +
+                     std::to_string(shape.window) + " answers those)"};
+  return shape;
+}
+
 Json Solve(const Study& study, const Parameters& parameters) {
-  const Pattern P = PatternParameter(parameters, "pattern", nullptr);
-  Target target;
-  if (Find(parameters, "to")) Target::Make(PatternParameter(parameters, "to", nullptr), target);
+  const Shape shape = ServedShape(study, parameters);
+  const Pattern P = PatternParameter(shape, parameters, "pattern", nullptr);
+  Target target(shape);
+  if (Find(parameters, "to")) Target::Make(shape, PatternParameter(shape, parameters, "to", nullptr), target);
   Json reply;
-  reply["pattern"] = PatternJson(P);
+  reply["pattern"] = PatternJson(P, shape);
   if (!FlagParameter(parameters, "all")) {
     const Answer answer = study.Solve(P, target);
+    if (answer.fault.fault != Fault::None) throw BadRequest{"pattern: " + Describe(answer.fault)};
     reply["distance"] = answer.distance;
     reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
     return reply;
   }
-  static thread_local ShortestStrings found;  // 19 KB, off the stack of the server's threads
-  study.Shortest(P, found, target);
+  static thread_local ShortestStrings found;  // 160 KB, off the stack of the server's threads
+  const PatternFault fault = study.Shortest(P, found, target);
+  if (fault.fault != Fault::None) throw BadRequest{"pattern: " + Describe(fault)};
   reply["distance"] = found.length;
   reply["count"] = found.count;
+  // Another shape than the classic one can have more strings than a reply
+  // holds: the first ones, and a word that there are more.
+  if (found.more) reply["more"] = true;
   Json solutions = Json::array();
   for (int i = 0; i < found.count; i++)
     solutions.push_back(std::string(found.moves[i], static_cast<std::size_t>(found.length)));
@@ -107,27 +135,31 @@ Json Solve(const Study& study, const Parameters& parameters) {
   return reply;
 }
 
+// Needs no tables, so it makes the moves of any shape.
 Json Apply(const Parameters& parameters) {
-  Pattern P = PatternParameter(parameters, "pattern", &kSolved);
+  const Shape shape = ShapeParameter(parameters);
+  const Pattern solved = Solved(shape);
+  Pattern P = PatternParameter(shape, parameters, "pattern", &solved);
   const Parameter* given = Find(parameters, "moves");
   const std::string moves = given ? given->value : "";
   const bool steps = FlagParameter(parameters, "steps");
   std::vector<Pattern> way(moves.size());
-  if (ApplyMoves(P, moves.data(), static_cast<int>(moves.size()), way.data()) >= 0)
-    throw BadRequest{"moves: " + DescribeMoves(moves)};
+  if (ApplyMoves(shape, P, moves.data(), static_cast<int>(moves.size()), way.data()) >= 0)
+    throw BadRequest{"moves: " + DescribeMoves(moves, shape)};
   Json reply;
-  reply["pattern"] = PatternJson(P);
+  reply["pattern"] = PatternJson(P, shape);
   if (steps) {
     Json list = Json::array();
     for (std::size_t i = 0; i < moves.size(); i++)
-      list.push_back(Json{{"move", moves[i] - '0'}, {"pattern", PatternJson(way[i])}});
+      list.push_back(Json{{"move", MoveOfChar(shape, moves[i])}, {"pattern", PatternJson(way[i], shape)}});
     reply["steps"] = list;
   }
   return reply;
 }
 
 Json Random(const Study& study, const Parameters& parameters) {
-  const int level = NumberParameter(parameters, "level", 0, kLevels, -1);
+  const Shape shape = ServedShape(study, parameters);
+  const int level = NumberParameter(parameters, "level", 0, study.levels(), -1);
   const int count = NumberParameter(parameters, "count", 1, kMostDrawn, 1);
   std::uint64_t seed = 0;
   if (const Parameter* given = Find(parameters, "seed")) {
@@ -144,16 +176,17 @@ Json Random(const Study& study, const Parameters& parameters) {
   Answer answer{};
   for (int i = 0; i < count; i++) {
     draws.Next(P, answer);
-    list.push_back(Json{{"pattern", PatternJson(P)},
+    list.push_back(Json{{"pattern", PatternJson(P, shape)},
                         {"distance", answer.distance},
                         {"moves", std::string(answer.moves, static_cast<std::size_t>(answer.distance))}});
   }
   return Json{{"patterns", list}};
 }
 
-Json Levels(const Study& study) {
+Json Levels(const Study& study, const Parameters& parameters) {
+  ServedShape(study, parameters);
   Json sizes = Json::array();
-  for (int d = 0; d <= kLevels; d++) sizes.push_back(study.level_size(d));
+  for (int d = 0; d <= study.levels(); d++) sizes.push_back(study.level_size(d));
   return Json{{"levels", sizes}};
 }
 
@@ -164,20 +197,20 @@ std::string ErrorBody(const std::string& what) { return Text(Json{{"error", what
 Reply Api(const Study& study, const std::string& path, const Parameters& parameters) {
   try {
     if (path == "/api/solve") {
-      CheckNames(parameters, {"pattern", "to", "all"});
+      CheckNames(parameters, {"pattern", "to", "all", "pieces", "window"});
       return {200, Text(Solve(study, parameters))};
     }
     if (path == "/api/apply") {
-      CheckNames(parameters, {"pattern", "moves", "steps"});
+      CheckNames(parameters, {"pattern", "moves", "steps", "pieces", "window"});
       return {200, Text(Apply(parameters))};
     }
     if (path == "/api/random") {
-      CheckNames(parameters, {"level", "count", "seed"});
+      CheckNames(parameters, {"level", "count", "seed", "pieces", "window"});
       return {200, Text(Random(study, parameters))};
     }
     if (path == "/api/levels") {
-      CheckNames(parameters, {});
-      return {200, Text(Levels(study))};
+      CheckNames(parameters, {"pieces", "window"});
+      return {200, Text(Levels(study, parameters))};
     }
   } catch (const BadRequest& bad) {
     return {400, ErrorBody(bad.what)};

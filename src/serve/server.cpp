@@ -203,6 +203,8 @@ int RunServe(const Arguments& args, Console& console) {
   ListenAddress address{"127.0.0.1", "8080"};
   if (args.Has("--listen") && !ParseListen(args.Value("--listen"), address))
     return BadValue(console.err, args, "--listen");
+  Shape shape = kClassic;
+  if (const int status = ReadShape(args, console, shape)) return status;
   std::signal(SIGPIPE, SIG_IGN);
 
   // Bound first, so that a port in use fails before the build.
@@ -215,11 +217,11 @@ int RunServe(const Arguments& args, Console& console) {
   }
   const auto start = std::chrono::steady_clock::now();
   Study study;
-  if (!StartAnswers(study, args, console)) {
+  if (!StartAnswers(study, shape, args, console)) {
     close(listener);
     return 1;
   }
-  study.RankOfLevel(kLevels, 0);  // the block counts, before the first random request
+  study.RankOfLevel(study.levels(), 0);  // the block counts, before the first random request
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
   took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";

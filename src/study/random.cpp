@@ -12,8 +12,14 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n) {
 }
 
 Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
-    : study_(study), generator_(seed), level_(level), all_(level < 0), indexed_(all_ || index) {
+      : study_(study),
+      generator_(seed),
+      level_(level),
+      all_(level < 0),
+      every_(study.every_rank_reached()),
+      indexed_((all_ && every_) || index) {
   if (!all_ && index) index_ = study.IndexLevel(level);
+  if (all_ && !every_) indexed_ = false;
 }
 
 void Draws::DrawAhead() {
@@ -21,8 +27,11 @@ void Draws::DrawAhead() {
   ahead_count_ = indexed_ ? kAhead : 1;
   for (int k = 0; k < ahead_count_; k++) {
     int& r = ahead_[k];
-    if (all_) {
-      r = static_cast<int>(Below(generator_, kRanks));
+    if (all_ && every_) {
+      r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(RanksOf(study_.shape()))));
+    } else if (all_) {
+      // Uniform over the patterns the moves reach, whichever ranks they have.
+      r = study_.RankOfReachable(static_cast<long long>(Below(generator_, static_cast<std::uint64_t>(study_.reachable()))));
     } else {
       r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
       if (indexed_) __builtin_prefetch(&index_.ranks[static_cast<std::size_t>(r)]);
@@ -39,7 +48,7 @@ void Draws::DrawAhead() {
 
 void Draws::Next(Pattern& P, Answer& answer) {
   if (next_ == ahead_count_) DrawAhead();
-  Pat(ahead_[next_], P.data());
+  study_.PatternOf(ahead_[next_], P);
   answer = answers_[next_++];
 }
 

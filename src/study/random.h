@@ -5,8 +5,8 @@
 
 #include "study/study.h"
 
-// Random patterns: uniform over all 39916800, or over those at one distance,
-// from a seed. The generator's output is fixed by the C++ standard and the
+// Random patterns: uniform over all the moves reach, or over those at one
+// distance, from a seed. The generator's output is fixed by the C++ standard and the
 // reduction to a range is the program's own, so a seed gives the same
 // patterns on every machine.
 
@@ -19,8 +19,8 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n);
 // Independent draws, with their answers.
 class Draws {
  public:
-  // From every pattern when level is -1, else from those level moves from
-  // solved (0 to 15). With index, the level is indexed once, here, which
+  // From every pattern the moves reach when level is -1, else from those
+  // level moves from solved (0 to the study's levels). With index, the level is indexed once, here, which
   // pays for many draws; without, each draw finds its rank in the study's
   // block counts, which pays for a few. Both draw the same patterns.
   Draws(const Study& study, int level, std::uint64_t seed, bool index = true);
@@ -41,6 +41,7 @@ class Draws {
   LevelIndex index_;  // empty for every pattern, and without an index
   int level_;
   bool all_;
+  bool every_;  // every rank is a pattern the moves reach
   bool indexed_;
   int ahead_[kAhead] = {};
   Answer answers_[kAhead] = {};  // theirs

@@ -9,66 +9,101 @@
 
 namespace solver {
 
-void Study::Decode(int r, Answer& answer) const {
-  answer.fault = {Fault::None, -1, -1, 0};
-  answer.distance = Moves(r, answer.moves);
-}
-
 void LevelIndex::Free::operator()(void* block) const { std::free(block); }
 
-Study::~Study() { ReleaseTables(tables_); }
+Study::~Study() {
+  table_.reset();
+  ReleaseTables(tables_);
+}
 
 StudyError Study::Start() {
+  table_.reset();
   ReleaseTables(tables_);
+  shape_ = kClassic;
   if (!ObtainTables(tables_)) return StudyError::NoMemory;
   Seed(tables_, kSolved.data());
   level_size_[0] = 1;
+  levels_ = 0;
   return StudyError::None;
 }
 
-StudyError Study::StartCompact(const TableSource& source, TableReport& report, const OnChunk& on_chunk) {
+namespace {
+
+std::string DefaultPath(Shape shape, const TableChoice& choice) {
+  if (choice.named) return choice.path;
+  return choice.no_cache ? "" : DefaultTablePath(shape);
+}
+
+}  // namespace
+
+StudyError Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk) {
+  return StartCompactAt(shape, DefaultPath(shape, choice), report, on_chunk);
+}
+
+StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report,
+                                 const OnChunk& on_chunk) {
   report = TableReport{};
+  table_.reset();
+  shape_ = shape;
+  const std::size_t bytes = CellBytes(shape);
   // Zeroed, on huge pages: the answers read it all over, and a miss of the
   // page tables costs as much as one of the table. The table starts at a
   // huge page's boundary inside a block two huge pages longer, so that every
   // page of it is a huge one: a file read into it faults ten times, not
   // thousands.
   constexpr std::size_t kHuge = std::size_t{2} << 20;
-  built_.reset(static_cast<std::uint8_t*>(static_cast<void*>(Zeroed((kDistanceBytes + 2 * kHuge) / 8))));
+  built_.reset(static_cast<std::uint8_t*>(static_cast<void*>(Zeroed((bytes + 2 * kHuge) / 8))));
   if (!built_) return StudyError::NoMemory;
   void* aligned = built_.get();
-  std::size_t room = kDistanceBytes + 2 * kHuge;
-  auto* table = static_cast<std::uint8_t*>(std::align(kHuge, kDistanceBytes, aligned, room));
-  if (!source.path.empty()) {
-    const TableLoad load = LoadTable(source.path, table, level_size_);
+  std::size_t room = bytes + 2 * kHuge;
+  auto* cells = static_cast<std::uint8_t*>(std::align(kHuge, bytes, aligned, room));
+  const auto note = [&](const std::string& line) { report.notes.push_back(line); };
+  bool left_alone = false;
+  if (!path.empty()) {
+    const TableLoad load = LoadTable(path, shape, cells, level_size_, levels_);
     if (load.found == TableFound::Loaded) {
       report.loaded = true;
-      distances_ = table;
+      table_ = DistancesOf(shape, cells);
       return StudyError::None;
     }
-    if (load.found == TableFound::Damaged) report.unusable = load.why;
-    if (load.found == TableFound::Foreign) report.left = load.why;
+    if (load.found == TableFound::Damaged)
+      note("the table file " + path + " cannot be used (" + load.why + "); it is built again");
+    if (load.found == TableFound::Foreign) {
+      note("the table file " + path + " is left as it is (" + load.why + "); the answers come from memory");
+      left_alone = true;
+    }
     // A file read in part leaves bytes that the build must not find.
-    if (load.found != TableFound::Missing) std::memset(table, 0, kDistanceBytes);
+    if (load.found != TableFound::Missing) std::memset(cells, 0, bytes);
   }
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found.
   Tables bitmaps{};
-  if (!ObtainBitmaps(bitmaps)) {
+  if (!ObtainBitmaps(bitmaps, shape)) {
     built_.reset();
     return StudyError::NoMemory;
   }
-  Seed(bitmaps, kSolved.data());
+  Seed(bitmaps, Solved(shape).data());
   level_size_[0] = 1;
-  for (int n = 1; n <= kLevels; n++) {
-    level_size_[n] = Level(n, bitmaps, on_chunk);
-    MarkLevel(bitmaps.frontier, n, table);
+  levels_ = 0;
+  // The classic shape's 15 levels are known; another shape's build goes on
+  // until a level finds nothing new.
+  const int most = shape == kClassic ? kLevels : kMostLevels;
+  for (int n = 1; n <= most; n++) {
+    const int count = Level(n, bitmaps, on_chunk);
+    if (count == 0) break;
+    level_size_[n] = count;
+    levels_ = n;
+    MarkCells(shape, bitmaps.frontier, n, cells);
   }
   ReleaseTables(bitmaps);
-  distances_ = table;
-  // A table that cannot be written costs only the file; not_saved says why.
-  if (!source.path.empty() && report.left.empty())
-    report.saved = SaveTable(source.path, distances_, level_size_, report.not_saved);
+  table_ = DistancesOf(shape, cells);
+  // A table that cannot be written costs only the file.
+  if (!path.empty() && !left_alone) {
+    std::string why;
+    report.saved = SaveTable(path, shape, cells, level_size_, levels_, why);
+    if (!report.saved)
+      note("cannot write the table file " + path + ": " + why + "; the answers come from memory");
+  }
   return StudyError::None;
 }
 
@@ -81,6 +116,8 @@ StudyError Study::StartComplete() {
 int Study::BuildLevel(const OnChunk& on_chunk) {
   const int n = next_level();
   level_size_[n] = Level(n, tables_, on_chunk);
+  levels_ = n;
+  if (n == kLevels) table_ = CodeTableOf(tables_);
   return level_size_[n];
 }
 
@@ -88,28 +125,47 @@ void Study::BuildAll() {
   while (!complete()) BuildLevel();
 }
 
+long long Study::reachable() const {
+  long long total = 0;
+  for (int d = 0; d <= levels_; d++) total += level_size_[d];
+  return total;
+}
+
+void Study::PatternOf(int r, Pattern& P) const {
+  P = Pattern{};
+  if (shape_ == kClassic)
+    Pat(r, P.data());
+  else
+    Unrank(shape_, r, P.data());
+}
+
+int Study::RankOf(const Pattern& P) const { return shape_ == kClassic ? Num(P.data()) : Rank(shape_, P.data()); }
+
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(P.data());
   if (answer.fault.fault != Fault::None) return false;
   const int r = Num(P.data());
   if (PatternB(tables_, r) == 0) return false;
-  Decode(r, answer);
+  answer.distance = MoveDigits(tables_.PatternA[r], answer.moves);
   return true;
+}
+
+PatternFault Study::FaultOf(const Pattern& P) const {
+  const PatternFault fault = FindFault(shape_, P.data());
+  if (fault.fault != Fault::None) return fault;
+  if (DistanceOf(RankOf(P)) < 0) return UnreachableFault(shape_);
+  return fault;
+}
+
+void Study::Decode(int r, Answer& answer) const {
+  answer.fault = kNoFault;
+  answer.distance = Moves(r, answer.moves);
 }
 
 Answer Study::Solve(const Pattern& P, const Target& target) const {
   Answer answer{};
   SolveMany(&P, 1, &answer, target);
   return answer;
-}
-
-void Study::AnswerOne(const Pattern& P, int r, const Target& target, Answer& answer) const {
-  if (answer.fault.fault != Fault::None)
-    answer.distance = 0;
-  else if (compact())
-    answer.distance = MovesOfPattern(distances_, target.solved() ? P : target.Relabel(P), answer.moves);
-  else
-    Decode(r, answer);
 }
 
 void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
@@ -119,65 +175,93 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
   constexpr int kFew = 8;
   constexpr int kBatch = 256;
   int rank[kBatch];
+  int good[kBatch];
   const bool relabel = !target.solved();
+  const bool all_reached = every_rank_reached();
   for (int start = 0; start < count; start += kBatch) {
     const int end = std::min(start + kBatch, count);
-    // A pattern at fault gets rank 0, whose answer is no moves.
+    int goods = 0;
     for (int i = start; i < end; i++) {
-      answers[i].fault = FindFault(P[i].data());
-      const bool good = answers[i].fault.fault == Fault::None;
-      rank[i - start] = good ? Num(relabel ? target.Relabel(P[i]).data() : P[i].data()) : 0;
-      Prefetch(rank[i - start]);
+      answers[i].fault = FindFault(shape_, P[i].data());
+      answers[i].distance = 0;
+      if (answers[i].fault.fault != Fault::None) continue;
+      const int r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
+      Prefetch(r);
+      rank[goods] = r;
+      good[goods++] = i;
     }
-    if (compact() && count >= kFew) {
-      // The walks of the batch side by side.
-      // They overwrite the faults found above, which are put back.
-      PatternFault fault[kBatch] = {};
-      for (int i = start; i < end; i++) fault[i - start] = answers[i].fault;
-      AnswerRanks(rank, end - start, answers + start);
-      for (int i = start; i < end; i++) answers[i].fault = fault[i - start];
+    // A pattern the moves never reach is told apart by its cell.
+    int reached = 0;
+    for (int k = 0; k < goods; k++) {
+      if (!all_reached && DistanceOf(rank[k]) < 0) {
+        answers[good[k]].fault = UnreachableFault(shape_);
+        continue;
+      }
+      rank[reached] = rank[k];
+      good[reached++] = good[k];
+    }
+    if (count < kFew) {
+      for (int k = 0; k < reached; k++) {
+        const Pattern& p = P[good[k]];
+        answers[good[k]].distance = table_->MovesOfPattern(relabel ? target.Relabel(p) : p, answers[good[k]].moves);
+      }
       continue;
     }
-    for (int i = start; i < end; i++) AnswerOne(P[i], rank[i - start], target, answers[i]);
+    static thread_local MoveString moves[kBatch];
+    int length[kBatch];
+    table_->MovesMany(rank, reached, moves, length);
+    for (int k = 0; k < reached; k++) {
+      Answer& answer = answers[good[k]];
+      answer.distance = length[k];
+      std::memcpy(answer.moves, moves[k], static_cast<std::size_t>(length[k]));
+    }
   }
 }
 
-PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found, const Target& target) const {
+PatternFault Study::EachShortest(const Pattern& P, const Target& target, const EachString& each) const {
   assert(complete());
-  found.count = 0;
-  found.length = 0;
-  const PatternFault fault = FindFault(P.data());
+  const PatternFault fault = FindFault(shape_, P.data());
   if (fault.fault != Fault::None) return fault;
-  const int r = Num(target.Relabel(P).data());
-  if (compact())
-    ShortestOf(distances_, r, found);
-  else
-    FindShortest(tables_, r, found);
+  const int r = RankOf(target.Relabel(P));
+  if (DistanceOf(r) < 0) return UnreachableFault(shape_);
+  table_->EachShortest(r, each);
   return fault;
 }
 
-std::uint64_t Study::CountShortest(const Pattern& P, const Target& target) const {
+PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found, const Target& target) const {
+  found.count = 0;
+  found.length = 0;
+  found.more = false;
+  return EachShortest(P, target, [&](const char* moves, int length) {
+    if (found.count == kMostShortest) {
+      found.more = true;
+      return false;
+    }
+    std::memcpy(found.moves[found.count++], moves, static_cast<std::size_t>(length));
+    found.length = length;
+    return true;
+  });
+}
+
+PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
   assert(complete());
-  if (FindFault(P.data()).fault != Fault::None) return 0;
-  const int r = Num(target.Relabel(P).data());
-  return compact() ? CountOf(distances_, r) : solver::CountShortest(tables_, r);
+  if (FindFault(shape_, P.data()).fault != Fault::None) return {};
+  const int r = RankOf(target.Relabel(P));
+  if (DistanceOf(r) < 0) return {};
+  return table_->CountShortest(r);
 }
 
 void Study::AnswerRanks(const int* r, int count, Answer* answers) const {
   assert(complete());
-  if (!compact()) {
-    for (int i = 0; i < count; i++) Decode(r[i], answers[i]);
-    return;
-  }
   constexpr int kBatch = 256;
-  char moves[kBatch][kLevels];
+  static thread_local MoveString moves[kBatch];
   int length[kBatch];
   for (int start = 0; start < count; start += kBatch) {
     const int n = std::min(kBatch, count - start);
-    MovesOfMany(distances_, r + start, n, moves, length);
+    table_->MovesMany(r + start, n, moves, length);
     for (int i = 0; i < n; i++) {
       Answer& answer = answers[start + i];
-      answer.fault = {Fault::None, -1, -1, 0};
+      answer.fault = kNoFault;
       answer.distance = length[i];
       std::memcpy(answer.moves, moves[i], static_cast<std::size_t>(length[i]));
     }
@@ -185,48 +269,52 @@ void Study::AnswerRanks(const int* r, int count, Answer* answers) const {
 }
 
 void Study::AnswerRank(int r, Answer& answer) const {
-  assert(complete() && r >= 0 && r < kRanks);
+  assert(complete() && r >= 0 && r < RanksOf(shape_));
   Decode(r, answer);
 }
 
 LevelIndex Study::IndexLevel(int d) const {
-  assert(complete() && d >= 0 && d <= kLevels);
+  assert(complete() && d >= 0 && d <= levels_);
   LevelIndex index;
   // Huge pages: the draws read it all over.
   const auto words = (static_cast<std::size_t>(level_size_[d]) + 2) / 2;
   index.ranks.reset(static_cast<int*>(static_cast<void*>(Zeroed(words))));
   if (!index.ranks) return index;
-  index.size = compact() ? RanksAtDistance(distances_, d, level_size_[d], index.ranks.get())
-                         : RanksAt(tables_, d, level_size_[d], index.ranks.get());
+  index.size = table_->RanksAt(d, level_size_[d], index.ranks.get());
   assert(index.size == level_size_[d]);
   return index;
 }
 
 void Study::CountBlocks() const {
-  before_.assign(static_cast<std::size_t>(kLevels + 1) * (kBlocks + 1), 0);
-  for (int b = 0; b < kBlocks; b++) {
-    int in_block[kLevels + 1] = {};
-    const int end = std::min(kRanks, (b + 1) * kBlockRanks);
-    for (int r = b * kBlockRanks; r < end; r++) in_block[DistanceOf(r)]++;
-    for (int d = 0; d <= kLevels; d++) {
-      const std::size_t at = static_cast<std::size_t>(d) * (kBlocks + 1) + static_cast<std::size_t>(b);
-      before_[at + 1] = before_[at] + in_block[d];
+  const int blocks = Blocks();
+  const int ranks = RanksOf(shape_);
+  const auto stride = static_cast<std::size_t>(blocks + 1);
+  before_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
+  std::vector<int> in_block(static_cast<std::size_t>(levels_ + 1));
+  for (int b = 0; b < blocks; b++) {
+    std::fill(in_block.begin(), in_block.end(), 0);
+    table_->CountLevels(b * kBlockRanks, std::min(ranks, (b + 1) * kBlockRanks), in_block.data());
+    for (int d = 0; d <= levels_; d++) {
+      const std::size_t at = static_cast<std::size_t>(d) * stride + static_cast<std::size_t>(b);
+      before_[at + 1] = before_[at] + in_block[static_cast<std::size_t>(d)];
     }
   }
 }
 
 int Study::RankOfLevel(int d, int i) const {
-  assert(complete() && d >= 0 && d <= kLevels && i >= 0 && i < level_size_[d]);
+  assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
   std::call_once(counted_, [this] { CountBlocks(); });
-  const auto first = before_.begin() + static_cast<std::ptrdiff_t>(d) * (kBlocks + 1);
+  const int blocks = Blocks();
+  const auto first = before_.begin() + static_cast<std::ptrdiff_t>(d) * (blocks + 1);
   // The last block whose count before it is at most i holds it.
-  const int b = static_cast<int>(std::upper_bound(first, first + kBlocks + 1, i) - first) - 1;
-  int left = i - first[b];
-  for (int r = b * kBlockRanks;; r++) {
-    if (DistanceOf(r) != d) continue;
-    if (left == 0) return r;
-    left--;
-  }
+  const int b = static_cast<int>(std::upper_bound(first, first + blocks + 1, i) - first) - 1;
+  return table_->NthAt(d, b * kBlockRanks, i - first[b]);
+}
+
+int Study::RankOfReachable(long long i) const {
+  int d = 0;
+  while (i >= level_size_[d]) i -= level_size_[d++];
+  return RankOfLevel(d, static_cast<int>(i));
 }
 
 }  // namespace solver

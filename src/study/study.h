@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "levels/count.h"
+#include "levels/distance_table.h"
 #include "levels/distances.h"
 #include "levels/level.h"
 #include "levels/solution.h"
@@ -17,30 +19,46 @@
 #include "pattern/target.h"
 #include "study/table_file.h"
 
-// The study layer: the finished tables of one run and every answer the faces
-// give from them: the distance, the moves, every shortest string and their
-// number, towards the solved pattern or any target, and random patterns
-// (study/random.h). Making moves needs no tables: ApplyMoves (pattern/apply.h)
-// is what every face uses for that. Faces read their input, ask here and word
-// the result; none of them knows how the tables are laid out. Faults are
-// values: a face words them (text/words.h) and says them its own way.
+// The study layer: the finished tables of one run, for one shape, and every
+// answer the faces give from them: the distance, the moves, every shortest
+// string and their number, towards the solved pattern or any target, and
+// random patterns (study/random.h). Making moves needs no tables: ApplyMoves
+// (pattern/apply.h) is what every face uses for that. Faces read their
+// input, ask here and word the result; none of them knows how the tables are
+// laid out. Faults are values: a face words them (text/words.h) and says
+// them its own way.
 
 namespace solver {
 
 // The memory the tables take: the full ones, and the compact table with the
 // bitmaps it is built with.
 constexpr std::size_t kStudyBytes = kTablesBytes;
-constexpr std::size_t kCompactBytes = kDistanceBytes + 3 * kBitmapBytes;
+constexpr std::size_t CompactBytes(Shape shape) {
+  return CellBytes(shape) + 3 * sizeof(std::uint64_t) * static_cast<std::size_t>(WordsOf(shape));
+}
+constexpr std::size_t kCompactBytes = CompactBytes(kClassic);
 
 enum class StudyError { None, NoMemory };
 
 // The answer for a pattern: its distance and the moves that solve it, in the
-// order to apply them; or, for twelve numbers that are no reachable pattern,
-// why not.
+// order to apply them; or, for numbers that are no reachable pattern, why
+// not.
 struct Answer {
   PatternFault fault;
   int distance;
-  char moves[kLevels];  // '1' to '6', distance of them
+  MoveString moves;  // distance of them, as MoveChar writes them
+};
+
+// No classic pattern has more shortest move strings than this (measured
+// over the complete list); other shapes can have far more, and a list of
+// them is cut at this many.
+constexpr int kMostShortest = 1264;
+
+struct ShortestStrings {
+  int count;
+  int length;  // every string has the pattern's distance in moves
+  bool more;   // there are more than kMostShortest
+  MoveString moves[kMostShortest];
 };
 
 // The ranks of one level, in ascending order.
@@ -52,19 +70,20 @@ struct LevelIndex {
   int size = 0;
 };
 
-// Where the compact table comes from: a file (read when it is there and
-// sound, else built and written), or memory alone.
-struct TableSource {
-  std::string path;  // "" for memory alone
+// Where the compact table comes from, as a face's options say it: a file
+// named, the cache (the default), or memory alone.
+struct TableChoice {
+  bool named = false;     // --tables FILE
+  std::string path;       // its FILE
+  bool no_cache = false;  // --no-cache
 };
 
-// What StartCompact did with the file, for the face to tell.
+// What became of the table file, for the face to tell: lines of its own
+// words, each one fault.
 struct TableReport {
-  bool loaded = false;    // the file was read
-  bool saved = false;     // the table built was written to the file
-  std::string unusable;   // why a damaged table file was built again and replaced
-  std::string left;       // why what is at the path was left as it is, unused
-  std::string not_saved;  // why the table built could not be written
+  bool loaded = false;             // the file was read
+  bool saved = false;              // the table built was written to the file
+  std::vector<std::string> notes;  // why a file was built again, left alone or not written
 };
 
 class Study {
@@ -76,86 +95,108 @@ class Study {
   Study(Study&&) = delete;
   Study& operator=(Study&&) = delete;
 
-  // Obtains the tables and seeds the solved pattern; with NoMemory it holds
-  // nothing.
-  StudyError Start();
+  // The classic shape's full tables, the move codes: obtains them and seeds
+  // the solved pattern; with NoMemory it holds nothing.
+  [[nodiscard]] StudyError Start();
   // Start, then every level.
-  StudyError StartComplete();
-  // The compact table alone, 20 MB of distances, from which every answer
-  // but the pending search is read the same: from its file, or built and
-  // written there, or built in memory. The move codes are never held.
-  // on_chunk is called as each level's scan goes on, 40 times a level.
-  StudyError StartCompact(const TableSource& source, TableReport& report, const OnChunk& on_chunk = {});
+  [[nodiscard]] StudyError StartComplete();
+  // The distances of a shape, from which every answer but the pending
+  // search is read the same: from its file (the choice's, by default the
+  // cache's file for the shape), or built and written there, or built in
+  // memory. on_chunk is called as each level's scan goes on.
+  [[nodiscard]] StudyError StartCompact(Shape shape, const TableChoice& choice, TableReport& report,
+                                        const OnChunk& on_chunk = {});
+  // The same from a path ("" for memory alone).
+  [[nodiscard]] StudyError StartCompactAt(Shape shape, const std::string& path, TableReport& report,
+                                          const OnChunk& on_chunk = {});
+
+  Shape shape() const { return shape_; }
 
   // The next level to build, 1 to 16; complete once all 15 are built.
-  int next_level() const { return compact() ? kLevels + 1 : tables_.levels_built + 1; }
-  bool complete() const { return compact() || tables_.levels_built == kLevels; }
+  int next_level() const { return table_ ? levels_ + 1 : tables_.levels_built + 1; }
+  bool complete() const { return table_ != nullptr; }
 
-  // Builds the next level, calling on_chunk as its scan goes on, and returns
-  // the number of patterns it reached first.
+  // Builds the next level of the full tables, calling on_chunk as its scan
+  // goes on, and returns the number of patterns it reached first.
   int BuildLevel(const OnChunk& on_chunk = {});
   void BuildAll();
 
   // The patterns first reached at level d, 0 to the newest level built.
-  int level_size(int d) const { return level_size_[d]; }
+  int level_size(int d) const { return d >= 0 && d <= levels_ ? level_size_[d] : 0; }
+  // The deepest level once complete: God's number for the shape.
+  int levels() const { return levels_; }
+  // How many patterns the moves reach, all levels together.
+  long long reachable() const;
+  bool every_rank_reached() const { return reachable() == RanksOf(shape_); }
 
   // The pending search: whether the level just built first reached P, a
   // reachable pattern, and then its answer.
   bool NewestLevelHas(const Pattern& P, Answer& answer) const;
 
   // What follows reads the complete list. A target other than the solved
-  // pattern answers with the moves that take P to it.
+  // pattern answers with the moves that take P to it. A pattern that the
+  // moves never reach has the fault Unreachable.
 
-  Answer Solve(const Pattern& P, const Target& target = Target()) const;
-  // Answers P[0..count), fetching their codes together so that the scattered
+  Answer Solve(const Pattern& P, const Target& target) const;
+  Answer Solve(const Pattern& P) const { return Solve(P, Target(shape_)); }
+  // Answers P[0..count), fetching their cells together so that the scattered
   // reads overlap: what a stream of patterns wants.
-  void SolveMany(const Pattern* P, int count, Answer* answers, const Target& target = Target()) const;
-  // Every shortest move string of P, in ascending order; the fault of P if it
-  // is no reachable pattern (then found is empty).
-  PatternFault Shortest(const Pattern& P, ShortestStrings& found, const Target& target = Target()) const;
+  void SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const;
+  // Every shortest move string of P, in ascending order, at most
+  // kMostShortest of them; the fault of P if it is no reachable pattern
+  // (then found is empty).
+  PatternFault Shortest(const Pattern& P, ShortestStrings& found, const Target& target) const;
+  PatternFault Shortest(const Pattern& P, ShortestStrings& found) const {
+    return Shortest(P, found, Target(shape_));
+  }
+  // Every one of them in turn, however many, until each returns false.
+  PatternFault EachShortest(const Pattern& P, const Target& target, const EachString& each) const;
   // How many shortest move strings P has (0 for a fault, told by Solve).
-  std::uint64_t CountShortest(const Pattern& P, const Target& target = Target()) const;
-  // The answer of the pattern of rank r, 0 <= r < kRanks, and of count
-  // ranks at once.
+  PathCount CountShortest(const Pattern& P, const Target& target) const;
+  PathCount CountShortest(const Pattern& P) const { return CountShortest(P, Target(shape_)); }
+
+  // The fault of P for this shape, Unreachable included.
+  PatternFault FaultOf(const Pattern& P) const;
+
+  // The answer of the pattern of rank r, 0 <= r < the shape's ranks, and of
+  // count ranks at once.
   void AnswerRank(int r, Answer& answer) const;
   void AnswerRanks(const int* r, int count, Answer* answers) const;
   // Asks for the table entry of rank r ahead of AnswerRank.
-  void Prefetch(int r) const {
-    if (compact())
-      __builtin_prefetch(&distances_[r >> 1]);
-    else
-      __builtin_prefetch(&tables_.PatternA[r]);
-  }
-  // The ranks d moves from solved, 0 <= d <= 15, in ascending order; no
-  // ranks if the memory for them cannot be had.
+  void Prefetch(int r) const { table_->Prefetch(r); }
+  // The ranks d moves from solved, 0 <= d <= levels(), in ascending order;
+  // no ranks if the memory for them cannot be had.
   LevelIndex IndexLevel(int d) const;
   // The i-th rank of level d in ascending order, 0 <= i < level_size(d), as
-  // IndexLevel(d).ranks[i], from 600 KB of counts instead: a block of 4096
-  // ranks is scanned for each. The counts are made by the first call, one
+  // IndexLevel(d).ranks[i], from counts a block of 4096 ranks instead: a
+  // block is scanned for each. The counts are made by the first call, one
   // pass; later calls from any thread only read.
   int RankOfLevel(int d, int i) const;
-  // The moves of the pattern of rank r, 0 <= r < kRanks; returns their number.
-  int Moves(int r, char* moves) const {
-    return compact() ? MovesOf(distances_, r, moves) : MoveDigits(tables_.PatternA[r], moves);
-  }
-  int DistanceOf(int r) const { return compact() ? DistanceAt(distances_, r) : Distance(tables_.PatternA[r]); }
+  // The i-th reachable rank, 0 <= i < reachable(), in the order of their
+  // levels, then of their ranks.
+  int RankOfReachable(long long i) const;
+  // The moves of the pattern of rank r; returns their number.
+  int Moves(int r, char* moves) const { return table_->Moves(r, moves); }
+  int DistanceOf(int r) const { return table_->DistanceOf(r); }
+  // The pattern of rank r and the rank of a pattern, for this shape.
+  void PatternOf(int r, Pattern& P) const;
+  int RankOf(const Pattern& P) const;
 
  private:
-  bool compact() const { return distances_ != nullptr; }
-  // The rank's answer from whichever table is held.
   void Decode(int r, Answer& answer) const;
-  // The answer of P, of rank r towards the target, its fault already found.
-  void AnswerOne(const Pattern& P, int r, const Target& target, Answer& answer) const;
   static constexpr int kBlockRanks = 4096;
-  static constexpr int kBlocks = (kRanks + kBlockRanks - 1) / kBlockRanks;
+  int Blocks() const { return (RanksOf(shape_) + kBlockRanks - 1) / kBlockRanks; }
   void CountBlocks() const;
 
+  Shape shape_ = kClassic;
   Tables tables_{};
-  int level_size_[kLevels + 1] = {};
-  // The compact table: read from its file or built here.
-  const std::uint8_t* distances_ = nullptr;
+  int level_size_[kMostLevels + 1] = {};
+  int levels_ = 0;
+  // The table every answer is read through: the move codes once all levels
+  // are built, or the distances, read from their file or built here.
+  std::unique_ptr<DistanceTable> table_;
   std::unique_ptr<std::uint8_t[], LevelIndex::Free> built_;
-  // before_[d * (kBlocks + 1) + b]: the ranks of level d in the blocks before b.
+  // before_[d * (blocks + 1) + b]: the ranks of level d in the blocks before b.
   mutable std::vector<int> before_;
   mutable std::once_flag counted_;
 };

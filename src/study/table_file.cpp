@@ -9,8 +9,9 @@
 #include <cstring>
 #include <iterator>
 #include <numeric>
+#include <vector>
 
-#include "levels/distances.h"
+#include "levels/distance_table.h"
 
 #include "study/checksum.h"
 
@@ -19,34 +20,33 @@ namespace solver {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'O', 'L', 'V', 'E', 'R', 'D', 'T'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kByteOrder = 0x01020304;  // as this machine writes it
-constexpr const char* kFileName = "distances-1";
-constexpr std::uint32_t kMoveWidth = 6;  // a move reverses this many positions
 
 struct Header {
   char magic[8];
   std::uint32_t version;
   std::uint32_t byte_order;
-  std::uint32_t pieces;      // 12
-  std::uint32_t move_width;  // 6: a move reverses this many positions
-  std::uint32_t levels;      // 15
-  std::uint32_t reserved;
-  std::uint64_t ranks;  // 11!
-  std::uint64_t level_size[kLevels + 1];
+  std::uint32_t pieces;      // 12 for the classic shape
+  std::uint32_t move_width;  // 6 for it: a move reverses this many positions
+  std::uint32_t levels;      // the deepest level: 15 for it
+  std::uint32_t cell_bits;   // 4 for it, 8 for every other shape
+  std::uint64_t ranks;       // (pieces - 1)!
+  std::uint64_t level_size[kMostLevels + 1];
   std::uint64_t body_bytes;  // the distances that follow
   std::uint64_t checksum;    // XXH3 of the header, with this field 0, and the body
 };
-static_assert(sizeof(Header) == 184, "the header has no padding");
+static_assert(sizeof(Header) == 1080, "the header has no padding");
 
-constexpr std::size_t kFileBytes = sizeof(Header) + kDistanceBytes;
+constexpr std::uint32_t CellBits(Shape shape) { return shape == kClassic ? 4 : 8; }
+std::size_t FileBytes(Shape shape) { return sizeof(Header) + CellBytes(shape); }
 
 #ifdef SOLVER_HAS_XXHASH
 constexpr bool kFiles = true;
 
 std::uint64_t Checksum(Header header, const std::uint8_t* body) {
   header.checksum = 0;
-  return solver::Checksum(&header, sizeof header, body, kDistanceBytes);
+  return solver::Checksum(&header, sizeof header, body, header.body_bytes);
 }
 #else
 // Built without xxHash: no file is read or written.
@@ -56,21 +56,46 @@ std::uint64_t Checksum(const Header& /*header*/, const std::uint8_t* /*body*/) {
 constexpr const char* kNoFiles = "this build keeps no table files (it was made without xxHash)";
 
 // Why a header that begins with the magic is not one of this program's for
-// this puzzle, or "": the first field that is wrong, by name.
-std::string HeaderFault(const Header& h) {
+// this shape, or "": the first field that is wrong, by name.
+std::string HeaderFault(const Header& h, Shape shape) {
   auto wrong = [](const char* before, std::uint64_t is, const char* unit, std::uint64_t should) {
     return before + std::to_string(is) + unit + ", not " + std::to_string(should);
   };
+  const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
   if (h.version != kVersion) return wrong("format version ", h.version, "", kVersion);
   if (h.byte_order != kByteOrder) return "written with another byte order";
-  if (h.pieces != kPositions) return wrong("made for ", h.pieces, " pieces", kPositions);
-  if (h.move_width != kMoveWidth) return wrong("made for moves of ", h.move_width, "", kMoveWidth);
-  if (h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
-  if (h.ranks != kRanks) return wrong("made for ", h.ranks, " patterns", kRanks);
-  if (h.body_bytes != kDistanceBytes) return wrong("a body of ", h.body_bytes, " bytes", kDistanceBytes);
+  if (h.pieces != static_cast<std::uint32_t>(shape.pieces))
+    return wrong("made for ", h.pieces, " pieces", static_cast<std::uint64_t>(shape.pieces));
+  if (h.move_width != static_cast<std::uint32_t>(shape.window))
+    return wrong("made for moves of ", h.move_width, "", static_cast<std::uint64_t>(shape.window));
+  // Every classic pattern is reached within exactly 15 moves; another
+  // shape's depth is what its build found, within what a cell and a move
+  // string hold.
+  if (shape == kClassic && h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
+  if (h.levels > kMostLevels) return wrong("made for ", h.levels, " levels", kMostLevels);
+  if (h.cell_bits != CellBits(shape)) return wrong("cells of ", h.cell_bits, " bits", CellBits(shape));
+  if (h.ranks != ranks) return wrong("made for ", h.ranks, " patterns", ranks);
+  if (h.body_bytes != CellBytes(shape)) return wrong("a body of ", h.body_bytes, " bytes", CellBytes(shape));
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
-  if (sum != kRanks || h.level_size[0] != 1) return "its level sizes do not add up to all patterns";
+  bool beyond = false;  // a level past the deepest holds something
+  for (std::uint32_t d = h.levels + 1; d <= kMostLevels; d++) beyond = beyond || h.level_size[d] != 0;
+  if (h.level_size[0] != 1 || beyond || sum > ranks || (shape == kClassic && sum != ranks))
+    return "its level sizes do not add up to all patterns";
   return "";
+}
+
+// Whether the cells of another shape than the classic one hold exactly the
+// level sizes of the header: a byte can hold a distance no level has, and no
+// answer may walk further than the deepest level.
+bool CellsAgree(const Header& h, const std::uint8_t* cells) {
+  if (h.cell_bits != 8) return true;  // four bits hold no more than the 15 levels
+  std::vector<std::uint64_t> count(256, 0);
+  for (std::uint64_t r = 0; r < h.ranks; r++) count[cells[r]]++;
+  // Rank 0 and the unreachable ones hold 0.
+  if (cells[0] != 0) return false;
+  for (std::uint32_t d = 1; d < 256; d++)
+    if (count[d] != (d <= h.levels ? h.level_size[d] : 0)) return false;
+  return true;
 }
 
 // What a file that is not a regular one is, for the line that says why it is
@@ -166,12 +191,17 @@ bool MakeFolders(const std::string& folder) {
 
 }  // namespace
 
-std::string DefaultTablePath() {
+std::string TableFileName(Shape shape) {
+  return "distances-" + std::to_string(shape.pieces) + "-" + std::to_string(shape.window);
+}
+
+std::string DefaultTablePath(Shape shape) {
   if (!kFiles) return "";
+  const std::string name = TableFileName(shape);
   const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return std::string(cache) + "/solver/" + kFileName;
+  if (cache && cache[0] == '/') return std::string(cache) + "/solver/" + name;
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/solver/" + kFileName;
+  if (home && home[0] == '/') return std::string(home) + "/.cache/solver/" + name;
   return "";
 }
 
@@ -179,21 +209,23 @@ namespace {
 
 // The checks of a regular file of size bytes whose first head bytes are in
 // header; the body is read into distances once the header is sound.
-TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size, std::uint8_t* distances) {
+TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size, Shape shape,
+               std::uint8_t* distances) {
   if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
     return {TableFound::Foreign, "not a table file of this program"};
-  if (size != kFileBytes)
-    return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(kFileBytes)};
-  if (std::string why = HeaderFault(header); !why.empty()) return {TableFound::Damaged, why};
-  if (ReadAt(fd, distances, kDistanceBytes, sizeof header) != kDistanceBytes)
+  if (size != FileBytes(shape))
+    return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(FileBytes(shape))};
+  if (std::string why = HeaderFault(header, shape); !why.empty()) return {TableFound::Damaged, why};
+  if (ReadAt(fd, distances, CellBytes(shape), sizeof header) != CellBytes(shape))
     return {TableFound::Damaged, "it was cut short while it was read"};
   if (Checksum(header, distances) != header.checksum) return {TableFound::Damaged, "its checksum does not match"};
+  if (!CellsAgree(header, distances)) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
   return {TableFound::Loaded, ""};
 }
 
 }  // namespace
 
-TableLoad LoadTable(const std::string& path, std::uint8_t* distances, int* level_size) {
+TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances, int* level_size, int& levels) {
   if (!kFiles) return {};  // as if missing: the write tells why there is none
   struct stat link {};
   if (lstat(path.c_str(), &link) != 0) {
@@ -218,16 +250,19 @@ TableLoad LoadTable(const std::string& path, std::uint8_t* distances, int* level
   // there: what another process does to the file later changes nothing.
   Header header{};
   const std::size_t head = ReadAt(fd, &header, sizeof header, 0);
-  TableLoad load = Check(fd, header, head, static_cast<std::size_t>(info.st_size), distances);
+  TableLoad load = Check(fd, header, head, static_cast<std::size_t>(info.st_size), shape, distances);
   close(fd);
-  if (load.found == TableFound::Loaded)
-    for (int d = 0; d <= kLevels; d++) level_size[d] = static_cast<int>(header.level_size[d]);
+  if (load.found == TableFound::Loaded) {
+    levels = static_cast<int>(header.levels);
+    for (int d = 0; d <= kMostLevels; d++) level_size[d] = static_cast<int>(header.level_size[d]);
+  }
   // A damaged table behind a link is the link's owner's to replace.
   if (linked && load.found == TableFound::Damaged) load = {TableFound::Foreign, load.why + ", behind a symbolic link"};
   return load;
 }
 
-bool SaveTable(const std::string& path, const std::uint8_t* distances, const int* level_size, std::string& why) {
+bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size, int levels,
+               std::string& why) {
   if (!kFiles) {
     why = kNoFiles;
     return false;
@@ -236,12 +271,13 @@ bool SaveTable(const std::string& path, const std::uint8_t* distances, const int
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kVersion;
   header.byte_order = kByteOrder;
-  header.pieces = kPositions;
-  header.move_width = kMoveWidth;
-  header.levels = kLevels;
-  header.ranks = kRanks;
-  for (int d = 0; d <= kLevels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
-  header.body_bytes = kDistanceBytes;
+  header.pieces = static_cast<std::uint32_t>(shape.pieces);
+  header.move_width = static_cast<std::uint32_t>(shape.window);
+  header.levels = static_cast<std::uint32_t>(levels);
+  header.cell_bits = CellBits(shape);
+  header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  for (int d = 0; d <= levels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
+  header.body_bytes = CellBytes(shape);
   header.checksum = Checksum(header, distances);
 
   // What is at the path may have come since it was read.
@@ -260,7 +296,7 @@ bool SaveTable(const std::string& path, const std::uint8_t* distances, const int
   // mkstemp makes it private; the table is for every reader.
   errno = 0;
   bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, &header, sizeof header) &&
-                 WriteAll(fd, distances, kDistanceBytes) && fsync(fd) == 0;
+                 WriteAll(fd, distances, CellBytes(shape)) && fsync(fd) == 0;
   if (!written) why = std::strerror(errno == 0 ? EIO : errno);
   if (close(fd) != 0 && written) {
     written = false;

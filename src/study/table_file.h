@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "pattern/pattern.h"
+#include "pattern/shape.h"
 
-// The compact table kept in a file: a header naming the format, the puzzle,
-// the number of ranks and the 16 level sizes, then the 20 MB of distances; a
+// The distances kept in a file: a header naming the format, the shape, the
+// number of ranks and the level sizes, then the distances (20 MB for the
+// classic shape); a
 // checksum (XXH3) covers the whole file. A load reads the file into the
 // process's own memory and checks it there, so that no answer comes from
 // bytes that another process can change or truncate after the check.
@@ -22,9 +23,13 @@
 
 namespace solver {
 
+// The table file's name for a shape, "distances-12-6" for the classic one:
+// a file is made for one shape, and its header says which.
+std::string TableFileName(Shape shape);
+
 // The table file's folder, $XDG_CACHE_HOME/solver, else ~/.cache/solver, and
-// its name there; "" when neither variable says where.
-std::string DefaultTablePath();
+// the shape's name there; "" when neither variable says where.
+std::string DefaultTablePath(Shape shape = kClassic);
 
 // What a load found at the path.
 enum class TableFound {
@@ -39,16 +44,18 @@ struct TableLoad {
   std::string why;  // for Damaged and Foreign: which check failed, or what is there
 };
 
-// Reads the table file at path into distances (kDistanceBytes of them) and
-// its level sizes into level_size[0..kLevels]. Never blocks: a FIFO or a
-// device at the path is told apart before anything is read. Whatever it
-// returns, distances may have been written.
-[[nodiscard]] TableLoad LoadTable(const std::string& path, std::uint8_t* distances, int* level_size);
+// Reads the table file of the shape at path into distances (CellBytes of
+// them), its level sizes into level_size[0..kMostLevels] and its deepest
+// level into levels. A file made for another shape is refused by its header.
+// Never blocks: a FIFO or a device at the path is told apart before anything
+// is read. Whatever it returns, distances may have been written.
+[[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances, int* level_size,
+                                  int& levels);
 
 // Writes the table into path unless something there may not be replaced;
 // false with the reason when it is not written, and then no file and no
 // temporary one is left behind.
-[[nodiscard]] bool SaveTable(const std::string& path, const std::uint8_t* distances, const int* level_size,
-                             std::string& why);
+[[nodiscard]] bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances,
+                             const int* level_size, int levels, std::string& why);
 
 }  // namespace solver

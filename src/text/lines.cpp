@@ -2,9 +2,9 @@
 
 namespace solver {
 
-int PatternText(const int* P, char* text) {
+int PatternText(const int* P, char* text, int pieces) {
   char* p = text;
-  for (int i = 0; i < kPositions; i++) {
+  for (int i = 0; i < pieces; i++) {
     if (i > 0) *p++ = ' ';
     if (P[i] >= 10) *p++ = static_cast<char>('0' + P[i] / 10);
     *p++ = static_cast<char>('0' + P[i] % 10);
@@ -15,8 +15,7 @@ int PatternText(const int* P, char* text) {
 int MovesText(int distance, const char* moves, char* text) {
   char* p = text;
   *p++ = '\t';
-  if (distance >= 10) *p++ = static_cast<char>('0' + distance / 10);
-  *p++ = static_cast<char>('0' + distance % 10);
+  p += NumberText(static_cast<std::uint64_t>(distance), p);
   *p++ = '\t';
   for (int i = 0; i < distance; i++) *p++ = moves[i];
   *p++ = '\n';
@@ -34,9 +33,9 @@ int NumberText(std::uint64_t n, char* text) {
   return count;
 }
 
-std::string PatternString(const Pattern& P) {
+std::string PatternString(const Pattern& P, int pieces) {
   char text[kLineChars];
-  return std::string(text, static_cast<std::size_t>(PatternText(P.data(), text)));
+  return std::string(text, static_cast<std::size_t>(PatternText(P.data(), text, pieces)));
 }
 
 }  // namespace solver

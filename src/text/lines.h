@@ -13,10 +13,10 @@ namespace solver {
 // solve --count a tab and their number), a line end. apply writes the
 // pattern alone, and for --steps a move, a tab and a pattern.
 
-// Long enough for any such line: twelve numbers of up to two digits and
-// their spaces, three tabs, a distance, fifteen moves, a 64-bit count and the
-// line end.
-constexpr int kLineChars = 96;
+// Long enough for any such line: thirteen numbers of up to two digits and
+// their spaces, three tabs, a distance, up to kMostLevels moves, a count of
+// up to 192 bits (58 digits) and the line end.
+constexpr int kLineChars = 256;
 
 // Output lines gathered into one write of the stream for many lines, which
 // costs far less than a write for every line.
@@ -36,8 +36,9 @@ struct LineBlock {
   }
 };
 
-// Writes the pattern's numbers into text; returns the characters written.
-int PatternText(const int* P, char* text);
+// Writes the pattern's numbers, the first `pieces` of them, into text;
+// returns the characters written.
+int PatternText(const int* P, char* text, int pieces = kPositions);
 
 // Writes "\t<distance>\t<moves>\n" after a pattern's text; returns the
 // characters written.
@@ -47,6 +48,6 @@ int MovesText(int distance, const char* moves, char* text);
 int NumberText(std::uint64_t n, char* text);
 
 // The pattern's text as a string, for messages and the JSON of the server.
-std::string PatternString(const Pattern& P);
+std::string PatternString(const Pattern& P, int pieces = kPositions);
 
 }  // namespace solver

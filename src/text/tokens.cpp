@@ -47,20 +47,20 @@ void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab)
       // Only the first fault of a line is told.
     } else if (item.Result(value) != Item::Number) {
       numbers.fault = item.Fault();
-    } else if (numbers.count < kPositions) {
+    } else if (numbers.count < kMostPieces) {
       numbers.P[static_cast<std::size_t>(numbers.count)] = value;
     }
     numbers.count++;
   }
 }
 
-std::string CountFault(const Numbers& numbers) {
+std::string CountFault(const Numbers& numbers, int pieces) {
   if (!numbers.fault.empty()) return numbers.fault;
-  if (numbers.count != kPositions) return "expected 12 numbers, got " + std::to_string(numbers.count);
+  if (numbers.count != static_cast<std::uint64_t>(pieces)) return ExpectedNumbers(pieces, numbers.count);
   return "";
 }
 
-bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab) {
+bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab, Shape shape) {
   c = in.sbumpc();
   if (c == Traits::eof()) return false;
   ReadNumbers(in, c, line.numbers, stop_at_tab);
@@ -68,8 +68,11 @@ bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at
     line.kind = PatternLine::Skipped;
     return true;
   }
-  line.fault = CountFault(line.numbers);
-  if (line.fault.empty()) line.fault = Describe(FindFault(line.numbers.P.data()));
+  line.fault = CountFault(line.numbers, shape.pieces);
+  // The numbers past the shape's pieces are 0 in a pattern of fewer.
+  if (line.fault.empty())
+    for (int i = shape.pieces; i < kMostPieces; i++) line.numbers.P[static_cast<std::size_t>(i)] = 0;
+  if (line.fault.empty()) line.fault = Describe(FindFault(shape, line.numbers.P.data()));
   line.kind = line.fault.empty() ? PatternLine::Good : PatternLine::Bad;
   return true;
 }
@@ -99,7 +102,7 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
   return true;
 }
 
-bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
+bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault, int pieces) {
   // Numbers split by one comma or by blanks, or both; blanks around the
   // list are dropped. A comma with no number before or after it is an
   // empty item.
@@ -120,7 +123,7 @@ bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
       // Only the first fault is told.
     } else if (item.find('\0') != std::string::npos || ArgumentNumber(item.c_str(), value, number) != Item::Number) {
       fault = number.Fault();
-    } else if (count < kPositions) {
+    } else if (count < static_cast<std::size_t>(pieces)) {
       P[count] = value;
     }
     count++;
@@ -135,7 +138,7 @@ bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault) {
       }
     }
   }
-  if (fault.empty() && count != kPositions) fault = "expected 12 numbers, got " + std::to_string(count);
+  if (fault.empty() && count != static_cast<std::size_t>(pieces)) fault = ExpectedNumbers(pieces, count);
   return fault.empty();
 }
 

@@ -35,7 +35,7 @@ void SkipLine(std::streambuf& in);
 // an item that starts with '#' (a comment to the line end), or, with
 // stop_at_tab, a tab. c is left at the character that stopped the reading.
 struct Numbers {
-  Pattern P{};  // the first twelve
+  Pattern P{};  // the first kMostPieces
   // How many items there were, the bad one among them; no line is long
   // enough to wrap it.
   std::uint64_t count = 0;
@@ -43,8 +43,9 @@ struct Numbers {
 };
 void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab);
 
-// Why a line that read as numbers is no pattern of twelve, or "" when it is one.
-std::string CountFault(const Numbers& numbers);
+// Why a line that read as numbers is no pattern of the shape's pieces, or ""
+// when it is one.
+std::string CountFault(const Numbers& numbers, int pieces = kPositions);
 
 // One line of input read as a pattern: Skipped when blank or a comment; Bad
 // with the reason when not twelve numbers that form a reachable pattern. The
@@ -57,7 +58,7 @@ struct PatternLine {
 
 // Reads the next line up to its end (or its first tab, with stop_at_tab, c
 // then at the tab). Returns false at the end of the input.
-bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab);
+bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab, Shape shape = kClassic);
 
 // A whole argument as a number: Item::Number with value set, or why not.
 Item ArgumentNumber(const char* arg, int& value, NumberItem& item);
@@ -70,6 +71,6 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value);
 // comma with blanks around it), as solve --to and the API take a pattern; an
 // empty item, as in "1,,2" or a comma at either end, is refused. fault says
 // why not when it returns false.
-bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault);
+bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault, int pieces = kPositions);
 
 }  // namespace solver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "pattern/check.h"
@@ -14,8 +15,11 @@ namespace solver {
 // Fault::None.
 std::string Describe(const PatternFault& fault);
 
-// Why a string is no move string: its first characters, quoted.
-std::string DescribeMoves(const std::string& moves);
+// Why a string is no move string of the shape: its first characters, quoted.
+std::string DescribeMoves(const std::string& moves, Shape shape = kClassic);
+
+// "expected 12 numbers, got 11".
+std::string ExpectedNumbers(int pieces, std::uint64_t got);
 
 // Why the tables cannot be had: the full ones, or the compact one with the
 // bitmaps it is built with.

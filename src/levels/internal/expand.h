@@ -3,6 +3,7 @@
 #include "levels/level.h"
 #include "levels/tables.h"
 #include "pattern/child.h"
+#include "pattern/steps.h"
 
 namespace solver {
 
@@ -20,5 +21,9 @@ int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on
 // The same without codes, for tables without PatternA: only the bitmaps.
 int PushReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
 int PullReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
+
+// Any shape, on its bitmaps: the next level's patterns, found in any order.
+int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
+int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
 
 }  // namespace solver

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -42,24 +44,24 @@ void OnThreads(int threads, const Work& work) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-// Runs work(d) for every chunk d on `threads` threads, the calling one among
-// them; chunks are handed out in ascending order as threads come free. The
-// calling thread calls on_chunk for each chunk as soon as that chunk and all
-// before it are done, so progress shows in order while the scan goes on. The
-// result must not depend on which thread ran which chunk.
+// Runs work(d) for every chunk d of `chunks` on `threads` threads, the
+// calling one among them; chunks are handed out in ascending order as threads
+// come free. The calling thread calls on_chunk for each chunk as soon as that
+// chunk and all before it are done, so progress shows in order while the
+// scan goes on. The result must not depend on which thread ran which chunk.
 template <class Work>
-void ForEachChunk(int threads, const OnChunk& on_chunk, const Work& work) {
+void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& work) {
   std::atomic<int> next_chunk{0};
-  std::atomic<bool> done[kChunks] = {};
+  const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(chunks)]());
   int dots = 0;
   auto write_dots = [&] {
-    while (dots < kChunks && done[dots].load(std::memory_order_acquire)) {
+    while (dots < chunks && done[dots].load(std::memory_order_acquire)) {
       if (on_chunk) on_chunk();
       dots++;
     }
   };
   auto run = [&](bool writes_dots) {
-    for (int d = next_chunk.fetch_add(1, std::memory_order_relaxed); d < kChunks;
+    for (int d = next_chunk.fetch_add(1, std::memory_order_relaxed); d < chunks;
          d = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       work(d);
       done[d].store(true, std::memory_order_release);
@@ -68,6 +70,12 @@ void ForEachChunk(int threads, const OnChunk& on_chunk, const Work& work) {
   };
   OnThreads(threads, [&](int i) { run(i == 0); });
   write_dots();
+}
+
+// The classic shape's 40 chunks.
+template <class Work>
+void ForEachChunk(int threads, const OnChunk& on_chunk, const Work& work) {
+  ForEachChunk(threads, kChunks, on_chunk, work);
 }
 
 }  // namespace solver

@@ -2,82 +2,151 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
-#include "levels/solution.h"
+#include "levels/count.h"
+#include "levels/distance_table.h"
 #include "pattern/child.h"
+#include "pattern/steps.h"
 
 // Walks from a pattern towards the solved one through the neighbours one
-// move closer, for any way of telling a rank's distance: the move codes of
-// the full tables or the distances of the compact one. DistanceOf(q) gives
-// q's distance, or -1 while q is unreached.
+// move closer, for any table and any shape. Distance(q) gives q's distance
+// (q a neighbour of a reachable pattern, so reachable itself), and
+// Neighbours gives a rank's neighbours by moves 1 to moves().
 
 namespace solver {
 
-template <class DistanceOf>
-struct ShortestWalk {
-  const DistanceOf& distance_of;
-  const ChildSteps& steps;
-  ShortestStrings& found;
-  char path[kLevels];
+// The parent of rank r among its neighbours: of those for which closer(q)
+// holds, the one of highest rank. The neighbour by move m first differs
+// from r at position m, so one by a lower move ranks above one by a higher
+// move exactly when it ranks above r itself: from highest to lowest, the
+// neighbours above by moves 1 to M, then those below by moves M to 1.
+// Returns its move, 0 if none is closer. This is the tie-break of the level
+// build (the highest parent's code stays), here for every walk; the level
+// build's own kernels follow the same order.
+template <class Closer>
+inline int ParentMove(int r, const int* neighbour, int moves, const Closer& closer) {
+  for (int m = 1; m <= moves; m++)
+    if (neighbour[m - 1] > r && closer(neighbour[m - 1])) return m;
+  for (int m = moves; m >= 1; m--)
+    if (neighbour[m - 1] < r && closer(neighbour[m - 1])) return m;
+  return 0;
+}
 
-  // Moves from rank r at `left` moves from the solved pattern, path[0..done)
-  // taken so far; moves are tried in ascending order, so the strings come in
-  // ascending order.
-  void From(int r, int left, int done) {
-    if (left == 0) {
-      if (found.count == kMostShortest) return;
-      for (int i = 0; i < done; i++) found.moves[found.count][i] = path[i];
-      found.count++;
-      return;
-    }
-    int neighbour[kMoves];
-    Children(steps, r, neighbour);
-    for (int m = 1; m <= kMoves; m++) {
-      if (distance_of(neighbour[m - 1]) != left - 1) continue;
-      path[done] = static_cast<char>('0' + m);
-      From(neighbour[m - 1], left - 1, done + 1);
-    }
-  }
+// The classic shape's neighbours, by its compiled-in child steps.
+struct ClassicNeighbours {
+  const ChildSteps& steps;
+  static constexpr int moves() { return kMoves; }
+  void Of(int r, int* neighbour) const { Children(steps, r, neighbour); }
 };
 
-// Every shortest move string from rank r, d moves from solved.
-template <class DistanceOf>
-void WalkShortest(const DistanceOf& distance_of, int r, int d, ShortestStrings& found) {
-  found.count = 0;
-  found.length = d;
-  ShortestWalk<DistanceOf> walk{distance_of, Steps(), found, {}};
-  walk.From(r, d, 0);
-}
+// Any shape's.
+struct ShapeNeighbours {
+  const ShapeSteps& steps;
+  int move_count;
+  int moves() const { return move_count; }
+  void Of(int r, int* neighbour) const { steps.Children(r, neighbour); }
+};
 
-// How many shortest move strings lead from rank r, d moves from solved, to
-// the solved pattern, counted a distance at a time over the patterns they
-// pass through: each step gathers the neighbours one move closer, adding up
-// the counts of a neighbour met more than once.
-template <class DistanceOf>
-std::uint64_t CountPaths(const DistanceOf& distance_of, int r, int d) {
-  const ChildSteps& steps = Steps();
-  std::vector<std::pair<int, std::uint64_t>> layer = {{r, 1}};
-  std::vector<std::pair<int, std::uint64_t>> closer;
-  for (int left = d; left > 0; left--) {
-    closer.clear();
-    for (const auto& [rank, paths] : layer) {
-      int neighbour[kMoves];
-      Children(steps, rank, neighbour);
-      for (int q : neighbour)
-        if (distance_of(q) == left - 1) closer.emplace_back(q, paths);
+template <class Distance, class Neighbours>
+struct Walk {
+  Distance distance;
+  Neighbours neighbours;
+
+  // The moves of rank r, d moves from solved, as ParentMove chooses them.
+  int Moves(int r, int d, char* moves) const {
+    for (int left = d, i = 0; left > 0; left--, i++) {
+      int neighbour[kMostMoves];
+      neighbours.Of(r, neighbour);
+      const int m = ParentMove(r, neighbour, neighbours.moves(), [&](int q) { return distance(q) == left - 1; });
+      if (m == 0) return i;  // not a complete table: the moves found so far
+      moves[i] = MoveChar(m);
+      r = neighbour[m - 1];
     }
-    std::sort(closer.begin(), closer.end());
-    layer.clear();
-    for (const auto& [rank, paths] : closer) {
-      if (!layer.empty() && layer.back().first == rank)
-        layer.back().second += paths;
-      else
-        layer.emplace_back(rank, paths);
+    return d;
+  }
+
+  // Up to 64 walks side by side: each step finds the neighbours of every
+  // walk and asks for their cells first, then takes the steps.
+  void MovesMany(const int* rank, const int* distance_of, int count, MoveString* moves, int* length) const {
+    constexpr int kLanes = 64;
+    int r[kLanes];
+    int left[kLanes];
+    int neighbour[kLanes][kMostMoves];
+    for (int start = 0; start < count; start += kLanes) {
+      const int lanes = std::min(kLanes, count - start);
+      for (int i = 0; i < lanes; i++) {
+        r[i] = rank[start + i];
+        left[i] = length[start + i] = distance_of[start + i];
+      }
+      for (bool walking = true; walking;) {
+        walking = false;
+        for (int i = 0; i < lanes; i++) {
+          if (left[i] == 0) continue;
+          neighbours.Of(r[i], neighbour[i]);
+          for (int k = 0; k < neighbours.moves(); k++) distance.Prefetch(neighbour[i][k]);
+          walking = true;
+        }
+        for (int i = 0; i < lanes && walking; i++) {
+          if (left[i] == 0) continue;
+          const int want = left[i] - 1;
+          const int m = ParentMove(r[i], neighbour[i], neighbours.moves(), [&](int q) { return distance(q) == want; });
+          if (m == 0) {  // not a complete table: the moves found so far
+            length[start + i] -= left[i];
+            left[i] = 0;
+            continue;
+          }
+          moves[start + i][length[start + i] - left[i]] = MoveChar(m);
+          r[i] = neighbour[i][m - 1];
+          left[i]--;
+        }
+      }
     }
   }
-  return layer.empty() ? 0 : layer.front().second;
-}
+
+  // Every shortest string from rank r at `left` moves from solved, path[0..
+  // done) taken so far; moves are tried in ascending order, so the strings
+  // come in ascending order. False once each has asked to stop.
+  bool Shortest(int r, int left, char* path, int done, const EachString& each) const {
+    if (left == 0) return each(path, done);
+    int neighbour[kMostMoves];
+    neighbours.Of(r, neighbour);
+    for (int m = 1; m <= neighbours.moves(); m++) {
+      if (distance(neighbour[m - 1]) != left - 1) continue;
+      path[done] = MoveChar(m);
+      if (!Shortest(neighbour[m - 1], left - 1, path, done + 1, each)) return false;
+    }
+    return true;
+  }
+
+  // How many shortest move strings lead from rank r, d moves from solved, to
+  // the solved pattern, counted a distance at a time over the patterns they
+  // pass through: each step gathers the neighbours one move closer, adding
+  // up the counts of a neighbour met more than once.
+  PathCount Count(int r, int d) const {
+    std::vector<std::pair<int, PathCount>> layer = {{r, PathCount::Of(1)}};
+    std::vector<std::pair<int, PathCount>> closer;
+    for (int left = d; left > 0; left--) {
+      closer.clear();
+      for (const auto& [rank, paths] : layer) {
+        int neighbour[kMostMoves];
+        neighbours.Of(rank, neighbour);
+        for (int k = 0; k < neighbours.moves(); k++)
+          if (distance(neighbour[k]) == left - 1) closer.emplace_back(neighbour[k], paths);
+      }
+      std::sort(closer.begin(), closer.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      layer.clear();
+      for (const auto& [rank, paths] : closer) {
+        if (!layer.empty() && layer.back().first == rank)
+          layer.back().second += paths;
+        else
+          layer.emplace_back(rank, paths);
+      }
+    }
+    return layer.empty() ? PathCount{} : layer.front().second;
+  }
+};
 
 }  // namespace solver

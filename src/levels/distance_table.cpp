@@ -1,0 +1,145 @@
+#include "levels/distance_table.h"
+
+#include <bit>
+
+#include "levels/distances.h"
+#include "levels/internal/walk.h"
+#include "levels/level.h"
+#include "levels/solution.h"
+
+namespace solver {
+
+int DistanceTable::MovesOfPattern(const Pattern& P, char* moves) const {
+  return Moves(shape() == kClassic ? Num(P.data()) : Rank(shape(), P.data()), moves);
+}
+
+void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cells) {
+  if (shape == kClassic) {
+    MarkLevel(level, n, cells);
+    return;
+  }
+  const int words = WordsOf(shape);
+  for (int w = 0; w < words; w++)
+    for (std::uint64_t bits = level[w]; bits; bits &= bits - 1)
+      cells[w * 64 + std::countr_zero(bits)] = static_cast<std::uint8_t>(n);
+}
+
+namespace {
+
+// A rank's distance, by the kind of table.
+struct NibbleDistance {
+  const std::uint8_t* cells;
+  int operator()(int q) const { return DistanceAt(cells, q); }
+  int Of(int q) const { return DistanceAt(cells, q); }  // every classic pattern is reached
+  void Prefetch(int q) const { __builtin_prefetch(&cells[q >> 1]); }
+};
+
+struct ByteDistance {
+  const std::uint8_t* cells;
+  int operator()(int q) const { return cells[q]; }
+  int Of(int q) const { return cells[q] != 0 ? cells[q] : q == 0 ? 0 : -1; }
+  void Prefetch(int q) const { __builtin_prefetch(&cells[q]); }
+};
+
+struct CodeDistance {
+  const std::uint64_t* codes;
+  int operator()(int q) const { return codes[q] == 0 ? -1 : Distance(codes[q]); }
+  int Of(int q) const { return (*this)(q); }
+  void Prefetch(int q) const { __builtin_prefetch(&codes[q]); }
+};
+
+template <class Distance, class Neighbours>
+class WalkedTable : public DistanceTable {
+ public:
+  WalkedTable(Shape shape, Distance distance, Neighbours neighbours)
+      : shape_(shape), ranks_(RanksOf(shape)), walk_{distance, neighbours} {}
+
+  Shape shape() const override { return shape_; }
+  int DistanceOf(int r) const override { return walk_.distance.Of(r); }
+  int Moves(int r, char* moves) const override { return walk_.Moves(r, walk_.distance.Of(r), moves); }
+
+  void MovesMany(const int* rank, int count, MoveString* moves, int* length) const override {
+    constexpr int kBatch = 256;
+    int distance[kBatch];
+    for (int start = 0; start < count; start += kBatch) {
+      const int n = std::min(kBatch, count - start);
+      for (int i = 0; i < n; i++) walk_.distance.Prefetch(rank[start + i]);
+      for (int i = 0; i < n; i++) distance[i] = walk_.distance.Of(rank[start + i]);
+      walk_.MovesMany(rank + start, distance, n, moves + start, length + start);
+    }
+  }
+
+  void EachShortest(int r, const EachString& each) const override {
+    char path[kMostLevels];
+    walk_.Shortest(r, walk_.distance.Of(r), path, 0, each);
+  }
+
+  PathCount CountShortest(int r) const override { return walk_.Count(r, walk_.distance.Of(r)); }
+  void Prefetch(int r) const override { walk_.distance.Prefetch(r); }
+
+  int RanksAt(int d, int size, int* ranks) const override {
+    // Without a branch, as a level holds up to a third of all ranks: every
+    // rank goes into the next place, which only one of the level keeps.
+    int found = 0;
+    for (int r = 0; r < ranks_ && found <= size; r++) {
+      ranks[found] = r;
+      found += walk_.distance.Of(r) == d;
+    }
+    return found;
+  }
+
+  void CountLevels(int begin, int end, int* in_level) const override {
+    for (int r = begin; r < end; r++) {
+      const int d = walk_.distance.Of(r);
+      if (d >= 0) in_level[d]++;
+    }
+  }
+
+  int NthAt(int d, int begin, int i) const override {
+    for (int r = begin;; r++) {
+      if (walk_.distance.Of(r) != d) continue;
+      if (i == 0) return r;
+      i--;
+    }
+  }
+
+ protected:
+  Shape shape_;
+  int ranks_;
+  Walk<Distance, Neighbours> walk_;
+};
+
+// The classic distances: a pattern or two is answered without the child
+// steps, which take milliseconds to make.
+class ClassicDistances : public WalkedTable<NibbleDistance, ClassicNeighbours> {
+ public:
+  explicit ClassicDistances(const std::uint8_t* cells)
+      : WalkedTable(kClassic, NibbleDistance{cells}, ClassicNeighbours{Steps()}) {}
+  int MovesOfPattern(const Pattern& P, char* moves) const override {
+    return solver::MovesOfPattern(walk_.distance.cells, P, moves);
+  }
+};
+
+// The move codes spell out their moves; the walks serve the rest.
+class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
+ public:
+  explicit CodeTable(const Tables& tables)
+      : WalkedTable(kClassic, CodeDistance{tables.PatternA}, ClassicNeighbours{Steps()}) {}
+  int Moves(int r, char* moves) const override { return MoveDigits(walk_.distance.codes[r], moves); }
+  void MovesMany(const int* rank, int count, MoveString* moves, int* length) const override {
+    for (int i = 0; i < count; i++) length[i] = Moves(rank[i], moves[i]);
+  }
+  int MovesOfPattern(const Pattern& P, char* moves) const override { return Moves(Num(P.data()), moves); }
+};
+
+}  // namespace
+
+std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables) { return std::make_unique<CodeTable>(tables); }
+
+std::unique_ptr<DistanceTable> DistancesOf(Shape shape, const std::uint8_t* cells) {
+  if (shape == kClassic) return std::make_unique<ClassicDistances>(cells);
+  using Table = WalkedTable<ByteDistance, ShapeNeighbours>;
+  return std::make_unique<Table>(shape, ByteDistance{cells}, ShapeNeighbours{StepsOf(shape), shape.moves()});
+}
+
+}  // namespace solver

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+// The shape of the puzzle: N pieces in a row, piece 1 fixed at position 0,
+// and move m (1 to N - W) reversing the W pieces at positions m to m + W - 1.
+// The classic shape is twelve pieces reversed six at a time; every other
+// shape is the same puzzle at another size, and a value, not code.
+
+namespace solver {
+
+constexpr int kFewestPieces = 4;
+constexpr int kMostPieces = 13;  // 12! ranks still fit in 32 bits; 14 pieces would need 64
+constexpr int kMostMoves = kMostPieces - 2;
+// No shape of at most 13 pieces is further than this from solved (13 pieces
+// by swaps of two need 66 moves); the level build stops short of it.
+constexpr int kMostLevels = 127;
+
+struct Shape {
+  int pieces;
+  int window;
+  constexpr int moves() const { return pieces - window; }
+  constexpr bool operator==(const Shape&) const = default;
+};
+
+inline constexpr Shape kClassic{12, 6};
+
+// k! for k = 0 to 12.
+inline constexpr int kFactorial[kMostPieces] = {1,     1,      2,       6,        24,        120,      720,
+                                                5040,  40320,  362880,  3628800,  39916800,  479001600};
+
+// The patterns with 1 first, (N - 1)!: their ranks are 0 to this less one.
+constexpr int RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
+
+// Why pieces and window make no shape ("" when they do): 4 to 13 pieces, a
+// window of 2 to one less than the pieces.
+std::string ShapeFault(Shape shape);
+
+// The character of move m: '1' to '9', then 'a', 'b', 'c' for moves 10 to
+// 12, so that every move is one character and no string reads two ways.
+constexpr char MoveChar(int m) { return static_cast<char>(m <= 9 ? '0' + m : 'a' + (m - 10)); }
+
+// The move a character names in the shape, 1 to its moves; 0 if none.
+// Upper-case letters are taken for the lower-case ones.
+int MoveOfChar(Shape shape, char c);
+
+// "1 to 6", "1 to 9, a" or "1 to 9, a to c": the move characters of a shape.
+std::string MoveCharsText(Shape shape);
+
+// Whether every move is an even permutation (W = 0 or 1 mod 4): then only the
+// even patterns can be reached.
+constexpr bool EvenOnly(Shape shape) { return shape.window % 4 == 0 || shape.window % 4 == 1; }
+
+// "12 pieces, moves of 6", for messages.
+std::string ShapeText(Shape shape);
+
+}  // namespace solver

@@ -1,0 +1,78 @@
+#include "pattern/steps.h"
+
+#include <bit>
+
+namespace solver {
+
+namespace {
+
+// Writes the deltas of move m for every block, in ascending block order, as
+// pattern/child.cpp does for the classic shape: only the values' order among
+// positions m to N - 1 matters, so they are taken from 0 to N - 1 - m; the
+// block's digit at position m + k is the number of values not yet placed
+// that are smaller than the one placed there, and placing the W values depth
+// first, the smallest unplaced one first, meets the blocks in ascending
+// order.
+struct BlockDeltas {
+  int window;
+  int values;
+  int weight_of_block;
+  int* out;
+  int block = 0;
+  int weight[kMostPieces] = {};
+  int value[kMostPieces] = {};
+
+  void Place(int k, unsigned unplaced) {
+    if (k == window) {
+      Write();
+      return;
+    }
+    for (unsigned bits = unplaced; bits; bits &= bits - 1) {
+      value[k] = std::countr_zero(bits);
+      Place(k + 1, unplaced & ~(1U << value[k]));
+    }
+  }
+
+  // The reversed block puts value[i] at digit W - 1 - i, where its digit is
+  // the value less the smaller ones placed after it in the original block.
+  void Write() {
+    unsigned later = 0;
+    int reversed = 0;
+    for (int i = window - 1; i >= 0; i--) {
+      const int smaller_placed = std::popcount(later & ((1U << value[i]) - 1));
+      reversed += (value[i] - smaller_placed) * weight[window - 1 - i];
+      later |= 1U << value[i];
+    }
+    out[block] = (reversed - block) * weight_of_block;
+    block++;
+  }
+};
+
+}  // namespace
+
+ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
+  const int N = shape.pieces;
+  const int W = shape.window;
+  for (int m = 1; m <= moves_; m++) {
+    Move& step = move_[m];
+    step.weight = static_cast<unsigned>(kFactorial[N - m - W]);
+    step.blocks = static_cast<unsigned>(kFactorial[N - m] / kFactorial[N - m - W]);
+    if (step.blocks > static_cast<unsigned>(kMostDeltas)) continue;
+    step.delta.resize(step.blocks);
+    BlockDeltas deltas{W, N - m, static_cast<int>(step.weight), step.delta.data()};
+    deltas.weight[W - 1] = 1;
+    for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * (N - m - k - 1);
+    // weight[k] is the weight of digit k within the block: the product of
+    // the radices of the digits after it.
+    deltas.Place(0, (1U << (N - m)) - 1);
+  }
+}
+
+int ShapeSteps::Slow(int r, int m) const {
+  Pattern P{};
+  Unrank(shape_, r, P.data());
+  Reverse(shape_, P.data(), m);
+  return Rank(shape_, P.data());
+}
+
+}  // namespace solver
