@@ -1,6 +1,7 @@
 #include "levels/distance_table.h"
 
 #include <bit>
+#include <cstring>
 
 #include "levels/distances.h"
 #include "levels/internal/walk.h"
@@ -13,15 +14,51 @@ int DistanceTable::MovesOfPattern(const Pattern& P, char* moves) const {
   return Moves(shape() == kClassic ? Num(P.data()) : Rank(shape(), P.data()), moves);
 }
 
+namespace {
+
+// spread[b]: the byte b of a bitmap as the eight bytes of cells its ranks
+// take, each set bit a byte 1; times n, a byte n.
+struct ByteSpread {
+  std::uint64_t spread[256];
+  constexpr ByteSpread() : spread{} {
+    for (int b = 0; b < 256; b++)
+      for (int k = 0; k < 8; k++)
+        if (b >> k & 1) spread[b] |= std::uint64_t{1} << (8 * k);
+  }
+};
+constexpr ByteSpread kByteSpread;
+
+}  // namespace
+
 void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cells) {
   if (shape == kClassic) {
     MarkLevel(level, n, cells);
     return;
   }
+  // Every rank is marked once, over cells still 0, so OR writes it: eight
+  // at a time. The bits past the last rank are never in a level.
   const int words = WordsOf(shape);
-  for (int w = 0; w < words; w++)
-    for (std::uint64_t bits = level[w]; bits; bits &= bits - 1)
-      cells[w * 64 + std::countr_zero(bits)] = static_cast<std::uint8_t>(n);
+  const int ranks = RanksOf(shape);
+  const auto times = static_cast<std::uint64_t>(n);
+  for (int w = 0; w < words; w++) {
+    const std::uint64_t bits = level[w];
+    if (!bits) continue;
+    for (int k = 0; k < 8; k++) {
+      const auto eight_bits = static_cast<unsigned>(bits >> (8 * k)) & 0xff;
+      if (!eight_bits) continue;
+      const int first = w * 64 + 8 * k;
+      std::uint8_t* eight = cells + first;
+      if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
+        for (int i = 0; first + i < ranks; i++)
+          if (eight_bits >> i & 1) eight[i] = static_cast<std::uint8_t>(n);
+        continue;
+      }
+      std::uint64_t old = 0;
+      std::memcpy(&old, eight, sizeof old);
+      old |= kByteSpread.spread[eight_bits] * times;
+      std::memcpy(eight, &old, sizeof old);
+    }
+  }
 }
 
 namespace {

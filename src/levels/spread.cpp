@@ -1,15 +1,15 @@
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "levels/internal/expand.h"
 #include "levels/internal/scheduler.h"
 
 // The level build of any shape, on the bitmaps alone: which patterns the
-// next level reaches, whatever the order they are found in. Chunks of
-// kRanksPerDot ranks, as for the classic shape, so that progress comes as
-// often for every shape.
+// next level reaches, whatever the order they are found in. The same two
+// ways as the classic shape's kernels (push.cpp, pull.cpp), with the shape's
+// steps looked up at run time.
 
 namespace solver {
 
@@ -17,76 +17,195 @@ namespace {
 
 int ChunksOf(const Tables& tables) { return (tables.ranks + kRanksPerDot - 1) / kRanksPerDot; }
 
+// The words of chunk d: from the one returned to end - 1.
 int ChunkWords(const Tables& tables, int d, int& end) {
   constexpr int kWordsPerChunk = kRanksPerDot / 64;
   end = std::min(tables.words, (d + 1) * kWordsPerChunk);
   return d * kWordsPerChunk;
 }
 
-// The next level is what next holds beyond reached: it joins reached and
-// is counted, a word at a time.
-int Gather(Tables& tables, int threads) {
+// Moves 3 and up leave positions 1 and 2 alone, so they never take a rank
+// out of its block of (N - 3)! ranks; only moves 1 and 2 cross from one
+// block to another. Where a block is whole bitmap words, threads own whole
+// blocks of child ranks, as in the classic push; else one thread does all
+// (only shapes of 10 pieces or fewer, which take milliseconds).
+struct Owned {
+  int low;  // the child ranks a thread claims: low to high - 1
+  int high;
+};
+
+inline bool Owns(Owned own, int r) { return r >= own.low && r < own.high; }
+
+constexpr int kBatch = 256;
+
+struct Batch {
+  int children = 0;
+  int child[kBatch + 64 * kMostMoves] = {};
+};
+
+// Claims the batch's children in reached: their words were asked for as
+// they were added.
+inline void Claim(Tables& tables, Batch& batch) {
+  for (int i = 0; i < batch.children; i++) {
+    const int t = batch.child[i];
+    tables.reached[t >> 6] |= std::uint64_t{1} << (t & 63);
+  }
+  batch.children = 0;
+}
+
+}  // namespace
+
+int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  const int moves = tables.shape.moves();
+  const int block_ranks = kFactorial[tables.shape.pieces - 3];
+  const int blocks = tables.ranks / block_ranks;
+  if (block_ranks % 64 != 0) threads = 1;
+  const int chunks = ChunksOf(tables);
   std::atomic<int> count{0};
-  ForEachChunk(threads, ChunksOf(tables), {}, [&](int d) {
-    int end = 0;
+  OnThreads(threads, [&](int part) {
+    const Owned own = threads == 1 ? Owned{0, tables.ranks}
+                                   : Owned{blocks * part / threads * block_ranks,
+                                           blocks * (part + 1) / threads * block_ranks};
+    const int low_word = own.low / 64;
+    const int high_word = threads == 1 ? tables.words : own.high / 64;
+    for (int w = low_word; w < high_word; w++) tables.next[w] = tables.reached[w];
+    Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
+    auto add = [&](int t) {
+      __builtin_prefetch(&tables.reached[t >> 6], 1);
+      batch.child[batch.children++] = t;
+    };
+    for (int d = 0; d < chunks; d++) {
+      if (part == 0 && on_chunk) on_chunk();
+      int end = 0;
+      for (int w = ChunkWords(tables, d, end); w < end; w++) {
+        const std::uint64_t frontier = tables.frontier[w];
+        if (!frontier) continue;
+        // A word lies in one block, so one test tells whether its moves 3
+        // and up stay with this thread.
+        const bool inside = Owns(own, w * 64);
+        ShapeSteps::WordBlocks blocks_of_word;
+        steps.StartWord(w * 64, blocks_of_word);
+        for (std::uint64_t bits = frontier; bits; bits &= bits - 1) {
+          const int b = std::countr_zero(bits);
+          const int r = w * 64 + b;
+          if (inside)
+            for (int m = 3; m <= moves; m++) add(steps.ChildInWord(r, b, m, blocks_of_word));
+          for (int m = 1; m <= std::min(2, moves); m++) {
+            const int t = steps.ChildInWord(r, b, m, blocks_of_word);
+            if (Owns(own, t)) add(t);
+          }
+        }
+        if (batch.children >= kBatch) Claim(tables, batch);
+      }
+    }
+    Claim(tables, batch);
+    // The new level is what reached gained.
     int found = 0;
-    for (int w = ChunkWords(tables, d, end); w < end; w++) {
-      const std::uint64_t fresh = tables.next[w] & ~tables.reached[w];
-      tables.next[w] = fresh;
-      tables.reached[w] |= fresh;
-      found += std::popcount(fresh);
+    for (int w = low_word; w < high_word; w++) {
+      tables.next[w] ^= tables.reached[w];
+      found += std::popcount(tables.next[w]);
     }
     count += found;
   });
   return count;
 }
 
-}  // namespace
+namespace {
 
-int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  std::memset(tables.next, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(tables.words));
-  const int moves = tables.shape.moves();
-  ForEachChunk(threads, ChunksOf(tables), on_chunk, [&](int d) {
-    int end = 0;
-    for (int w = ChunkWords(tables, d, end); w < end; w++) {
-      for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
-        const int r = w * 64 + std::countr_zero(bits);
-        for (int m = 1; m <= moves; m++) {
-          const int t = steps.Child(r, m);
-          const std::uint64_t bit = std::uint64_t{1} << (t & 63);
-          if (tables.reached[t >> 6] & bit) continue;
-          // Other threads set bits of the same word: one atomic OR, and only
-          // for a bit not already set.
-          std::atomic_ref<std::uint64_t> word(tables.next[t >> 6]);
-          if (!(word.load(std::memory_order_relaxed) & bit)) word.fetch_or(bit, std::memory_order_relaxed);
-        }
-      }
-    }
-  });
-  return Gather(tables, threads);
+// The frontier bits of ranks s to s + length - 1 (length 1 to 64) as the low
+// bits of a word.
+inline std::uint64_t Window(const std::uint64_t* bits, int s, int length) {
+  const int word = s >> 6;
+  const int shift = s & 63;
+  std::uint64_t window = bits[word] >> shift;
+  if (shift + length > 64) window |= bits[word + 1] << (64 - shift);
+  return length == 64 ? window : window & ((std::uint64_t{1} << length) - 1);
 }
+
+// For the ranks of word w, those whose move-m neighbour is in the frontier:
+// ranks share their delta over runs of the move's block weight, so a run's
+// neighbours are consecutive ranks too and their bits come in one window.
+std::uint64_t NeighbourInFrontier(const Tables& tables, const ShapeSteps& steps, int m, int w) {
+  const int run = steps.Run(m);
+  const int first = w * 64;
+  const int blocks = steps.Blocks(m);
+  int block = steps.Block(first, m);
+  int length = run - first % run;
+  const int last = std::min(64, tables.ranks - first);
+  std::uint64_t in = 0;
+  for (int b = 0; b < last; b += length, length = run) {
+    length = std::min(length, last - b);
+    in |= Window(tables.frontier, first + b + steps.Delta(m, block), length) << b;
+    if (++block == blocks) block = 0;
+  }
+  return in;
+}
+
+// A move whose deltas stay the same over runs at least this long is tested
+// a run at a time.
+constexpr int kLongRun = 6;
+// And only in a word with at least this many unreached ranks.
+constexpr int kDenseWord = 4;
+
+}  // namespace
 
 int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
   const int moves = tables.shape.moves();
+  // The moves tested a run at a time, and the others first in `order`, then
+  // these: a dense word tests the others rank by rank, a sparse one all.
+  int run_moves[kMostMoves];
+  int order[kMostMoves];
+  int runs = 0;
+  int singles = 0;
+  for (int m = 1; m <= moves; m++)
+    if (steps.HasDeltas(m) && steps.Run(m) >= kLongRun) run_moves[runs++] = m;
+  for (int m = 1; m <= moves; m++)
+    if (std::find(run_moves, run_moves + runs, m) == run_moves + runs) order[singles++] = m;
+  std::copy(run_moves, run_moves + runs, order + singles);
+  // The run moves by 1 and 2 reach far from the word: their frontier words
+  // are asked for a few words ahead.
+  const int far = std::min(runs, 2);
+  std::atomic<int> count{0};
   // Only the frontier is read across words, and no thread writes it; each
   // thread writes the words of its own chunks.
   ForEachChunk(threads, ChunksOf(tables), on_chunk, [&](int d) {
     int end = 0;
+    int found_in_chunk = 0;
+    constexpr int kAhead = 8;
     for (int w = ChunkWords(tables, d, end); w < end; w++) {
+      if (w + kAhead < end)
+        for (int k = 0; k < far; k++) {
+          const int first = (w + kAhead) * 64;
+          const int m = run_moves[k];
+          __builtin_prefetch(&tables.frontier[(first + steps.Delta(m, steps.Block(first, m))) >> 6]);
+        }
+      std::uint64_t open = ~tables.reached[w];
       std::uint64_t found = 0;
-      for (std::uint64_t open = ~tables.reached[w]; open; open &= open - 1) {
+      int tested = moves;
+      if (std::popcount(open) >= kDenseWord) {
+        for (int k = 0; k < runs; k++) found |= NeighbourInFrontier(tables, steps, run_moves[k], w);
+        found &= open;
+        open &= ~found;
+        tested = singles;
+      }
+      ShapeSteps::WordBlocks blocks_of_word;
+      if (open) steps.StartWord(w * 64, blocks_of_word);
+      for (; open; open &= open - 1) {
         const int b = std::countr_zero(open);
         const int r = w * 64 + b;
-        for (int m = 1; m <= moves; m++)
-          if (Has(tables.frontier, steps.Child(r, m))) {
-            found |= std::uint64_t{1} << b;
-            break;
-          }
+        // All tested, without a branch: each is a coin toss.
+        std::uint64_t any = 0;
+        for (int k = 0; k < tested; k++)
+          any |= static_cast<std::uint64_t>(Has(tables.frontier, steps.ChildInWord(r, b, order[k], blocks_of_word)));
+        found |= any << b;
       }
       tables.next[w] = found;
+      tables.reached[w] |= found;
+      found_in_chunk += std::popcount(found);
     }
+    count += found_in_chunk;
   });
-  return Gather(tables, threads);
+  return count;
 }
 
 }  // namespace solver

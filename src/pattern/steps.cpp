@@ -55,11 +55,11 @@ ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
   const int W = shape.window;
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
-    step.weight = static_cast<unsigned>(kFactorial[N - m - W]);
-    step.blocks = static_cast<unsigned>(kFactorial[N - m] / kFactorial[N - m - W]);
-    if (step.blocks > static_cast<unsigned>(kMostDeltas)) continue;
-    step.delta.resize(step.blocks);
-    BlockDeltas deltas{W, N - m, static_cast<int>(step.weight), step.delta.data()};
+    step.weight = Divisor(static_cast<unsigned>(kFactorial[N - m - W]));
+    step.blocks = Divisor(static_cast<unsigned>(kFactorial[N - m] / kFactorial[N - m - W]));
+    if (step.blocks.d > static_cast<unsigned>(kMostDeltas)) continue;
+    step.delta.resize(step.blocks.d);
+    BlockDeltas deltas{W, N - m, static_cast<int>(step.weight.d), step.delta.data()};
     deltas.weight[W - 1] = 1;
     for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * (N - m - k - 1);
     // weight[k] is the weight of digit k within the block: the product of
