@@ -111,8 +111,8 @@ void BM_CompactBuild(benchmark::State& state) {
     const double compact = seconds_of([] {
       Study study;
       TableReport report;
-      study.StartCompactAt(kClassic, "", report);
-      benchmark::DoNotOptimize(study.level_size(kLevels));
+      if (study.StartCompactAt(kClassic, "", report) == StudyError::None)
+        benchmark::DoNotOptimize(study.level_size(kLevels));
     });
     state.PauseTiming();
     const double full = seconds_of([] {
@@ -268,7 +268,7 @@ void BM_ApplyLines(benchmark::State& state) {
     NullBuffer null_buffer;
     std::ostream err(&null_buffer);
     Console console{in, answers, err, false};
-    AnswerLines(study, SolveOptions{}, console);
+    AnswerLines(study, SolveOptions(), console);
   }
   const std::string input = answers.str();
   NullBuffer null_buffer;

@@ -180,4 +180,19 @@ wait $first
   echo "two at once:"; cat "$dir/one" "$dir/two"; ok=1; }
 sound "two at once"
 cmp -s "$file" "$dir/good" || { echo "two at once left another file"; ok=1; }
+# A file is made for one shape: its name says which, and a file of one shape
+# named for another is refused by its header and made again for that one.
+rm -rf "$dir/cache"
+env XDG_CACHE_HOME="$dir/cache" "$solver" levels --pieces 8 --window 4 > "$dir/out" 2> "$dir/err"
+[ -f "$dir/cache/solver/distances-8-4" ] && [ ! -e "$file" ] || {
+  echo "the 8/4 file: $(ls "$dir/cache/solver")"; ok=1; }
+"$solver" levels --pieces 8 --window 4 --tables "$dir/shaped" > "$dir/levels_8_4" 2> "$dir/err"
+"$solver" solve --pieces 8 --window 3 --tables "$dir/shaped" 1 2 3 4 5 6 7 8 > "$dir/out" 2> "$dir/err"
+[ "$(cat "$dir/err")" = "solver: the table file $dir/shaped cannot be used (made for moves of 4, not 3); it is built again" ] ||
+  { echo "a file of 8/4 read as 8/3:"; cat "$dir/err"; ok=1; }
+[ "$(cat "$dir/out")" = "$(printf '1 2 3 4 5 6 7 8\t0\t')" ] || { echo "8/3 from a file of 8/4: $(cat "$dir/out")"; ok=1; }
+"$solver" levels --pieces 9 --window 3 --tables "$dir/shaped" > /dev/null 2> "$dir/err"
+grep -q "(made for 8 pieces, not 9)" "$dir/err" || { echo "a file of 8 pieces read as 9:"; cat "$dir/err"; ok=1; }
+"$solver" levels --pieces 9 --window 3 --tables "$dir/shaped" > /dev/null 2> "$dir/err"
+[ -s "$dir/err" ] && { echo "the file made again for 9/3 is not read:"; cat "$dir/err"; ok=1; }
 exit $ok

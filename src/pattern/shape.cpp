@@ -26,9 +26,9 @@ int MoveOfChar(Shape shape, char c) {
 std::string MoveCharsText(Shape shape) {
   const int moves = shape.moves();
   if (moves <= 9) return "1 to " + std::to_string(moves);
-  std::string text = "1 to 9, a";
-  if (moves > 10) text += std::string(" to ") + MoveChar(moves);
-  return text;
+  if (moves == 10) return "1 to 9 and a";
+  if (moves == 11) return "1 to 9, a and b";
+  return std::string("1 to 9, a to ") + MoveChar(moves);
 }
 
 std::string ShapeText(Shape shape) {

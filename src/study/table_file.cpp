@@ -213,9 +213,12 @@ TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size
                std::uint8_t* distances) {
   if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
     return {TableFound::Foreign, "not a table file of this program"};
+  // A whole header names the shape it was made for before the size says
+  // anything.
+  if (head == sizeof header)
+    if (std::string why = HeaderFault(header, shape); !why.empty()) return {TableFound::Damaged, why};
   if (size != FileBytes(shape))
     return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(FileBytes(shape))};
-  if (std::string why = HeaderFault(header, shape); !why.empty()) return {TableFound::Damaged, why};
   if (ReadAt(fd, distances, CellBytes(shape), sizeof header) != CellBytes(shape))
     return {TableFound::Damaged, "it was cut short while it was read"};
   if (Checksum(header, distances) != header.checksum) return {TableFound::Damaged, "its checksum does not match"};

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "levels/level.h"
+#include "study/random.h"
+#include "study/study.h"
+
+// Every shape of the puzzle, not only the classic one: answers against a
+// plain breadth-first search for every shape of at most nine pieces, the
+// closed forms of the swaps of two and of the widest window, patterns the
+// moves never reach, and random draws.
+
+namespace solver {
+namespace {
+
+// The shapes of 4 to `most` pieces, every window.
+std::vector<Shape> ShapesUpTo(int most) {
+  std::vector<Shape> shapes;
+  for (int pieces = kFewestPieces; pieces <= most; pieces++)
+    for (int window = 2; window < pieces; window++) shapes.push_back({pieces, window});
+  return shapes;
+}
+
+std::string Name(Shape shape) { return std::to_string(shape.pieces) + "/" + std::to_string(shape.window); }
+
+// A pattern of the shape as a vector, for the plain search's map.
+using Plain = std::vector<int>;
+
+Plain PlainOf(Shape shape, const Pattern& P) { return Plain(P.begin(), P.begin() + shape.pieces); }
+
+Plain Moved(Plain p, Shape shape, int m) {
+  std::reverse(p.begin() + m, p.begin() + m + shape.window);
+  return p;
+}
+
+// Breadth first from the solved pattern with patterns as plain vectors:
+// every reachable pattern's distance, and how many shortest move strings
+// lead from it to the solved one, independent of ranks and tables.
+struct PlainSearch {
+  std::map<Plain, int> distance;
+  std::map<Plain, PathCount> paths;
+  std::vector<long long> level_size;
+
+  explicit PlainSearch(Shape shape) {
+    Plain solved(static_cast<std::size_t>(shape.pieces));
+    for (int i = 0; i < shape.pieces; i++) solved[static_cast<std::size_t>(i)] = i + 1;
+    distance[solved] = 0;
+    paths[solved] = PathCount::Of(1);
+    std::vector<Plain> layer = {solved};
+    for (int d = 1; !layer.empty(); d++) {
+      level_size.push_back(static_cast<long long>(layer.size()));
+      std::vector<Plain> next;
+      for (const Plain& p : layer)
+        for (int m = 1; m <= shape.moves(); m++) {
+          const Plain q = Moved(p, shape, m);
+          const auto [at, fresh] = distance.emplace(q, d);
+          if (fresh) next.push_back(q);
+          // Every move is its own inverse: q's strings through p are p's.
+          if (at->second == d) paths[q] += paths[p];
+        }
+      layer = next;
+    }
+  }
+};
+
+Study& StudyOf(Shape shape) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Study>> studies;
+  auto& study = studies[{shape.pieces, shape.window}];
+  if (!study) {
+    study = std::make_unique<Study>();
+    TableReport report;
+    EXPECT_EQ(study->StartCompactAt(shape, "", report), StudyError::None);
+  }
+  return *study;
+}
+
+// The moves solve P in the given number of moves.
+bool Solves(Shape shape, Pattern P, const char* moves, int length) {
+  return ApplyMoves(shape, P, moves, length) == -1 && P == Solved(shape);
+}
+
+TEST(Family, EveryAnswerOfEveryShapeUpToNinePiecesIsThePlainSearchs) {
+  for (const Shape shape : ShapesUpTo(9)) {
+    SCOPED_TRACE(Name(shape));
+    const PlainSearch plain(shape);
+    const Study& study = StudyOf(shape);
+    ASSERT_EQ(study.levels() + 1, static_cast<int>(plain.level_size.size()));
+    for (int d = 0; d <= study.levels(); d++) EXPECT_EQ(study.level_size(d), plain.level_size[static_cast<std::size_t>(d)]);
+    EXPECT_EQ(study.reachable(), static_cast<long long>(plain.distance.size()));
+    int listed = 0;  // patterns whose every string is checked
+    for (int r = 0; r < RanksOf(shape); r++) {
+      Pattern P{};
+      study.PatternOf(r, P);
+      const auto found = plain.distance.find(PlainOf(shape, P));
+      if (found == plain.distance.end()) {
+        ASSERT_EQ(study.DistanceOf(r), -1) << r;
+        ASSERT_EQ(study.Solve(P).fault.fault, Fault::Unreachable) << r;
+        continue;
+      }
+      const int d = found->second;
+      ASSERT_EQ(study.DistanceOf(r), d) << r;
+      const Answer answer = study.Solve(P);
+      ASSERT_EQ(answer.fault.fault, Fault::None);
+      ASSERT_EQ(answer.distance, d);
+      ASSERT_TRUE(Solves(shape, P, answer.moves, d)) << r;
+      const PathCount count = plain.paths.at(PlainOf(shape, P));
+      ASSERT_EQ(study.CountShortest(P), count) << r;
+      // The strings themselves where they are few: as many as counted,
+      // ascending, each solving it, the answer among them.
+      if (!count.FitsIn64() || count.word[0] > 200 || listed++ % 7 != 0) continue;
+      std::vector<std::string> strings;
+      study.EachShortest(P, Target(shape), [&](const char* moves, int length) {
+        strings.emplace_back(moves, static_cast<std::size_t>(length));
+        return true;
+      });
+      ASSERT_EQ(strings.size(), count.word[0]);
+      ASSERT_TRUE(std::is_sorted(strings.begin(), strings.end()));
+      ASSERT_EQ(std::adjacent_find(strings.begin(), strings.end()), strings.end());
+      for (const std::string& s : strings) ASSERT_TRUE(Solves(shape, P, s.data(), d)) << s;
+      ASSERT_NE(std::find(strings.begin(), strings.end(), std::string(answer.moves, static_cast<std::size_t>(d))),
+                strings.end());
+    }
+  }
+}
+
+// Swaps of two neighbours: a pattern's distance is its number of
+// inversions, God's number is (N - 1)(N - 2) / 2 and the level sizes are
+// the Mahonian numbers of N - 1 pieces.
+TEST(Family, SwapsOfTwoCountInversions) {
+  for (int pieces : {5, 8, 10, 12}) {
+    const Shape shape{pieces, 2};
+    SCOPED_TRACE(Name(shape));
+    const Study& study = StudyOf(shape);
+    const int n = pieces - 1;
+    ASSERT_EQ(study.levels(), n * (n - 1) / 2);
+    // Mahonian numbers: permutations of n by their inversions.
+    std::vector<long long> mahonian = {1};
+    for (int k = 2; k <= n; k++) {
+      std::vector<long long> next(mahonian.size() + static_cast<std::size_t>(k - 1), 0);
+      for (std::size_t i = 0; i < mahonian.size(); i++)
+        for (int j = 0; j < k; j++) next[i + static_cast<std::size_t>(j)] += mahonian[i];
+      mahonian = next;
+    }
+    for (int d = 0; d <= study.levels(); d++) EXPECT_EQ(study.level_size(d), mahonian[static_cast<std::size_t>(d)]) << d;
+    const int step = std::max(1, RanksOf(shape) / 20000);
+    for (int r = 0; r < RanksOf(shape); r += step) {
+      Pattern P{};
+      study.PatternOf(r, P);
+      int inversions = 0;
+      for (int i = 0; i < pieces; i++)
+        for (int j = i + 1; j < pieces; j++) inversions += P[static_cast<std::size_t>(i)] > P[static_cast<std::size_t>(j)];
+      ASSERT_EQ(study.DistanceOf(r), inversions) << r;
+    }
+  }
+}
+
+TEST(Family, TheWidestWindowReachesOnePatternBesideSolved) {
+  for (int pieces : {4, 7, 11, 12}) {
+    const Study& study = StudyOf({pieces, pieces - 1});
+    EXPECT_EQ(study.reachable(), 2) << pieces;
+    EXPECT_EQ(study.levels(), 1) << pieces;
+  }
+}
+
+TEST(Family, PatternsTheMovesNeverReachAreRefused) {
+  struct Case {
+    Shape shape;
+    Pattern P;
+  };
+  const Case cases[] = {
+      // Moves of 4 are even: one swap is out of reach.
+      {{8, 4}, {1, 2, 3, 4, 5, 6, 8, 7}},
+      // Moves of 3 keep every piece on the positions of its parity.
+      {{10, 3}, {1, 3, 2, 4, 5, 6, 7, 8, 9, 10}},
+      // 11 pieces by moves of 5: 7200 of 10! patterns.
+      {{11, 5}, {1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Name(c.shape));
+    const Study& study = StudyOf(c.shape);
+    EXPECT_EQ(study.FaultOf(c.P).fault, Fault::Unreachable);
+    const Answer answer = study.Solve(c.P);
+    EXPECT_EQ(answer.fault.fault, Fault::Unreachable);
+    ShortestStrings found;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled by Shortest
+    EXPECT_EQ(study.Shortest(c.P, found).fault, Fault::Unreachable);
+    EXPECT_EQ(found.count, 0);
+    EXPECT_EQ(study.CountShortest(c.P), PathCount{});
+    // A pattern on the way, moved once from solved, is reached.
+    Pattern one = Solved(c.shape);
+    Reverse(c.shape, one.data(), 1);
+    EXPECT_EQ(study.Solve(one).distance, 1);
+  }
+  EXPECT_EQ(StudyOf({10, 3}).reachable(), 2880);
+  EXPECT_EQ(StudyOf({11, 5}).reachable(), 7200);
+  EXPECT_EQ(StudyOf({8, 4}).reachable(), 2520);
+}
+
+// Draws over a shape where every rank is reachable and over one where few
+// are: every reachable pattern about as often, none other ever.
+TEST(Family, RandomDrawsAreUniformOverTheReachablePatterns) {
+  for (const Shape shape : {Shape{6, 2}, Shape{8, 3}, Shape{7, 4}}) {
+    SCOPED_TRACE(Name(shape));
+    const Study& study = StudyOf(shape);
+    const long long reachable = study.reachable();
+    constexpr int kPerPattern = 100;
+    std::map<int, int> seen;
+    Draws draws(study, -1, 17);
+    Pattern P{};
+    Answer answer{};
+    for (long long i = 0; i < reachable * kPerPattern; i++) {
+      draws.Next(P, answer);
+      ASSERT_EQ(study.FaultOf(P).fault, Fault::None);
+      ASSERT_TRUE(Solves(shape, P, answer.moves, answer.distance));
+      seen[study.RankOf(P)]++;
+    }
+    ASSERT_EQ(static_cast<long long>(seen.size()), reachable);
+    double chi_square = 0;
+    for (const auto& [rank, times] : seen) chi_square += std::pow(times - kPerPattern, 2) / kPerPattern;
+    // The 0.9999 quantile of chi-square with k - 1 degrees of freedom is
+    // below k - 1 + 4.9 sqrt(2 (k - 1)) for these k.
+    const double dof = static_cast<double>(reachable - 1);
+    EXPECT_LT(chi_square, dof + 4.9 * std::sqrt(2 * dof)) << reachable;
+  }
+}
+
+// The two ways of finding a level agree on every shape of eleven pieces,
+// whose levels are large enough for runs, batches and both threads.
+TEST(Family, PushAndPullAgreeForElevenPieces) {
+  for (int window = 2; window < 11; window++) {
+    const Shape shape{11, window};
+    SCOPED_TRACE(Name(shape));
+    Tables push{};
+    Tables pull{};
+    ASSERT_TRUE(ObtainBitmaps(push, shape));
+    ASSERT_TRUE(ObtainBitmaps(pull, shape));
+    Seed(push, Solved(shape).data());
+    Seed(pull, Solved(shape).data());
+    for (int n = 1;; n++) {
+      const int pushed = Level(n, push, {}, 2, Expand::Push);
+      const int pulled = Level(n, pull, {}, 2, Expand::Pull);
+      ASSERT_EQ(pushed, pulled) << n;
+      ASSERT_TRUE(std::equal(push.frontier, push.frontier + push.words, pull.frontier)) << n;
+      if (pushed == 0) break;
+    }
+    ReleaseTables(push);
+    ReleaseTables(pull);
+  }
+}
+
+TEST(Family, MoveCharactersReadBack) {
+  const Shape ten{12, 2};
+  for (int m = 1; m <= ten.moves(); m++) EXPECT_EQ(MoveOfChar(ten, MoveChar(m)), m);
+  EXPECT_EQ(std::string({MoveChar(9), MoveChar(10)}), "9a");
+  EXPECT_EQ(MoveOfChar(ten, 'A'), 10);
+  EXPECT_EQ(MoveOfChar(ten, 'b'), 0);  // 11 moves are 13 pieces' by 2
+  EXPECT_EQ(MoveOfChar(ten, '0'), 0);
+  EXPECT_EQ(MoveOfChar(kClassic, '7'), 0);
+}
+
+}  // namespace
+}  // namespace solver
