@@ -186,7 +186,6 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
       answers[i].distance = 0;
       if (answers[i].fault.fault != Fault::None) continue;
       const int r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
-      Prefetch(r);
       rank[goods] = r;
       good[goods++] = i;
     }
