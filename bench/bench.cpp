@@ -131,6 +131,36 @@ void BM_CompactBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CompactBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
+// Another shape's distances built in memory, each run paired with the
+// classic shape's right after it: the median of the pairs' ratios.
+void BM_ShapeBuild(benchmark::State& state) {
+  const Shape shape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  std::vector<double> ratios;
+  auto seconds_of = [](Shape built) {
+    const auto start = std::chrono::steady_clock::now();
+    Study study;
+    TableReport report;
+    if (study.StartCompactAt(built, "", report) == StudyError::None) benchmark::DoNotOptimize(study.levels());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double seconds = seconds_of(shape);
+    state.PauseTiming();
+    ratios.push_back(seconds / seconds_of(kClassic));
+    state.ResumeTiming();
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio_to_classic"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_ShapeBuild)
+    ->ArgNames({"pieces", "window"})
+    ->Args({12, 2})
+    ->Args({12, 8})
+    ->Args({13, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 void BM_PlainFullBuild(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();

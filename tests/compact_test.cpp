@@ -107,7 +107,8 @@ TEST_F(BothTables, TheSameAnswers) {
     full->Shortest(patterns[i], a);
     compact->Shortest(patterns[i], b);
     ASSERT_EQ(a.count, b.count);
-    for (int k = 0; k < a.count; k++) ASSERT_EQ(std::memcmp(a.moves[k], b.moves[k], static_cast<std::size_t>(a.length)), 0);
+    for (int k = 0; k < a.count; k++)
+      ASSERT_EQ(std::memcmp(a.moves[k], b.moves[k], static_cast<std::size_t>(a.length)), 0);
     ASSERT_EQ(compact->CountShortest(patterns[i]), full->CountShortest(patterns[i]));
   }
   // Random draws, from the index and from the block counts.

@@ -90,7 +90,8 @@ TEST(Family, EveryAnswerOfEveryShapeUpToNinePiecesIsThePlainSearchs) {
     const PlainSearch plain(shape);
     const Study& study = StudyOf(shape);
     ASSERT_EQ(study.levels() + 1, static_cast<int>(plain.level_size.size()));
-    for (int d = 0; d <= study.levels(); d++) EXPECT_EQ(study.level_size(d), plain.level_size[static_cast<std::size_t>(d)]);
+    for (int d = 0; d <= study.levels(); d++)
+      EXPECT_EQ(study.level_size(d), plain.level_size[static_cast<std::size_t>(d)]);
     EXPECT_EQ(study.reachable(), static_cast<long long>(plain.distance.size()));
     int listed = 0;  // patterns whose every string is checked
     for (int r = 0; r < RanksOf(shape); r++) {
@@ -146,14 +147,16 @@ TEST(Family, SwapsOfTwoCountInversions) {
         for (int j = 0; j < k; j++) next[i + static_cast<std::size_t>(j)] += mahonian[i];
       mahonian = next;
     }
-    for (int d = 0; d <= study.levels(); d++) EXPECT_EQ(study.level_size(d), mahonian[static_cast<std::size_t>(d)]) << d;
+    for (int d = 0; d <= study.levels(); d++)
+      EXPECT_EQ(study.level_size(d), mahonian[static_cast<std::size_t>(d)]) << d;
     const int step = std::max(1, RanksOf(shape) / 20000);
     for (int r = 0; r < RanksOf(shape); r += step) {
       Pattern P{};
       study.PatternOf(r, P);
       int inversions = 0;
       for (int i = 0; i < pieces; i++)
-        for (int j = i + 1; j < pieces; j++) inversions += P[static_cast<std::size_t>(i)] > P[static_cast<std::size_t>(j)];
+        for (int j = i + 1; j < pieces; j++)
+          inversions += P[static_cast<std::size_t>(i)] > P[static_cast<std::size_t>(j)];
       ASSERT_EQ(study.DistanceOf(r), inversions) << r;
     }
   }

@@ -11,8 +11,8 @@
 #include "command/command.h"
 #include "levels/distance_table.h"
 #include "levels/move_code.h"
-#include "study/study.h"
 #include "pattern/child.h"
+#include "study/study.h"
 #include "support.h"
 
 // Reading solutions out of the complete list: the moves and distance of a

@@ -30,8 +30,7 @@ std::string Apply(Shape shape, Pattern P, const std::string& moves, bool steps, 
                   LineBlock& block, std::ostream& out) {
   const int count = static_cast<int>(moves.size());
   if (steps) way.resize(moves.size());
-  if (ApplyMoves(shape, P, moves.data(), count, steps ? way.data() : nullptr) >= 0)
-    return DescribeMoves(moves, shape);
+  if (ApplyMoves(shape, P, moves.data(), count, steps ? way.data() : nullptr) >= 0) return DescribeMoves(moves, shape);
   char* line = block.Room(out);
   int chars = PatternText(P.data(), line, shape.pieces);
   line[chars++] = '\n';

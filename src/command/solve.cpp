@@ -86,6 +86,37 @@ std::string ReadTarget(Shape shape, const std::string& text, Target& target) {
   return Describe(Target::Make(shape, T, target));
 }
 
+// The pattern of the command line's operands into P, and their number
+// (0 for none): a usage error's status, 1 for numbers that are no pattern,
+// or 0.
+int ReadOperands(const Arguments& args, Console& console, Shape shape, Pattern& P, std::size_t& numbers) {
+  std::string out_of_range;  // the first number beyond 32 bits, why it is no pattern
+  for (const char* operand : args.operands) {
+    int value = 0;
+    NumberItem item;
+    const Item kind = ArgumentNumber(operand, value, item);
+    if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
+    if (kind == Item::OutOfRange && out_of_range.empty()) out_of_range = item.Fault();
+    if (numbers < static_cast<std::size_t>(shape.pieces)) P[numbers] = kind == Item::Number ? value : 0;
+    numbers++;
+  }
+  if (numbers != 0 && numbers != static_cast<std::size_t>(shape.pieces))
+    return Usage(console.err, args, ExpectedNumbers(shape.pieces, numbers));
+  // A number beyond 32 bits is as much no pattern as 13 is: both status 1.
+  if (!out_of_range.empty()) {
+    Complain(console.err, out_of_range);
+    return 1;
+  }
+  if (numbers != 0) {
+    const PatternFault fault = FindFault(shape, P.data());
+    if (fault.fault != Fault::None) {
+      Complain(console.err, Describe(fault));
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool StartComplete(Study& study, Console& console) {
@@ -159,30 +190,7 @@ int RunSolve(const Arguments& args, Console& console) {
   }
   Pattern P{};
   std::size_t numbers = 0;
-  std::string out_of_range;  // the first number beyond 32 bits, why it is no pattern
-  for (const char* operand : args.operands) {
-    int value = 0;
-    NumberItem item;
-    const Item kind = ArgumentNumber(operand, value, item);
-    if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
-    if (kind == Item::OutOfRange && out_of_range.empty()) out_of_range = item.Fault();
-    if (numbers < static_cast<std::size_t>(shape.pieces)) P[numbers] = kind == Item::Number ? value : 0;
-    numbers++;
-  }
-  if (numbers != 0 && numbers != static_cast<std::size_t>(shape.pieces))
-    return Usage(console.err, args, ExpectedNumbers(shape.pieces, numbers));
-  // A number beyond 32 bits is as much no pattern as 13 is: both status 1.
-  if (!out_of_range.empty()) {
-    Complain(console.err, out_of_range);
-    return 1;
-  }
-  if (numbers != 0) {
-    const PatternFault fault = FindFault(shape, P.data());
-    if (fault.fault != Fault::None) {
-      Complain(console.err, Describe(fault));
-      return 1;
-    }
-  }
+  if (const int status = ReadOperands(args, console, shape, P, numbers)) return status;
   Study study;
   if (!StartAnswers(study, shape, args, console)) return 1;
   int status = 0;

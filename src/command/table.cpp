@@ -199,11 +199,12 @@ int ReadShape(const Arguments& args, Console& console, Shape& shape) {
   if (const int status = NumberValue(args, console, "--pieces", pieces)) return status;
   if (const int status = NumberValue(args, console, "--window", window)) return status;
   shape = {static_cast<int>(pieces), static_cast<int>(window)};
-  if (!ShapeFault(shape).empty())
-    return OutOfRange(args, console, args.Has("--window") ? "--window" : "--pieces",
-                      "a number from 2 to " + std::to_string(shape.pieces - 1) + " for " +
-                          std::to_string(shape.pieces) + " pieces");
-  return 0;
+  if (ShapeFault(shape).empty()) return 0;
+  const std::string range = "a number from 2 to " + std::to_string(shape.pieces - 1);
+  if (args.Has("--window"))
+    return OutOfRange(args, console, "--window", range + " for " + std::to_string(shape.pieces) + " pieces");
+  return Usage(console.err, args,
+               "--pieces " + std::to_string(shape.pieces) + " needs --window, " + range + " (6 is too wide)");
 }
 
 int ReadLevel(const Arguments& args, Console& console, Shape shape, int& level) {

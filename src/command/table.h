@@ -14,9 +14,9 @@
 namespace solver {
 
 struct OptionSpec {
-  const char* name;   // "--level"
-  const char* value;  // the value's name in the synopsis ("K"), nullptr for a flag
-  const char* needs;  // what the value must be, for the messages; "" for a number's range
+  const char* name = "";        // "--level"
+  const char* value = nullptr;  // the value's name in the synopsis ("K"), nullptr for a flag
+  const char* needs = "";       // what the value must be, for the messages; "" for a number's range
   // A number's range, both ends in: an option with low <= high takes a
   // number, in the one number syntax, and nothing else.
   std::uint64_t low = 1;
@@ -31,7 +31,7 @@ struct CommandSpec;
 
 struct Arguments {
   const char* command;
-  const CommandSpec* entry;  // the command's own entry of the table
+  const CommandSpec* entry;         // the command's own entry of the table
   std::vector<std::string> given;   // the options given, by name
   std::vector<std::string> values;  // their values, "" for flags
   std::vector<const char*> operands;

@@ -7,7 +7,7 @@ namespace solver {
 std::string CountText(PathCount count) {
   // Long division by 10, the most significant 32 bits first.
   std::uint32_t part[6];
-  for (int i = 0; i < 3; i++) {
+  for (std::size_t i = 0; i < 3; i++) {
     part[2 * i] = static_cast<std::uint32_t>(count.word[i]);
     part[2 * i + 1] = static_cast<std::uint32_t>(count.word[i] >> 32);
   }

@@ -141,6 +141,9 @@ class WalkedTable : public DistanceTable {
   }
 
  protected:
+  const Distance& distance() const { return walk_.distance; }
+
+ private:
   Shape shape_;
   int ranks_;
   Walk<Distance, Neighbours> walk_;
@@ -153,7 +156,7 @@ class ClassicDistances : public WalkedTable<NibbleDistance, ClassicNeighbours> {
   explicit ClassicDistances(const std::uint8_t* cells)
       : WalkedTable(kClassic, NibbleDistance{cells}, ClassicNeighbours{Steps()}) {}
   int MovesOfPattern(const Pattern& P, char* moves) const override {
-    return solver::MovesOfPattern(walk_.distance.cells, P, moves);
+    return solver::MovesOfPattern(distance().cells, P, moves);
   }
 };
 
@@ -162,7 +165,7 @@ class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
  public:
   explicit CodeTable(const Tables& tables)
       : WalkedTable(kClassic, CodeDistance{tables.PatternA}, ClassicNeighbours{Steps()}) {}
-  int Moves(int r, char* moves) const override { return MoveDigits(walk_.distance.codes[r], moves); }
+  int Moves(int r, char* moves) const override { return MoveDigits(distance().codes[r], moves); }
   void MovesMany(const int* rank, int count, MoveString* moves, int* length) const override {
     for (int i = 0; i < count; i++) length[i] = Moves(rank[i], moves[i]);
   }

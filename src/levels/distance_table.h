@@ -39,7 +39,12 @@ using EachString = std::function<bool(const char* moves, int length)>;
 
 class DistanceTable {
  public:
+  DistanceTable() = default;
   virtual ~DistanceTable() = default;
+  DistanceTable(const DistanceTable&) = delete;
+  DistanceTable& operator=(const DistanceTable&) = delete;
+  DistanceTable(DistanceTable&&) = delete;
+  DistanceTable& operator=(DistanceTable&&) = delete;
 
   virtual Shape shape() const = 0;
   // The distance of rank r, or -1 for a pattern the moves never reach.

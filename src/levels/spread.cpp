@@ -55,57 +55,75 @@ inline void Claim(Tables& tables, Batch& batch) {
 
 }  // namespace
 
-int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+namespace {
+
+// Adds the children of the frontier patterns of word w that this thread
+// claims, and asks for their reached words.
+void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own, Batch& batch) {
   const int moves = tables.shape.moves();
+  auto add = [&](int t) {
+    __builtin_prefetch(&tables.reached[t >> 6], 1);
+    batch.child[batch.children++] = t;
+  };
+  // A word lies in one block, so one test tells whether its moves 3 and up
+  // stay with this thread.
+  const bool inside = Owns(own, w * 64);
+  ShapeSteps::WordBlocks blocks_of_word{};
+  steps.StartWord(w * 64, blocks_of_word);
+  for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
+    const int b = std::countr_zero(bits);
+    const int r = w * 64 + b;
+    if (inside)
+      for (int m = 3; m <= moves; m++) add(steps.ChildInWord(r, b, m, blocks_of_word));
+    for (int m = 1; m <= std::min(2, moves); m++) {
+      const int t = steps.ChildInWord(r, b, m, blocks_of_word);
+      if (Owns(own, t)) add(t);
+    }
+  }
+}
+
+// One thread's part of a push: it goes through the whole frontier and
+// claims the children it owns, then returns how many it found new. The words
+// low_word to high_word - 1 are its own.
+int PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, int high_word, const OnChunk& on_chunk) {
+  for (int w = low_word; w < high_word; w++) tables.next[w] = tables.reached[w];
+  Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
+  const int chunks = ChunksOf(tables);
+  for (int d = 0; d < chunks; d++) {
+    if (on_chunk) on_chunk();
+    int end = 0;
+    for (int w = ChunkWords(tables, d, end); w < end; w++) {
+      if (!tables.frontier[w]) continue;
+      AddChildren(tables, steps, w, own, batch);
+      if (batch.children >= kBatch) Claim(tables, batch);
+    }
+  }
+  Claim(tables, batch);
+  // The new level is what reached gained.
+  int found = 0;
+  for (int w = low_word; w < high_word; w++) {
+    tables.next[w] ^= tables.reached[w];
+    found += std::popcount(tables.next[w]);
+  }
+  return found;
+}
+
+}  // namespace
+
+int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
   const int block_ranks = kFactorial[tables.shape.pieces - 3];
   const int blocks = tables.ranks / block_ranks;
   if (block_ranks % 64 != 0) threads = 1;
-  const int chunks = ChunksOf(tables);
   std::atomic<int> count{0};
   OnThreads(threads, [&](int part) {
-    const Owned own = threads == 1 ? Owned{0, tables.ranks}
-                                   : Owned{blocks * part / threads * block_ranks,
-                                           blocks * (part + 1) / threads * block_ranks};
-    const int low_word = own.low / 64;
-    const int high_word = threads == 1 ? tables.words : own.high / 64;
-    for (int w = low_word; w < high_word; w++) tables.next[w] = tables.reached[w];
-    Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
-    auto add = [&](int t) {
-      __builtin_prefetch(&tables.reached[t >> 6], 1);
-      batch.child[batch.children++] = t;
-    };
-    for (int d = 0; d < chunks; d++) {
-      if (part == 0 && on_chunk) on_chunk();
-      int end = 0;
-      for (int w = ChunkWords(tables, d, end); w < end; w++) {
-        const std::uint64_t frontier = tables.frontier[w];
-        if (!frontier) continue;
-        // A word lies in one block, so one test tells whether its moves 3
-        // and up stay with this thread.
-        const bool inside = Owns(own, w * 64);
-        ShapeSteps::WordBlocks blocks_of_word;
-        steps.StartWord(w * 64, blocks_of_word);
-        for (std::uint64_t bits = frontier; bits; bits &= bits - 1) {
-          const int b = std::countr_zero(bits);
-          const int r = w * 64 + b;
-          if (inside)
-            for (int m = 3; m <= moves; m++) add(steps.ChildInWord(r, b, m, blocks_of_word));
-          for (int m = 1; m <= std::min(2, moves); m++) {
-            const int t = steps.ChildInWord(r, b, m, blocks_of_word);
-            if (Owns(own, t)) add(t);
-          }
-        }
-        if (batch.children >= kBatch) Claim(tables, batch);
-      }
+    const OnChunk none;
+    const OnChunk& shown = part == 0 ? on_chunk : none;
+    if (threads == 1) {
+      count += PushPart(tables, steps, {0, tables.ranks}, 0, tables.words, shown);
+      return;
     }
-    Claim(tables, batch);
-    // The new level is what reached gained.
-    int found = 0;
-    for (int w = low_word; w < high_word; w++) {
-      tables.next[w] ^= tables.reached[w];
-      found += std::popcount(tables.next[w]);
-    }
-    count += found;
+    const Owned own = {blocks * part / threads * block_ranks, blocks * (part + 1) / threads * block_ranks};
+    count += PushPart(tables, steps, own, own.low / 64, own.high / 64, shown);
   });
   return count;
 }
@@ -149,22 +167,67 @@ constexpr int kDenseWord = 4;
 
 }  // namespace
 
-int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  const int moves = tables.shape.moves();
-  // The moves tested a run at a time, and the others first in `order`, then
-  // these: a dense word tests the others rank by rank, a sparse one all.
-  int run_moves[kMostMoves];
-  int order[kMostMoves];
+namespace {
+
+// How a pull tests the moves: those whose deltas stay the same over long
+// runs a run at a time (in words dense enough), the others rank by rank.
+struct PullPlan {
   int runs = 0;
+  int run_moves[kMostMoves] = {};
   int singles = 0;
-  for (int m = 1; m <= moves; m++)
-    if (steps.HasDeltas(m) && steps.Run(m) >= kLongRun) run_moves[runs++] = m;
-  for (int m = 1; m <= moves; m++)
-    if (std::find(run_moves, run_moves + runs, m) == run_moves + runs) order[singles++] = m;
-  std::copy(run_moves, run_moves + runs, order + singles);
-  // The run moves by 1 and 2 reach far from the word: their frontier words
-  // are asked for a few words ahead.
-  const int far = std::min(runs, 2);
+  int order[kMostMoves] = {};  // the others first, then the run moves
+  int moves = 0;
+  int far = 0;  // the run moves far from the word, by 1 and 2
+
+  PullPlan(const ShapeSteps& steps, int move_count) : moves(move_count) {
+    for (int m = 1; m <= moves; m++)
+      if (steps.HasDeltas(m) && steps.Run(m) >= kLongRun) run_moves[runs++] = m;
+    for (int m = 1; m <= moves; m++)
+      if (std::find(run_moves, run_moves + runs, m) == run_moves + runs) order[singles++] = m;
+    std::copy(run_moves, run_moves + runs, order + singles);
+    far = std::min(runs, 2);
+  }
+};
+
+// The unreached ranks of word w with a neighbour in the frontier.
+std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
+  std::uint64_t open = ~tables.reached[w];
+  std::uint64_t found = 0;
+  int tested = plan.moves;
+  if (std::popcount(open) >= kDenseWord) {
+    for (int k = 0; k < plan.runs; k++) found |= NeighbourInFrontier(tables, steps, plan.run_moves[k], w);
+    found &= open;
+    open &= ~found;
+    tested = plan.singles;
+  }
+  if (!open) return found;
+  ShapeSteps::WordBlocks blocks_of_word{};
+  steps.StartWord(w * 64, blocks_of_word);
+  for (; open; open &= open - 1) {
+    const int b = std::countr_zero(open);
+    const int r = w * 64 + b;
+    // All tested, without a branch: each is a coin toss.
+    std::uint64_t any = 0;
+    for (int k = 0; k < tested; k++)
+      any |= static_cast<std::uint64_t>(Has(tables.frontier, steps.ChildInWord(r, b, plan.order[k], blocks_of_word)));
+    found |= any << b;
+  }
+  return found;
+}
+
+// Asks for the frontier words that the far run moves of word w reach.
+void FetchFar(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
+  const int first = w * 64;
+  for (int k = 0; k < plan.far; k++) {
+    const int m = plan.run_moves[k];
+    __builtin_prefetch(&tables.frontier[(first + steps.Delta(m, steps.Block(first, m))) >> 6]);
+  }
+}
+
+}  // namespace
+
+int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  const PullPlan plan(steps, tables.shape.moves());
   std::atomic<int> count{0};
   // Only the frontier is read across words, and no thread writes it; each
   // thread writes the words of its own chunks.
@@ -173,32 +236,8 @@ int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk&
     int found_in_chunk = 0;
     constexpr int kAhead = 8;
     for (int w = ChunkWords(tables, d, end); w < end; w++) {
-      if (w + kAhead < end)
-        for (int k = 0; k < far; k++) {
-          const int first = (w + kAhead) * 64;
-          const int m = run_moves[k];
-          __builtin_prefetch(&tables.frontier[(first + steps.Delta(m, steps.Block(first, m))) >> 6]);
-        }
-      std::uint64_t open = ~tables.reached[w];
-      std::uint64_t found = 0;
-      int tested = moves;
-      if (std::popcount(open) >= kDenseWord) {
-        for (int k = 0; k < runs; k++) found |= NeighbourInFrontier(tables, steps, run_moves[k], w);
-        found &= open;
-        open &= ~found;
-        tested = singles;
-      }
-      ShapeSteps::WordBlocks blocks_of_word;
-      if (open) steps.StartWord(w * 64, blocks_of_word);
-      for (; open; open &= open - 1) {
-        const int b = std::countr_zero(open);
-        const int r = w * 64 + b;
-        // All tested, without a branch: each is a coin toss.
-        std::uint64_t any = 0;
-        for (int k = 0; k < tested; k++)
-          any |= static_cast<std::uint64_t>(Has(tables.frontier, steps.ChildInWord(r, b, order[k], blocks_of_word)));
-        found |= any << b;
-      }
+      if (w + kAhead < end) FetchFar(tables, steps, plan, w + kAhead);
+      const std::uint64_t found = PullWord(tables, steps, plan, w);
       tables.next[w] = found;
       tables.reached[w] |= found;
       found_in_chunk += std::popcount(found);

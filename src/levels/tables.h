@@ -20,13 +20,13 @@ namespace solver {
 // Tables of another shape than the classic one hold the bitmaps alone, of
 // words words for its ranks (the bits past its last rank count as reached).
 struct Tables {
-  std::uint64_t* PatternA;
-  std::uint64_t* reached;
-  std::uint64_t* frontier;
-  std::uint64_t* next;
-  int reached_count;   // the ranks in reached
-  int frontier_count;  // the ranks in frontier
-  int levels_built;    // the newest level, 0 after the seed
+  std::uint64_t* PatternA = nullptr;
+  std::uint64_t* reached = nullptr;
+  std::uint64_t* frontier = nullptr;
+  std::uint64_t* next = nullptr;
+  int reached_count = 0;   // the ranks in reached
+  int frontier_count = 0;  // the ranks in frontier
+  int levels_built = 0;    // the newest level, 0 after the seed
   Shape shape = kClassic;
   int ranks = kRanks;
   int words = kRanks / 64;

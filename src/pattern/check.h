@@ -11,10 +11,10 @@ namespace solver {
 enum class Fault { None, Outside, Twice, NotFirst, Unreachable };
 
 struct PatternFault {
-  Fault fault;
-  int at;       // the position at fault
-  int earlier;  // for Twice, where the value was seen first
-  int value;    // the value at position `at`
+  Fault fault = Fault::None;
+  int at = -1;       // the position at fault
+  int earlier = -1;  // for Twice, where the value was seen first
+  int value = 0;     // the value at position `at`
   Shape shape = kClassic;
 };
 

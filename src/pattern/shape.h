@@ -26,8 +26,8 @@ struct Shape {
 inline constexpr Shape kClassic{12, 6};
 
 // k! for k = 0 to 12.
-inline constexpr int kFactorial[kMostPieces] = {1,     1,      2,       6,        24,        120,      720,
-                                                5040,  40320,  362880,  3628800,  39916800,  479001600};
+inline constexpr int kFactorial[kMostPieces] = {1,    1,     2,      6,       24,       120,      720,
+                                                5040, 40320, 362880, 3628800, 39916800, 479001600};
 
 // The patterns with 1 first, (N - 1)!: their ranks are 0 to this less one.
 constexpr int RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }

@@ -1,5 +1,6 @@
 #include "pattern/steps.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace solver {
@@ -14,10 +15,10 @@ namespace {
 // first, the smallest unplaced one first, meets the blocks in ascending
 // order.
 struct BlockDeltas {
-  int window;
-  int values;
-  int weight_of_block;
-  int* out;
+  int window = 0;
+  int values = 0;
+  int weight_of_block = 0;
+  int* out = nullptr;
   int block = 0;
   int weight[kMostPieces] = {};
   int value[kMostPieces] = {};
@@ -57,7 +58,7 @@ ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
     Move& step = move_[m];
     step.weight = Divisor(static_cast<unsigned>(kFactorial[N - m - W]));
     step.blocks = Divisor(static_cast<unsigned>(kFactorial[N - m] / kFactorial[N - m - W]));
-    if (step.blocks.d > static_cast<unsigned>(kMostDeltas)) continue;
+    if (step.blocks.d > static_cast<unsigned>(std::min(kMostDeltas, RanksOf(shape) / 4))) continue;
     step.delta.resize(step.blocks.d);
     BlockDeltas deltas{W, N - m, static_cast<int>(step.weight.d), step.delta.data()};
     deltas.weight[W - 1] = 1;

@@ -8,13 +8,6 @@
 
 namespace solver {
 
-// The rank step of a move for any shape, as pattern/child.h does it for the
-// classic one: move m rewrites only the W rank digits of the positions it
-// reverses, and those digits, read as one mixed-radix number (the block),
-// fix the reversed block's digits. So a child's rank is its parent's plus a
-// delta looked up by move and block, where the deltas of a move fit in
-// kMostDeltas entries; a move with more blocks than that (a wide window
-// over many pieces) unranks, reverses and ranks instead.
 // Division by a number fixed at run time, as the compiler divides by a
 // constant: for 0 <= n < 2^31 and 1 <= d < 2^31, with l = ceil(log2 d) and
 // M = floor(2^(31 + l) / d) + 1, n / d is (n * M) >> (31 + l) exactly
@@ -35,9 +28,17 @@ struct Divisor {
   unsigned Rest(unsigned n) const { return n - Of(n) * d; }
 };
 
+// The rank step of a move for any shape, as pattern/child.h does it for the
+// classic one: move m rewrites only the W rank digits of the positions it
+// reverses, and those digits, read as one mixed-radix number (the block),
+// fix the reversed block's digits. So a child's rank is its parent's plus a
+// delta looked up by move and block. A move with more blocks than
+// kMostDeltas, or than a quarter of the shape's ranks (a wide window, whose
+// deltas would cost more than the table they serve), unranks, reverses and
+// ranks instead.
 class ShapeSteps {
  public:
-  static constexpr int kMostDeltas = 1 << 23;  // 32 MB of deltas for a move
+  static constexpr int kMostDeltas = 1 << 25;  // 128 MB of deltas for a move
 
   explicit ShapeSteps(Shape shape);
 

@@ -47,9 +47,7 @@ void CheckNames(const Parameters& parameters, std::initializer_list<const char*>
   }
 }
 
-Json PatternJson(const Pattern& P, Shape shape) {
-  return Json(std::vector<int>(P.begin(), P.begin() + shape.pieces));
-}
+Json PatternJson(const Pattern& P, Shape shape) { return Json(std::vector<int>(P.begin(), P.begin() + shape.pieces)); }
 
 // A parameter that must be a pattern of the shape; fallback when it is
 // absent, or a fault when there is none.
@@ -90,8 +88,11 @@ int NumberParameter(const Parameters& parameters, const char* name, int low, int
 Shape ShapeParameter(const Parameters& parameters) {
   Shape shape = kClassic;
   shape.pieces = NumberParameter(parameters, "pieces", kFewestPieces, kMostPieces, kClassic.pieces);
-  shape.window = NumberParameter(parameters, "window", 2, shape.pieces - 1, shape.pieces == kClassic.pieces ? kClassic.window : 0);
-  if (shape.window == 0) throw BadRequest{"window is missing: pieces other than 12 need their window"};
+  // The window is 6 unless given, as on the command line.
+  shape.window = NumberParameter(parameters, "window", 2, shape.pieces - 1, kClassic.window);
+  if (!ShapeFault(shape).empty())
+    throw BadRequest{"pieces=" + std::to_string(shape.pieces) + " needs window, a number from 2 to " +
+                     std::to_string(shape.pieces - 1) + " (6 is too wide)"};
   return shape;
 }
 

@@ -12,7 +12,7 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n) {
 }
 
 Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
-      : study_(study),
+    : study_(study),
       generator_(seed),
       level_(level),
       all_(level < 0),
@@ -31,7 +31,8 @@ void Draws::DrawAhead() {
       r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(RanksOf(study_.shape()))));
     } else if (all_) {
       // Uniform over the patterns the moves reach, whichever ranks they have.
-      r = study_.RankOfReachable(static_cast<long long>(Below(generator_, static_cast<std::uint64_t>(study_.reachable()))));
+      r = study_.RankOfReachable(
+          static_cast<long long>(Below(generator_, static_cast<std::uint64_t>(study_.reachable()))));
     } else {
       r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
       if (indexed_) __builtin_prefetch(&index_.ranks[static_cast<std::size_t>(r)]);

@@ -40,8 +40,7 @@ StudyError Study::StartCompact(Shape shape, const TableChoice& choice, TableRepo
   return StartCompactAt(shape, DefaultPath(shape, choice), report, on_chunk);
 }
 
-StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report,
-                                 const OnChunk& on_chunk) {
+StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk) {
   report = TableReport{};
   table_.reset();
   shape_ = shape;
@@ -101,8 +100,7 @@ StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableRepo
   if (!path.empty() && !left_alone) {
     std::string why;
     report.saved = SaveTable(path, shape, cells, level_size_, levels_, why);
-    if (!report.saved)
-      note("cannot write the table file " + path + ": " + why + "; the answers come from memory");
+    if (!report.saved) note("cannot write the table file " + path + ": " + why + "; the answers come from memory");
   }
   return StudyError::None;
 }
@@ -162,6 +160,20 @@ void Study::Decode(int r, Answer& answer) const {
   answer.distance = Moves(r, answer.moves);
 }
 
+int Study::DropUnreachable(int* rank, int* good, int count, Answer* answers) const {
+  // A pattern the moves never reach is told apart by its cell.
+  int reached = 0;
+  for (int k = 0; k < count; k++) {
+    if (DistanceOf(rank[k]) < 0) {
+      answers[good[k]].fault = UnreachableFault(shape_);
+      continue;
+    }
+    rank[reached] = rank[k];
+    good[reached++] = good[k];
+  }
+  return reached;
+}
+
 Answer Study::Solve(const Pattern& P, const Target& target) const {
   Answer answer{};
   SolveMany(&P, 1, &answer, target);
@@ -189,16 +201,7 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
       rank[goods] = r;
       good[goods++] = i;
     }
-    // A pattern the moves never reach is told apart by its cell.
-    int reached = 0;
-    for (int k = 0; k < goods; k++) {
-      if (!all_reached && DistanceOf(rank[k]) < 0) {
-        answers[good[k]].fault = UnreachableFault(shape_);
-        continue;
-      }
-      rank[reached] = rank[k];
-      good[reached++] = good[k];
-    }
+    const int reached = all_reached ? goods : DropUnreachable(rank, good, goods, answers);
     if (count < kFew) {
       for (int k = 0; k < reached; k++) {
         const Pattern& p = P[good[k]];
@@ -287,7 +290,7 @@ LevelIndex Study::IndexLevel(int d) const {
 void Study::CountBlocks() const {
   const int blocks = Blocks();
   const int ranks = RanksOf(shape_);
-  const auto stride = static_cast<std::size_t>(blocks + 1);
+  const auto stride = static_cast<std::size_t>(blocks) + 1;
   before_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
   std::vector<int> in_block(static_cast<std::size_t>(levels_ + 1));
   for (int b = 0; b < blocks; b++) {

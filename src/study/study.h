@@ -45,8 +45,8 @@ enum class StudyError { None, NoMemory };
 // not.
 struct Answer {
   PatternFault fault;
-  int distance;
-  MoveString moves;  // distance of them, as MoveChar writes them
+  int distance = 0;
+  MoveString moves = {};  // distance of them, as MoveChar writes them
 };
 
 // No classic pattern has more shortest move strings than this (measured
@@ -146,9 +146,7 @@ class Study {
   // kMostShortest of them; the fault of P if it is no reachable pattern
   // (then found is empty).
   PatternFault Shortest(const Pattern& P, ShortestStrings& found, const Target& target) const;
-  PatternFault Shortest(const Pattern& P, ShortestStrings& found) const {
-    return Shortest(P, found, Target(shape_));
-  }
+  PatternFault Shortest(const Pattern& P, ShortestStrings& found) const { return Shortest(P, found, Target(shape_)); }
   // Every one of them in turn, however many, until each returns false.
   PatternFault EachShortest(const Pattern& P, const Target& target, const EachString& each) const;
   // How many shortest move strings P has (0 for a fault, told by Solve).
@@ -184,6 +182,9 @@ class Study {
 
  private:
   void Decode(int r, Answer& answer) const;
+  // Keeps of rank[0..count) (the answers' good[k]) those the moves reach,
+  // giving the others their fault; returns how many are kept.
+  int DropUnreachable(int* rank, int* good, int count, Answer* answers) const;
   static constexpr int kBlockRanks = 4096;
   int Blocks() const { return (RanksOf(shape_) + kBlockRanks - 1) / kBlockRanks; }
   void CountBlocks() const;

@@ -210,7 +210,7 @@ namespace {
 // The checks of a regular file of size bytes whose first head bytes are in
 // header; the body is read into distances once the header is sound.
 TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size, Shape shape,
-               std::uint8_t* distances) {
+                std::uint8_t* distances) {
   if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
     return {TableFound::Foreign, "not a table file of this program"};
   // A whole header names the shape it was made for before the size says

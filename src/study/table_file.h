@@ -55,7 +55,7 @@ struct TableLoad {
 // Writes the table into path unless something there may not be replaced;
 // false with the reason when it is not written, and then no file and no
 // temporary one is left behind.
-[[nodiscard]] bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances,
-                             const int* level_size, int levels, std::string& why);
+[[nodiscard]] bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size,
+                             int levels, std::string& why);
 
 }  // namespace solver

@@ -59,6 +59,18 @@ describe("answers as the command line gives them", () => {
     });
   }
 
+  test("the shape given: the served one answers, and apply makes any shape's moves", async () => {
+    const reply = await get("/api/solve?pattern=1,2,3,9,8,11,10,4,5,6,7,12&pieces=12&window=6");
+    assert.deepEqual(reply.body, { pattern: [1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12], distance: 2, moves: "53" });
+    const applied = await get("/api/apply?pieces=12&window=2&moves=a9&steps=1");
+    assert.equal(applied.status, 200);
+    assert.deepEqual(applied.body.pattern, [1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 10, 11]);
+    assert.deepEqual(
+      applied.body.steps.map((step) => step.move),
+      [10, 9],
+    );
+  });
+
   test("towards a target, apply with its steps, random with a seed, the levels", async () => {
     const to = await get("/api/solve?pattern=1,2,3,10,11,12,7,8,9,4,5,6&to=1,2,3,9,8,11,10,4,5,6,7,12");
     const [[, distance, moves]] = cli("solve", "--to", "1,2,3,9,8,11,10,4,5,6,7,12", ...examples["tie-break"].split(" "));
@@ -138,6 +150,15 @@ describe("bad requests", () => {
     ["/api/random?count=0", 400, 'count must be a number from 1 to 1000, not "0"'],
     ["/api/random?count=1001", 400, 'count must be a number from 1 to 1000, not "1001"'],
     ["/api/random?seed=-1", 400, 'seed must be a number from 0 to 18446744073709551615, not "-1"'],
+    [
+      "/api/solve?pattern=1,2,3,4,5,6,7,8&pieces=8&window=4",
+      400,
+      "this server answers 12 pieces, moves of 6, not 8 pieces, moves of 4 (solver serve --pieces 8 --window 4 answers those)",
+    ],
+    ["/api/levels?pieces=14", 400, 'pieces must be a number from 4 to 13, not "14"'],
+    ["/api/levels?pieces=8&window=8", 400, 'window must be a number from 2 to 7, not "8"'],
+    ["/api/levels?pieces=5", 400, "pieces=5 needs window, a number from 2 to 4 (6 is too wide)"],
+    ["/api/apply?pieces=12&window=2&moves=b", 400, 'moves: moves are 1 to 9 and a, got "b"'],
     ["/api/nothing", 404, 'no such path: "/api/nothing"'],
     ["/nothing", 404, "no such page"],
   ];

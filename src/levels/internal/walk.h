@@ -70,39 +70,53 @@ struct Walk {
 
   // Up to 64 walks side by side: each step finds the neighbours of every
   // walk and asks for their cells first, then takes the steps.
-  void MovesMany(const int* rank, const int* distance_of, int count, MoveString* moves, int* length) const {
-    constexpr int kLanes = 64;
+  static constexpr int kLanes = 64;
+  struct Lanes {
+    int count;
     int r[kLanes];
     int left[kLanes];
     int neighbour[kLanes][kMostMoves];
+  };
+
+  // Finds the neighbours of every walk still going; false once none is.
+  bool FindNeighbours(Lanes& lanes) const {
+    bool walking = false;
+    for (int i = 0; i < lanes.count; i++) {
+      if (lanes.left[i] == 0) continue;
+      neighbours.Of(lanes.r[i], lanes.neighbour[i]);
+      for (int k = 0; k < neighbours.moves(); k++) distance.Prefetch(lanes.neighbour[i][k]);
+      walking = true;
+    }
+    return walking;
+  }
+
+  // Takes every walk one step to its parent.
+  void Step(Lanes& lanes, MoveString* moves, int* length) const {
+    for (int i = 0; i < lanes.count; i++) {
+      if (lanes.left[i] == 0) continue;
+      const int want = lanes.left[i] - 1;
+      const int m =
+          ParentMove(lanes.r[i], lanes.neighbour[i], neighbours.moves(), [&](int q) { return distance(q) == want; });
+      if (m == 0) {  // not a complete table: the moves found so far
+        length[i] -= lanes.left[i];
+        lanes.left[i] = 0;
+        continue;
+      }
+      moves[i][length[i] - lanes.left[i]] = MoveChar(m);
+      lanes.r[i] = lanes.neighbour[i][m - 1];
+      lanes.left[i]--;
+    }
+  }
+
+  void MovesMany(const int* rank, const int* distance_of, int count, MoveString* moves, int* length) const {
+    Lanes lanes;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled lane by lane
     for (int start = 0; start < count; start += kLanes) {
-      const int lanes = std::min(kLanes, count - start);
-      for (int i = 0; i < lanes; i++) {
-        r[i] = rank[start + i];
-        left[i] = length[start + i] = distance_of[start + i];
+      lanes.count = std::min(kLanes, count - start);
+      for (int i = 0; i < lanes.count; i++) {
+        lanes.r[i] = rank[start + i];
+        lanes.left[i] = length[start + i] = distance_of[start + i];
       }
-      for (bool walking = true; walking;) {
-        walking = false;
-        for (int i = 0; i < lanes; i++) {
-          if (left[i] == 0) continue;
-          neighbours.Of(r[i], neighbour[i]);
-          for (int k = 0; k < neighbours.moves(); k++) distance.Prefetch(neighbour[i][k]);
-          walking = true;
-        }
-        for (int i = 0; i < lanes && walking; i++) {
-          if (left[i] == 0) continue;
-          const int want = left[i] - 1;
-          const int m = ParentMove(r[i], neighbour[i], neighbours.moves(), [&](int q) { return distance(q) == want; });
-          if (m == 0) {  // not a complete table: the moves found so far
-            length[start + i] -= left[i];
-            left[i] = 0;
-            continue;
-          }
-          moves[start + i][length[start + i] - left[i]] = MoveChar(m);
-          r[i] = neighbour[i][m - 1];
-          left[i]--;
-        }
-      }
+      while (FindNeighbours(lanes)) Step(lanes, moves + start, length + start);
     }
   }
 
