@@ -48,8 +48,9 @@ struct ListedPattern {
     for (int i = from; i < pieces; i++) {
       if (i > from) *p++ = ' ';
       start[i] = static_cast<int>(p - text);
-      if (P[i] >= 10) *p++ = static_cast<char>('0' + P[i] / 10);
-      *p++ = static_cast<char>('0' + P[i] % 10);
+      const int v = P[static_cast<std::size_t>(i)];
+      if (v >= 10) *p++ = static_cast<char>('0' + v / 10);
+      *p++ = static_cast<char>('0' + v % 10);
     }
     start[pieces] = static_cast<int>(p - text);
   }

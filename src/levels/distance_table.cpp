@@ -97,12 +97,12 @@ class WalkedTable : public DistanceTable {
 
   void MovesMany(const int* rank, int count, MoveString* moves, int* length) const override {
     constexpr int kBatch = 256;
-    int distance[kBatch];
+    int distance_of[kBatch];
     for (int start = 0; start < count; start += kBatch) {
       const int n = std::min(kBatch, count - start);
       for (int i = 0; i < n; i++) walk_.distance.Prefetch(rank[start + i]);
-      for (int i = 0; i < n; i++) distance[i] = walk_.distance.Of(rank[start + i]);
-      walk_.MovesMany(rank + start, distance, n, moves + start, length + start);
+      for (int i = 0; i < n; i++) distance_of[i] = walk_.distance.Of(rank[start + i]);
+      walk_.MovesMany(rank + start, distance_of, n, moves + start, length + start);
     }
   }
 

@@ -55,7 +55,7 @@ void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& 
   const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(chunks)]());
   int dots = 0;
   auto write_dots = [&] {
-    while (dots < chunks && done[dots].load(std::memory_order_acquire)) {
+    while (dots < chunks && done[static_cast<std::size_t>(dots)].load(std::memory_order_acquire)) {
       if (on_chunk) on_chunk();
       dots++;
     }
@@ -64,7 +64,7 @@ void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& 
     for (int d = next_chunk.fetch_add(1, std::memory_order_relaxed); d < chunks;
          d = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       work(d);
-      done[d].store(true, std::memory_order_release);
+      done[static_cast<std::size_t>(d)].store(true, std::memory_order_release);
       if (writes_dots) write_dots();
     }
   };
