@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "levels/level.h"
 #include "study/random.h"
 #include "study/study.h"
+#include "text/lines.h"
 
 // Every shape of the puzzle, not only the classic one: answers against a
 // plain breadth-first search for every shape of at most nine pieces, the
@@ -93,24 +95,24 @@ TEST(Family, EveryAnswerOfEveryShapeUpToNinePiecesIsThePlainSearchs) {
     for (int d = 0; d <= study.levels(); d++)
       EXPECT_EQ(study.level_size(d), plain.level_size[static_cast<std::size_t>(d)]);
     EXPECT_EQ(study.reachable(), static_cast<long long>(plain.distance.size()));
+    // Every pattern with 1 first, in rank order.
+    Pattern P = Solved(shape);
     int listed = 0;  // patterns whose every string is checked
-    for (int r = 0; r < RanksOf(shape); r++) {
-      Pattern P{};
-      study.PatternOf(r, P);
+    do {
+      const std::string name = PatternString(P, shape.pieces);
       const auto found = plain.distance.find(PlainOf(shape, P));
       if (found == plain.distance.end()) {
-        ASSERT_EQ(study.DistanceOf(r), -1) << r;
-        ASSERT_EQ(study.Solve(P).fault.fault, Fault::Unreachable) << r;
+        ASSERT_EQ(study.FaultOf(P).fault, Fault::Unreachable) << name;
+        ASSERT_EQ(study.Solve(P).fault.fault, Fault::Unreachable) << name;
         continue;
       }
       const int d = found->second;
-      ASSERT_EQ(study.DistanceOf(r), d) << r;
       const Answer answer = study.Solve(P);
       ASSERT_EQ(answer.fault.fault, Fault::None);
-      ASSERT_EQ(answer.distance, d);
-      ASSERT_TRUE(Solves(shape, P, answer.moves, d)) << r;
+      ASSERT_EQ(answer.distance, d) << name;
+      ASSERT_TRUE(Solves(shape, P, answer.moves, d)) << name;
       const PathCount count = plain.paths.at(PlainOf(shape, P));
-      ASSERT_EQ(study.CountShortest(P), count) << r;
+      ASSERT_EQ(study.CountShortest(P), count) << name;
       // The strings themselves where they are few: as many as counted,
       // ascending, each solving it, the answer among them.
       if (!count.FitsIn64() || count.word[0] > 200 || listed++ % 7 != 0) continue;
@@ -125,7 +127,18 @@ TEST(Family, EveryAnswerOfEveryShapeUpToNinePiecesIsThePlainSearchs) {
       for (const std::string& s : strings) ASSERT_TRUE(Solves(shape, P, s.data(), d)) << s;
       ASSERT_NE(std::find(strings.begin(), strings.end(), std::string(answer.moves, static_cast<std::size_t>(d))),
                 strings.end());
-    }
+    } while (NextInRankOrder(shape, P.data()) >= 0);
+    // The list of every reachable pattern, in rank order, with its answer.
+    long long seen = 0;
+    Pattern last{};
+    study.EachPattern(-1, [&](const Pattern& Q, int changed, const Answer& answer) {
+      EXPECT_EQ(answer.distance, plain.distance.at(PlainOf(shape, Q)));
+      EXPECT_TRUE(seen == 0 || std::equal(Q.begin(), Q.begin() + changed, last.begin()));
+      EXPECT_TRUE(seen == 0 || last < Q);
+      last = Q;
+      seen++;
+    });
+    EXPECT_EQ(seen, study.reachable());
   }
 }
 
@@ -149,15 +162,15 @@ TEST(Family, SwapsOfTwoCountInversions) {
     }
     for (int d = 0; d <= study.levels(); d++)
       EXPECT_EQ(study.level_size(d), mahonian[static_cast<std::size_t>(d)]) << d;
-    const int step = std::max(1, RanksOf(shape) / 20000);
-    for (int r = 0; r < RanksOf(shape); r += step) {
-      Pattern P{};
-      study.PatternOf(r, P);
+    std::mt19937 random(static_cast<unsigned>(pieces));
+    for (int k = 0; k < 5000; k++) {
+      Pattern P = Solved(shape);
+      std::shuffle(P.begin() + 1, P.begin() + pieces, random);
       int inversions = 0;
       for (int i = 0; i < pieces; i++)
         for (int j = i + 1; j < pieces; j++)
           inversions += P[static_cast<std::size_t>(i)] > P[static_cast<std::size_t>(j)];
-      ASSERT_EQ(study.DistanceOf(r), inversions) << r;
+      ASSERT_EQ(study.Solve(P).distance, inversions) << PatternString(P, pieces);
     }
   }
 }
@@ -211,7 +224,7 @@ TEST(Family, RandomDrawsAreUniformOverTheReachablePatterns) {
     const Study& study = StudyOf(shape);
     const long long reachable = study.reachable();
     constexpr int kPerPattern = 100;
-    std::map<int, int> seen;
+    std::map<Pattern, int> seen;
     Draws draws(study, -1, 17);
     Pattern P{};
     Answer answer{};
@@ -219,11 +232,11 @@ TEST(Family, RandomDrawsAreUniformOverTheReachablePatterns) {
       draws.Next(P, answer);
       ASSERT_EQ(study.FaultOf(P).fault, Fault::None);
       ASSERT_TRUE(Solves(shape, P, answer.moves, answer.distance));
-      seen[study.RankOf(P)]++;
+      seen[P]++;
     }
     ASSERT_EQ(static_cast<long long>(seen.size()), reachable);
     double chi_square = 0;
-    for (const auto& [rank, times] : seen) chi_square += std::pow(times - kPerPattern, 2) / kPerPattern;
+    for (const auto& [pattern, times] : seen) chi_square += std::pow(times - kPerPattern, 2) / kPerPattern;
     // The 0.9999 quantile of chi-square with k - 1 degrees of freedom is
     // below k - 1 + 4.9 sqrt(2 (k - 1)) for these k.
     const double dof = static_cast<double>(reachable - 1);

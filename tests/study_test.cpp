@@ -124,12 +124,6 @@ TEST_F(Complete, CountOfShortestStringsIsTheNumberListed) {
   EXPECT_EQ(study->CountShortest(patterns[3], target), PathCount::Of(static_cast<std::uint64_t>(found.count)));
 }
 
-Pattern PatternOf(int r) {
-  Pattern P{};
-  Pat(r, P.data());
-  return P;
-}
-
 // Pearson's statistic of counts that should all be `expected`.
 double ChiSquare(const std::vector<int>& counts, double expected) {
   double sum = 0;
@@ -147,9 +141,10 @@ TEST_F(Complete, DrawsAtALevelAreUniformOverIt) {
     double limit;  // chi-square at 0.1 % for size - 1 degrees of freedom
   };
   for (const Case& c : {Case{1, 6, 20.52}, Case{15, 73, 116.1}}) {
-    const LevelIndex index = study->IndexLevel(c.level);
-    ASSERT_EQ(index.size, c.size);
-    for (int i = 0; i < index.size; i++) ASSERT_EQ(study->Solve(PatternOf(index.ranks[i])).distance, c.level);
+    std::vector<Pattern> listed;
+    study->EachPattern(c.level, [&](const Pattern& Q, int, const Answer&) { listed.push_back(Q); });
+    ASSERT_EQ(static_cast<int>(listed.size()), c.size);
+    for (const Pattern& Q : listed) ASSERT_EQ(study->Solve(Q).distance, c.level);
     constexpr int kPerPattern = 2000;
     std::map<int, int> seen;
     Draws draws(*study, c.level, 12345);

@@ -14,36 +14,18 @@ namespace solver {
 
 namespace {
 
-// The pattern of the next rank: the next permutation of positions 1 to
-// N - 1 in lexicographic order. Returns the first position that changed, or
-// -1 after the last pattern.
-int NextPattern(int* P, int pieces) {
-  int i = pieces - 2;
-  while (i >= 1 && P[i] > P[i + 1]) i--;
-  if (i < 1) return -1;
-  int j = pieces - 1;
-  while (P[j] < P[i]) j--;
-  std::swap(P[i], P[j]);
-  std::reverse(P + i + 1, P + pieces);
-  return i;
-}
-
 // The text of the pattern being listed, kept up to date from the first
 // position that changed, which is mostly one of the last few.
 struct ListedPattern {
   int pieces;
-  Pattern P;
   char text[kLineChars] = {};
   int start[kMostPieces + 1] = {};  // where the number of each position begins
 
-  explicit ListedPattern(Shape shape) : pieces(shape.pieces), P(Solved(shape)) {
-    start[0] = 0;
-    Rewrite(0);
-  }
+  explicit ListedPattern(Shape shape) : pieces(shape.pieces) {}
 
-  // Writes the numbers of positions `from` on; the ones before keep their
-  // text and places.
-  void Rewrite(int from) {
+  // Writes the numbers of P's positions `from` on; the ones before keep
+  // their text and places.
+  void Rewrite(const Pattern& P, int from) {
     char* p = text + start[from];
     for (int i = from; i < pieces; i++) {
       if (i > from) *p++ = ' ';
@@ -53,13 +35,6 @@ struct ListedPattern {
       *p++ = static_cast<char>('0' + v % 10);
     }
     start[pieces] = static_cast<int>(p - text);
-  }
-
-  bool Next() {
-    const int changed = NextPattern(P.data(), pieces);
-    if (changed < 0) return false;
-    Rewrite(changed);
-    return true;
   }
 };
 
@@ -79,19 +54,13 @@ int RunList(const Arguments& args, Console& console) {
   std::ostream& out = console.out;
   static LineBlock block;  // 64 KB, off the stack; the whole classic list is 1.7 GB
   ListedPattern listed(shape);
-  const int ranks = RanksOf(shape);
-  for (int r = 0; r < ranks; r++) {
-    const int d = study.DistanceOf(r);
-    if (d >= 0 && (level < 0 || d == level)) {
-      MoveString moves;
-      const int distance = study.Moves(r, moves);
-      char* line = block.Room(out);
-      const int chars = listed.start[shape.pieces];
-      std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
-      block.used += chars + MovesText(distance, moves, line + chars);
-    }
-    if (r + 1 < ranks) listed.Next();
-  }
+  study.EachPattern(level, [&](const Pattern& P, int changed, const Answer& answer) {
+    listed.Rewrite(P, changed);
+    char* line = block.Room(out);
+    const int chars = listed.start[shape.pieces];
+    std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
+    block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
+  });
   block.Flush(out);
   out.flush();
   return 0;

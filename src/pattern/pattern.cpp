@@ -1,5 +1,6 @@
 #include "pattern/pattern.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -75,6 +76,18 @@ int Rank(Shape shape, const int* P) {
     unplaced &= ~bit;
   }
   return N;
+}
+
+int NextInRankOrder(Shape shape, int* P) {
+  const int pieces = shape.pieces;
+  int i = pieces - 2;
+  while (i >= 1 && P[i] > P[i + 1]) i--;
+  if (i < 1) return -1;
+  int j = pieces - 1;
+  while (P[j] < P[i]) j--;
+  std::swap(P[i], P[j]);
+  std::reverse(P + i + 1, P + pieces);
+  return i;
 }
 
 void Unrank(Shape shape, int N, int* P) {

@@ -55,6 +55,11 @@ void move(int* P, int n);
 // pattern of a rank, and move m reversing positions m to m + W - 1. Num, Pat
 // and move are these for the classic shape, with its constants compiled in.
 int Rank(Shape shape, const int* P);
+
+// Makes P, a pattern of the shape with 1 first, the pattern of the next
+// rank: the next permutation of positions 1 to N - 1 in lexicographic order.
+// Returns the first position that changed, or -1 after the last pattern.
+int NextInRankOrder(Shape shape, int* P);
 void Unrank(Shape shape, int N, int* P);
 void Reverse(Shape shape, int* P, int m);
 

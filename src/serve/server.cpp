@@ -221,7 +221,7 @@ int RunServe(const Arguments& args, Console& console) {
     close(listener);
     return 1;
   }
-  study.RankOfLevel(study.levels(), 0);  // the block counts, before the first random request
+  study.PrepareDraws();  // the block counts, before the first random request
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
   took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";

@@ -313,6 +313,28 @@ int Study::RankOfLevel(int d, int i) const {
   return table_->NthAt(d, b * kBlockRanks, i - first[b]);
 }
 
+void Study::EachPattern(int level, const EachListed& each) const {
+  assert(complete());
+  Pattern P = Solved(shape_);
+  const int ranks = RanksOf(shape_);
+  int changed = 0;  // the first position changed since the last pattern given
+  Answer answer{};
+  for (int r = 0; r < ranks; r++) {
+    const int d = DistanceOf(r);
+    if (d >= 0 && (level < 0 || d == level)) {
+      answer.distance = Moves(r, answer.moves);
+      each(P, changed, answer);
+      changed = shape_.pieces;
+    }
+    if (r + 1 < ranks) changed = std::min(changed, NextInRankOrder(shape_, P.data()));
+  }
+}
+
+void Study::PrepareDraws() const {
+  assert(complete());
+  std::call_once(counted_, [this] { CountBlocks(); });
+}
+
 int Study::RankOfReachable(long long i) const {
   int d = 0;
   while (i >= level_size_[d]) i -= level_size_[d++];

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -156,6 +157,20 @@ class Study {
   // The fault of P for this shape, Unreachable included.
   PatternFault FaultOf(const Pattern& P) const;
 
+  // Every pattern the moves reach, in rank order, or those `level` moves
+  // from solved (-1 for all): each(P, changed, answer), where the positions
+  // before `changed` hold what they held in the pattern given before.
+  using EachListed = std::function<void(const Pattern& P, int changed, const Answer& answer)>;
+  void EachPattern(int level, const EachListed& each) const;
+
+  // Makes the counts that random draws from a level read, ahead of the
+  // first draw (one pass); later draws from any thread only read them.
+  void PrepareDraws() const;
+
+ private:
+  // Ranks stay in here and in the draws, which are made from them.
+  friend class Draws;
+
   // The answer of the pattern of rank r, 0 <= r < the shape's ranks, and of
   // count ranks at once.
   void AnswerRank(int r, Answer& answer) const;
@@ -180,7 +195,6 @@ class Study {
   void PatternOf(int r, Pattern& P) const;
   int RankOf(const Pattern& P) const;
 
- private:
   void Decode(int r, Answer& answer) const;
   // Keeps of rank[0..count) (the answers' good[k]) those the moves reach,
   // giving the others their fault; returns how many are kept.
