@@ -1,11 +1,26 @@
 #pragma once
 
-#include "command/table.h"
+#include <ostream>
+#include <string>
+
+#include "pattern/shape.h"
+#include "serve/listen.h"
+#include "study/study.h"
 
 namespace solver {
 
-// `solver serve`: the page and its JSON API over HTTP, as the program
-// solver-serve runs it (command/serve_command.h).
-int RunServe(const Arguments& args, Console& console);
+// What the server is to do: where it listens (and those words as given, for
+// a message), the shape it answers, and where its table file is.
+struct ServeOptions {
+  ListenAddress address{"127.0.0.1", "8080"};
+  std::string where = "127.0.0.1:8080";
+  Shape shape = kClassic;
+  TableChoice tables;
+};
+
+// The page and its JSON API over HTTP, until SIGINT, SIGTERM or SIGHUP;
+// "listening on ..." on out once it is, its faults on err. Returns the exit
+// status: 0 after a signal, 1 when it cannot listen or start.
+int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace solver

@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "command/solve.h"
 #include "console/console.h"
 #include "serve/api.h"
 #include "serve/guard.h"
 #include "serve/listen.h"
 #include "serve/page.h"
 #include "serve/serve.h"
+#include "text/words.h"
 
 // The HTTP face: libmicrohttpd with its own threads, every limit set here
 // rather than left to the library, GET and HEAD only, the page compiled in.
@@ -198,34 +198,30 @@ MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, co
 
 }  // namespace
 
-int RunServe(const Arguments& args, Console& console) {
-  if (const int status = TableOptionsClash(args, console)) return status;
-  ListenAddress address{"127.0.0.1", "8080"};
-  if (args.Has("--listen") && !ParseListen(args.Value("--listen"), address))
-    return BadValue(console.err, args, "--listen");
-  Shape shape = kClassic;
-  if (const int status = ReadShape(args, console, shape)) return status;
+int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   std::signal(SIGPIPE, SIG_IGN);
 
   // Bound first, so that a port in use fails before the build.
   std::string fault;
-  const int listener = OpenListener(address, kBacklog, fault);
+  const int listener = OpenListener(options.address, kBacklog, fault);
   if (listener < 0) {
-    const std::string where = args.Has("--listen") ? args.Value("--listen") : address.host + ":" + address.port;
-    Complain(console.err, "cannot listen on " + where + ": " + fault);
+    Complain(err, "cannot listen on " + options.where + ": " + fault);
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
   Study study;
-  if (!StartAnswers(study, shape, args, console)) {
+  TableReport report;
+  if (study.StartCompact(options.shape, options.tables, report) != StudyError::None) {
+    Complain(err, NoMemoryWords(CompactBytes(options.shape)));
     close(listener);
     return 1;
   }
+  for (const std::string& note : report.notes) Complain(err, note);
   study.PrepareDraws();  // the block counts, before the first random request
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
   took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";
-  Complain(console.err, took.str());
+  Complain(err, took.str());
 
   // SIGINT, SIGTERM and SIGHUP end the server cleanly, taken by sigwait
   // below. They are blocked only now, so that until the tables are ready
@@ -250,10 +246,10 @@ int RunServe(const Arguments& args, Console& console) {
       MHD_OPTION_NOTIFY_CONNECTION, &Notify, &server, MHD_OPTION_END);
   if (!daemon) {
     close(listener);
-    Complain(console.err, "cannot start the server's threads");
+    Complain(err, "cannot start the server's threads");
     return 1;
   }
-  console.out << "listening on http://" << BoundAddress(listener) << "/" << std::endl;
+  out << "listening on http://" << BoundAddress(listener) << "/" << std::endl;
   int signal = 0;
   sigwait(&stop, &signal);
   server.guard.Stop();
