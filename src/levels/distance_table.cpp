@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "levels/distances.h"
+#include "levels/internal/scheduler.h"
 #include "levels/internal/walk.h"
 #include "levels/level.h"
 #include "levels/solution.h"
@@ -30,17 +31,34 @@ constexpr ByteSpread kByteSpread;
 
 }  // namespace
 
+namespace {
+void MarkWords(const std::uint64_t* level, int low, int high, int ranks, std::uint64_t times, std::uint8_t* cells);
+}  // namespace
+
 void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cells) {
   if (shape == kClassic) {
     MarkLevel(level, n, cells);
     return;
   }
   // Every rank is marked once, over cells still 0, so OR writes it: eight
-  // at a time. The bits past the last rank are never in a level.
+  // at a time, the threads each a part of the words (and so of the cells).
+  // The bits past the last rank are never in a level.
   const int words = WordsOf(shape);
   const int ranks = RanksOf(shape);
   const auto times = static_cast<std::uint64_t>(n);
-  for (int w = 0; w < words; w++) {
+  const int threads = words >= (1 << 16) ? LevelThreads() : 1;
+  OnThreads(threads, [&](int part) {
+    const auto low = static_cast<int>(static_cast<long long>(words) * part / threads);
+    const auto high = static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
+    MarkWords(level, low, high, ranks, times, cells);
+  });
+}
+
+namespace {
+
+void MarkWords(const std::uint64_t* level, int low, int high, int ranks, std::uint64_t times, std::uint8_t* cells) {
+  const auto n = static_cast<std::uint8_t>(times);
+  for (int w = low; w < high; w++) {
     const std::uint64_t bits = level[w];
     if (!bits) continue;
     for (int k = 0; k < 8; k++) {
@@ -50,7 +68,7 @@ void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cel
       std::uint8_t* eight = cells + first;
       if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
         for (int i = 0; first + i < ranks; i++)
-          if (eight_bits >> i & 1) eight[i] = static_cast<std::uint8_t>(n);
+          if (eight_bits >> i & 1) eight[i] = n;
         continue;
       }
       std::uint64_t old = 0;
@@ -60,6 +78,8 @@ void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cel
     }
   }
 }
+
+}  // namespace
 
 namespace {
 
