@@ -178,16 +178,16 @@ int OutOfRange(const Arguments& args, Console& console, const char* option, cons
 }  // namespace
 
 int BadValue(std::ostream& err, const Arguments& args, const char* option) {
-  const OptionSpec* spec = FindOption(args, option);
-  if (!spec) return Usage(err, args, std::string(option) + " is not right");
-  return Usage(err, args, std::string(option) + " must be " + Needs(*spec) + ", not " + Quoted(args.Value(option)));
+  const OptionSpec* entry = FindOption(args, option);
+  if (!entry) return Usage(err, args, std::string(option) + " is not right");
+  return Usage(err, args, std::string(option) + " must be " + Needs(*entry) + ", not " + Quoted(args.Value(option)));
 }
 
 int NumberValue(const Arguments& args, Console& console, const char* option, std::uint64_t& value) {
-  const OptionSpec* spec = FindOption(args, option);
-  if (!spec || !args.Has(option)) return 0;
+  const OptionSpec* entry = FindOption(args, option);
+  if (!entry || !args.Has(option)) return 0;
   std::uint64_t given = 0;
-  if (!ArgumentUnsigned(args.Value(option).c_str(), given) || given < spec->low || given > spec->high)
+  if (!ArgumentUnsigned(args.Value(option).c_str(), given) || given < entry->low || given > entry->high)
     return BadValue(console.err, args, option);
   value = given;
   return 0;

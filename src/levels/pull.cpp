@@ -20,16 +20,6 @@ namespace solver {
 
 namespace {
 
-// The frontier bits of ranks s to s + length - 1 (length 1 to 64) as the low
-// bits of a word.
-inline std::uint64_t Window(const std::uint64_t* bits, int s, int length) {
-  const int word = s >> 6;
-  const int shift = s & 63;
-  std::uint64_t window = bits[word] >> shift;
-  if (shift + length > 64) window |= bits[word + 1] << (64 - shift);
-  return length == 64 ? window : window & ((std::uint64_t{1} << length) - 1);
-}
-
 // For the 64 ranks of word w, those whose move-m neighbour is in the
 // frontier; above gets the ranks whose move-m neighbour ranks higher. Ranks
 // share their delta over runs of kBlockWeight[m], so a run's neighbours are

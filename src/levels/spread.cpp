@@ -130,16 +130,6 @@ int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk&
 
 namespace {
 
-// The frontier bits of ranks s to s + length - 1 (length 1 to 64) as the low
-// bits of a word.
-inline std::uint64_t Window(const std::uint64_t* bits, int s, int length) {
-  const int word = s >> 6;
-  const int shift = s & 63;
-  std::uint64_t window = bits[word] >> shift;
-  if (shift + length > 64) window |= bits[word + 1] << (64 - shift);
-  return length == 64 ? window : window & ((std::uint64_t{1} << length) - 1);
-}
-
 // For the ranks of word w, those whose move-m neighbour is in the frontier:
 // ranks share their delta over runs of the move's block weight, so a run's
 // neighbours are consecutive ranks too and their bits come in one window.

@@ -8,38 +8,38 @@
 
 namespace solver {
 
-// J beside kFactorial (pattern/shape.h), the constant the compiler sees, so
-// that the divisions by its entries in an unrolled loop become
-// multiplications.
-
 const int J[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
 
-int Num(const int* P) {
-  // The values not yet placed as bits, value v at bit v - 1: the index of a
-  // value among them is the number of unplaced values below it. A value that
-  // is not among them (outside 1 to 12, or placed before) adds nothing.
-  unsigned unplaced = (1U << kPositions) - 1;
+namespace {
+
+// The rank of the first `pieces` values of P among the patterns of that many.
+// The values not yet placed as bits, value v at bit v - 1: the index of a
+// value among them is the number of unplaced values below it. A value that
+// is not among them (outside 1 to N, or placed before) adds nothing.
+inline int RankOf(const int* P, int pieces) {
+  unsigned unplaced = (1U << pieces) - 1;
   int N = 0;
-  for (int i = 0; i < kPositions; i++) {
+  for (int i = 0; i < pieces; i++) {
     const int v = P[i];
-    if (v < 1 || v > kPositions) continue;
+    if (v < 1 || v > pieces) continue;
     const unsigned bit = 1U << (v - 1);
     if (!(unplaced & bit)) continue;
-    N += J[11 - i] * std::popcount(unplaced & (bit - 1));
+    N += kFactorial[pieces - 1 - i] * std::popcount(unplaced & (bit - 1));
     unplaced &= ~bit;
   }
   return N;
 }
 
-void Pat(int N, int* P) {
-  assert(N >= 0 && N < J[11] * 12);
-  // The values not yet placed, less one, as 4-bit fields in ascending order:
-  // taking the q-th joins the fields above it to those below.
-  std::uint64_t unplaced = 0xba9876543210;
+// The pattern of rank N among those of `pieces` values. The values not yet
+// placed, less one, as 4-bit fields in ascending order: taking the q-th joins
+// the fields above it to those below. With `pieces` a constant (Pat), the
+// loop is unrolled and its divisions by kFactorial become multiplications.
+inline void PatternOfRank(int N, int* P, int pieces) {
+  std::uint64_t unplaced = 0xcba9876543210;
   auto left = static_cast<unsigned>(N);
-#pragma GCC unroll 12
-  for (int i = 0; i < kPositions; i++) {
-    const auto weight = static_cast<unsigned>(kFactorial[11 - i]);
+#pragma GCC unroll 13
+  for (int i = 0; i < pieces; i++) {
+    const auto weight = static_cast<unsigned>(kFactorial[pieces - 1 - i]);
     const unsigned q = left / weight;
     left -= q * weight;
     const unsigned shift = 4 * q;
@@ -47,6 +47,15 @@ void Pat(int N, int* P) {
     const std::uint64_t below = unplaced & ((std::uint64_t{1} << shift) - 1);
     unplaced = below | ((unplaced >> (shift + 4)) << shift);
   }
+}
+
+}  // namespace
+
+int Num(const int* P) { return RankOf(P, kPositions); }
+
+void Pat(int N, int* P) {
+  assert(N >= 0 && N < J[11] * 12);
+  PatternOfRank(N, P, kPositions);
 }
 
 void move(int* P, int n) {
@@ -63,20 +72,7 @@ Pattern Solved(Shape shape) {
   return P;
 }
 
-int Rank(Shape shape, const int* P) {
-  const int pieces = shape.pieces;
-  unsigned unplaced = (1U << pieces) - 1;
-  int N = 0;
-  for (int i = 0; i < pieces; i++) {
-    const int v = P[i];
-    if (v < 1 || v > pieces) continue;
-    const unsigned bit = 1U << (v - 1);
-    if (!(unplaced & bit)) continue;
-    N += kFactorial[pieces - 1 - i] * std::popcount(unplaced & (bit - 1));
-    unplaced &= ~bit;
-  }
-  return N;
-}
+int Rank(Shape shape, const int* P) { return RankOf(P, shape.pieces); }
 
 int NextInRankOrder(Shape shape, int* P) {
   const int pieces = shape.pieces;
@@ -91,19 +87,8 @@ int NextInRankOrder(Shape shape, int* P) {
 }
 
 void Unrank(Shape shape, int N, int* P) {
-  const int pieces = shape.pieces;
-  assert(N >= 0 && N < kFactorial[pieces - 1]);
-  std::uint64_t unplaced = 0xcba9876543210;
-  auto left = static_cast<unsigned>(N);
-  for (int i = 0; i < pieces; i++) {
-    const auto weight = static_cast<unsigned>(kFactorial[pieces - 1 - i]);
-    const unsigned q = left / weight;
-    left -= q * weight;
-    const unsigned shift = 4 * q;
-    P[i] = static_cast<int>((unplaced >> shift) & 15) + 1;
-    const std::uint64_t below = unplaced & ((std::uint64_t{1} << shift) - 1);
-    unplaced = below | ((unplaced >> (shift + 4)) << shift);
-  }
+  assert(N >= 0 && N < kFactorial[shape.pieces - 1]);
+  PatternOfRank(N, P, shape.pieces);
 }
 
 void Reverse(Shape shape, int* P, int m) {

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <cstdint>
+
 #include "levels/level.h"
 #include "levels/tables.h"
 #include "pattern/child.h"
 #include "pattern/steps.h"
 
 namespace solver {
+
+// The bits of ranks s to s + length - 1 (length 1 to 64) as the low bits of
+// a word.
+inline std::uint64_t Window(const std::uint64_t* bits, int s, int length) {
+  const int word = s >> 6;
+  const int shift = s & 63;
+  std::uint64_t window = bits[word] >> shift;
+  if (shift + length > 64) window |= bits[word + 1] << (64 - shift);
+  return length == 64 ? window : window & ((std::uint64_t{1} << length) - 1);
+}
 
 // The two ways of finding the next level, each calling on_chunk once for
 // every chunk it has scanned. Both put the new codes into PatternA, set their
