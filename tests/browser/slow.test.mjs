@@ -53,7 +53,9 @@ test("300 trickling connections lock no one out, and each is cut in time", async
     clearInterval(trickle);
     for (const { socket } of slow) socket.destroy();
   }
-  assert.ok(Math.max(...worst) < 1000, `fresh requests answered in ${Math.max(...worst)} ms at worst`);
+  // Within a second; under the sanitizers within FRESH_REPLY_MS.
+  const bound = Number(process.env.FRESH_REPLY_MS ?? 1000);
+  assert.ok(Math.max(...worst) < bound, `fresh requests answered in ${Math.max(...worst)} ms at worst`);
   // None of the first 300 outlived its 10 s by more than the watch's rounds.
   for (const { opened, closed } of slow.slice(0, 300))
     assert.ok(closed !== null && closed - opened < 11500, `a trickling connection lived ${closed - opened} ms`);
