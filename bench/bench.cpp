@@ -111,8 +111,7 @@ void BM_CompactBuild(benchmark::State& state) {
     const double compact = seconds_of([] {
       Study study;
       TableReport report;
-      if (study.StartCompactAt(kClassic, "", report) == StudyError::None)
-        benchmark::DoNotOptimize(study.level_size(kLevels));
+      if (study.StartCompactAt(kClassic, "", report)) benchmark::DoNotOptimize(study.level_size(kLevels));
     });
     state.PauseTiming();
     const double full = seconds_of([] {
@@ -140,7 +139,7 @@ void BM_ShapeBuild(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     Study study;
     TableReport report;
-    if (study.StartCompactAt(built, "", report) == StudyError::None) benchmark::DoNotOptimize(study.levels());
+    if (study.StartCompactAt(built, "", report)) benchmark::DoNotOptimize(study.levels());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   for (auto _ : state) {
@@ -233,11 +232,11 @@ const Study& CompleteList(bool full = false) {
   static Study complete;
   static const bool started = [] {
     TableReport report;
-    return compact.StartCompactAt(kClassic, "", report) == StudyError::None;
+    return compact.StartCompactAt(kClassic, "", report).ok();
   }();
   (void)started;
   if (!full) return compact;
-  static const bool full_started = complete.StartComplete() == StudyError::None;
+  static const bool full_started = complete.StartComplete().ok();
   (void)full_started;
   return complete;
 }

@@ -16,15 +16,15 @@
 
 // Without arguments the program is the menu dialogue; with them, the command
 // line. Either way it reads and writes the console through stream buffers
-// that tell a failed read from the end of the input and end the process when
-// a write fails.
+// that tell a failed read from the end of the input and a failed write from
+// a done one; a face stops once its output is lost.
 
 namespace {
 
 int RunDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   solver::Study study;
-  if (study.Start() != solver::StudyError::None) {
-    solver::Complain(err, solver::NoMemoryWords());
+  if (const solver::Outcome started = study.Start(); !started) {
+    solver::Complain(err, started.why());
     return 1;
   }
   solver::Dialogue(study, in, out, err);
@@ -41,12 +41,7 @@ int main(int argc, char** argv) {
   solver::ConsoleOutput output(STDOUT_FILENO);
   std::istream in(&input);
   std::ostream out(&output);
-  int status = argc > 1 ? solver::RunCommand(argc - 1, argv + 1, in, out, std::cerr, isatty(STDOUT_FILENO) == 1)
-                        : RunDialogue(in, out, std::cerr);
-  out.flush();
-  if (input.error() != 0) {
-    solver::Complain(std::cerr, std::string("read error: ") + std::strerror(input.error()));
-    status = 1;
-  }
-  return status;
+  const int status = argc > 1 ? solver::RunCommand(argc - 1, argv + 1, in, out, std::cerr, isatty(STDOUT_FILENO) == 1)
+                              : RunDialogue(in, out, std::cerr);
+  return solver::EndConsole(out, input, output, std::cerr, status);
 }

@@ -63,9 +63,9 @@ class BothTables : public ::testing::Test {
   static void SetUpTestSuite() {
     full = new Study();
     compact = new Study();
-    ASSERT_EQ(full->StartComplete(), StudyError::None);
+    ASSERT_TRUE(full->StartComplete());
     TableReport report;
-    ASSERT_EQ(compact->StartCompactAt(kClassic, "", report), StudyError::None);
+    ASSERT_TRUE(compact->StartCompactAt(kClassic, "", report));
   }
   static void TearDownTestSuite() {
     delete full;

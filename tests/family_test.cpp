@@ -76,14 +76,14 @@ Study& StudyOf(Shape shape) {
   if (!study) {
     study = std::make_unique<Study>();
     TableReport report;
-    EXPECT_EQ(study->StartCompactAt(shape, "", report), StudyError::None);
+    EXPECT_TRUE(study->StartCompactAt(shape, "", report));
   }
   return *study;
 }
 
 // The moves solve P in the given number of moves.
 bool Solves(Shape shape, Pattern P, const char* moves, int length) {
-  return ApplyMoves(shape, P, moves, length) == -1 && P == Solved(shape);
+  return ApplyMoves(shape, P, moves, length) == length && P == Solved(shape);
 }
 
 TEST(Family, EveryAnswerOfEveryShapeUpToNinePiecesIsThePlainSearchs) {
@@ -137,6 +137,7 @@ TEST(Family, EveryAnswerOfEveryShapeUpToNinePiecesIsThePlainSearchs) {
       EXPECT_TRUE(seen == 0 || last < Q);
       last = Q;
       seen++;
+      return true;
     });
     EXPECT_EQ(seen, study.reachable());
   }

@@ -214,24 +214,34 @@ TEST(ReadPatternLine, MoreNumbersThanA32BitCountHolds) {
 }
 
 TEST(ReadPatternList, CommasOrBlanks) {
-  Pattern P{};
-  std::string fault;
-  EXPECT_TRUE(ReadPatternList("1,2,3,9,8,11,10,4,5,6,7,12", P, fault)) << fault;
-  EXPECT_EQ(P, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
-  EXPECT_TRUE(ReadPatternList(" 1, 2 3,4 5 6 7 8 9 10 11 12 ", P, fault)) << fault;
-  EXPECT_FALSE(ReadPatternList("1,2,3", P, fault));
-  EXPECT_EQ(fault, "expected 12 numbers, got 3");
-  EXPECT_FALSE(ReadPatternList("1,2,3,4,5,6,7,8,9,10,11,x", P, fault));
-  EXPECT_EQ(fault, "expected a number, got \"x\"");
-  // An empty item, wherever it is, is no number.
-  for (const char* empty : {"1,,2,3,9,8,11,10,4,5,6,7,12", ",1,2,3,9,8,11,10,4,5,6,7,12", "1,2,3,9,8,11,10,4,5,6,7,12,",
-                            "1,2,3,9,8,11,10,4,5,6,7, ,12", "", " "}) {
-    EXPECT_FALSE(ReadPatternList(empty, P, fault)) << empty;
-    EXPECT_EQ(fault, "expected a number, got \"\"") << empty;
+  const Pattern kGood = {1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12};
+  for (const char* good : {"1,2,3,9,8,11,10,4,5,6,7,12", " 1, 2 3,9 8 11 10 4 5 6 7 12 ",
+                           // The one number syntax: a sign and leading zeros are taken.
+                           "+1,2,3,9,8,11,10,4,5,6,7,012"}) {
+    const Result<Pattern> read = ReadPatternList(good);
+    ASSERT_TRUE(read) << good << ": " << read.why();
+    EXPECT_EQ(*read, kGood) << good;
   }
-  // The one number syntax: a sign and leading zeros are taken.
-  EXPECT_TRUE(ReadPatternList("+1,2,3,9,8,11,10,4,5,6,7,012", P, fault)) << fault;
-  EXPECT_EQ(P, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  const Case bad[] = {
+      {"1,2,3", "expected 12 numbers, got 3"},
+      {"1,2,3,4,5,6,7,8,9,10,11,x", "expected a number, got \"x\""},
+      // An empty item, wherever it is, is no number.
+      {"1,,2,3,9,8,11,10,4,5,6,7,12", "expected a number, got \"\""},
+      {",1,2,3,9,8,11,10,4,5,6,7,12", "expected a number, got \"\""},
+      {"1,2,3,9,8,11,10,4,5,6,7,12,", "expected a number, got \"\""},
+      {"1,2,3,9,8,11,10,4,5,6,7, ,12", "expected a number, got \"\""},
+      {"", "expected a number, got \"\""},
+      {" ", "expected a number, got \"\""},
+  };
+  for (const Case& c : bad) {
+    const Result<Pattern> read = ReadPatternList(c.text);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.why(), c.why) << c.text;
+  }
 }
 
 // One number syntax for every argument: an optional sign, then digits,

@@ -24,7 +24,7 @@ class Complete : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     study = new Study();
-    ASSERT_EQ(study->StartComplete(), StudyError::None);
+    ASSERT_TRUE(study->StartComplete());
   }
   static void TearDownTestSuite() {
     delete study;
@@ -67,7 +67,7 @@ TEST_F(Complete, TowardsATargetAgreesWithAPlainSearchFromIt) {
       const Answer answer = study->Solve(P, target);
       ASSERT_EQ(answer.distance, d) << PatternString(P);
       Pattern reached = P;
-      EXPECT_EQ(ApplyMoves(reached, answer.moves, answer.distance), -1);
+      EXPECT_EQ(ApplyMoves(reached, answer.moves, answer.distance), answer.distance);
       EXPECT_EQ(reached, T) << PatternString(P);
     }
   }
@@ -86,7 +86,7 @@ TEST_F(Complete, TowardsATargetIsTheRelabelledPatternsAnswer) {
     const Answer answer = study->Solve(P, target);
     EXPECT_EQ(answer.distance, study->Solve(target.Relabel(P)).distance);
     Pattern reached = P;
-    ApplyMoves(reached, answer.moves, answer.distance);
+    ASSERT_EQ(ApplyMoves(reached, answer.moves, answer.distance), answer.distance);
     EXPECT_EQ(reached, T);
     // The way back is as long.
     EXPECT_EQ(study->Solve(T, MakeTarget(P)).distance, answer.distance);
@@ -142,7 +142,10 @@ TEST_F(Complete, DrawsAtALevelAreUniformOverIt) {
   };
   for (const Case& c : {Case{1, 6, 20.52}, Case{15, 73, 116.1}}) {
     std::vector<Pattern> listed;
-    study->EachPattern(c.level, [&](const Pattern& Q, int, const Answer&) { listed.push_back(Q); });
+    study->EachPattern(c.level, [&](const Pattern& Q, int, const Answer&) {
+      listed.push_back(Q);
+      return true;
+    });
     ASSERT_EQ(static_cast<int>(listed.size()), c.size);
     for (const Pattern& Q : listed) ASSERT_EQ(study->Solve(Q).distance, c.level);
     constexpr int kPerPattern = 2000;
@@ -154,7 +157,7 @@ TEST_F(Complete, DrawsAtALevelAreUniformOverIt) {
       draws.Next(P, answer);
       ASSERT_EQ(answer.distance, c.level);
       Pattern solved = P;
-      ApplyMoves(solved, answer.moves, answer.distance);
+      ASSERT_EQ(ApplyMoves(solved, answer.moves, answer.distance), answer.distance);
       ASSERT_EQ(solved, kSolved);
       seen[Num(P.data())]++;
     }

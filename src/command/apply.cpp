@@ -24,18 +24,19 @@ namespace {
 constexpr std::size_t kMostMoveChars = std::size_t{1} << 20;
 
 // Writes the pattern the moves lead P to and, with steps, a line for every
-// move: the move, a tab and the pattern it leads to. Returns the fault of the
-// moves, "" if there is none (then nothing is written for a bad string).
-std::string Apply(Shape shape, Pattern P, const std::string& moves, bool steps, std::vector<Pattern>& way,
-                  LineBlock& block, std::ostream& out) {
+// move: the move, a tab and the pattern it leads to; or, writing nothing,
+// why the moves are no move string of the shape.
+Outcome Apply(Shape shape, Pattern P, const std::string& moves, bool steps, std::vector<Pattern>& way, LineBlock& block,
+              std::ostream& out) {
   const int count = static_cast<int>(moves.size());
   if (steps) way.resize(moves.size());
-  if (ApplyMoves(shape, P, moves.data(), count, steps ? way.data() : nullptr) >= 0) return DescribeMoves(moves, shape);
+  if (ApplyMoves(shape, P, moves.data(), count, steps ? way.data() : nullptr) < count)
+    return Failure{DescribeMoves(moves, shape)};
   char* line = block.Room(out);
   int chars = PatternText(P.data(), line, shape.pieces);
   line[chars++] = '\n';
   block.used += chars;
-  if (!steps) return "";
+  if (!steps) return Done{};
   for (int i = 0; i < count; i++) {
     line = block.Room(out);
     line[0] = moves[static_cast<std::size_t>(i)];
@@ -44,7 +45,7 @@ std::string Apply(Shape shape, Pattern P, const std::string& moves, bool steps, 
     line[chars++] = '\n';
     block.used += chars;
   }
-  return "";
+  return Done{};
 }
 
 // The next field of a line from c on, up to a tab or the line end, its
@@ -64,12 +65,12 @@ bool ReadField(std::streambuf& in, int& c, std::string& field, std::size_t most)
 }
 
 // A line as solve writes it: the pattern, then optionally its distance, then
-// the moves, then optionally their count, split by tabs. Returns the fault,
-// "" for a good line; c is left at the line's end.
-std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::string& moves) {
+// the moves, then optionally their count, split by tabs: its moves, or why
+// the line is not one. c is left at the line's end.
+Result<std::string> ReadLine(std::streambuf& in, int& c, const PatternLine& line) {
   if (line.kind == PatternLine::Bad) {
     while (!EndsLine(c)) c = in.sbumpc();
-    return line.fault;
+    return Failure{line.fault};
   }
   std::string fields[3];
   int given = 0;
@@ -81,19 +82,20 @@ std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::s
   if (c == '\t') {
     // The rest of the line belongs to it, not to another line.
     while (!EndsLine(c)) c = in.sbumpc();
-    return "expected at most four fields split by tabs";
+    return Failure{"expected at most four fields split by tabs"};
   }
-  moves.clear();
+  std::string moves;
   if (given == 1) moves = fields[0];
   if (given >= 2) moves = fields[1];
-  if (longer) return "more than " + std::to_string(kMostMoveChars) + " moves";
+  if (longer) return Failure{"more than " + std::to_string(kMostMoveChars) + " moves"};
   if (given >= 2) {
     std::uint64_t distance = 0;
-    if (!ArgumentUnsigned(fields[0].c_str(), distance)) return "the distance is no number: " + Quoted(fields[0]);
+    if (!ArgumentUnsigned(fields[0].c_str(), distance))
+      return Failure{"the distance is no number: " + Quoted(fields[0])};
     if (distance != moves.size())
-      return "the distance " + fields[0] + " is not the number of moves, " + std::to_string(moves.size());
+      return Failure{"the distance " + fields[0] + " is not the number of moves, " + std::to_string(moves.size())};
   }
-  return "";
+  return moves;
 }
 
 }  // namespace
@@ -101,22 +103,22 @@ std::string ReadLine(std::streambuf& in, int& c, const PatternLine& line, std::s
 int ApplyLines(Shape shape, bool steps, Console& console) {
   LineBlock block;
   std::vector<Pattern> way;
-  std::string moves;
   std::streambuf& in = *console.in.rdbuf();
   PatternLine line;
   int c = 0;
   int status = 0;
-  for (long long number = 1; ReadPatternLine(in, c, line, true, shape); number++) {
+  for (long long number = 1; console.out && ReadPatternLine(in, c, line, true, shape); number++) {
     if (line.kind == PatternLine::Skipped && c != '\t') continue;
     if (line.kind == PatternLine::Skipped) {
       line.kind = PatternLine::Bad;
       line.fault = ExpectedNumbers(shape.pieces, 0);
     }
-    std::string fault = ReadLine(in, c, line, moves);
-    if (fault.empty()) fault = Apply(shape, line.numbers.P, moves, steps, way, block, console.out);
-    if (!fault.empty()) {
+    const Result<std::string> moves = ReadLine(in, c, line);
+    const Outcome applied =
+        moves ? Apply(shape, line.numbers.P, *moves, steps, way, block, console.out) : moves.failure();
+    if (!applied) {
       block.Flush(console.out);
-      Complain(console.err, "line " + std::to_string(number) + ": " + fault);
+      Complain(console.err, "line " + std::to_string(number) + ": " + applied.why());
       status = 1;
     }
     if (console.interactive) {
@@ -129,8 +131,9 @@ int ApplyLines(Shape shape, bool steps, Console& console) {
 }
 
 int RunApply(const Arguments& args, Console& console) {
-  Shape shape = kClassic;
-  if (const int status = ReadShape(args, console, shape)) return status;
+  const Result<Shape> read_shape = ReadShape(args);
+  if (!read_shape) return Usage(console.err, args, read_shape.why());
+  const Shape shape = *read_shape;
   const bool steps = args.Has("--steps");
   if (args.operands.empty()) {
     const int status = ApplyLines(shape, steps, console);
@@ -143,19 +146,11 @@ int RunApply(const Arguments& args, Console& console) {
     return Usage(console.err, args,
                  "expected the moves and " + std::to_string(shape.pieces) + " numbers, got " + std::to_string(numbers) +
                      (numbers == 1 ? " number" : " numbers"));
-  Pattern P = Solved(shape);
-  for (std::size_t i = 0; i < numbers; i++) {
-    NumberItem item;
-    const Item kind = ArgumentNumber(args.operands[i + 1], P[i], item);
-    if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
-    if (kind == Item::OutOfRange) {
-      Complain(console.err, item.Fault());
-      return 1;
-    }
-  }
-  const PatternFault fault = FindFault(shape, P.data());
-  if (fault.fault != Fault::None) {
-    Complain(console.err, Describe(fault));
+  const Result<OperandNumbers> read = ReadOperandNumbers(args.operands.data() + 1, numbers);
+  if (!read) return Usage(console.err, args, read.why());
+  const Result<Pattern> P = numbers == 0 ? Result<Pattern>(Solved(shape)) : PatternOfOperands(*read, shape);
+  if (!P) {
+    Complain(console.err, P.why());
     return 1;
   }
   if (moves.size() > kMostMoveChars) {
@@ -164,11 +159,11 @@ int RunApply(const Arguments& args, Console& console) {
   }
   LineBlock block;
   std::vector<Pattern> way;
-  const std::string moves_fault = Apply(shape, P, moves, steps, way, block, console.out);
+  const Outcome applied = Apply(shape, *P, moves, steps, way, block, console.out);
   block.Flush(console.out);
   console.out.flush();
-  if (moves_fault.empty()) return 0;
-  Complain(console.err, moves_fault);
+  if (applied) return 0;
+  Complain(console.err, applied.why());
   return 1;
 }
 

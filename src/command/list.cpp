@@ -41,16 +41,19 @@ struct ListedPattern {
 }  // namespace
 
 int RunList(const Arguments& args, Console& console) {
-  if (const int status = TableOptionsClash(args, console)) return status;
-  Shape shape = kClassic;
-  if (const int status = ReadShape(args, console, shape)) return status;
-  int level = -1;
-  if (const int status = ReadLevel(args, console, shape, level)) return status;
+  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
+  const Result<Shape> read_shape = ReadShape(args);
+  if (!read_shape) return Usage(console.err, args, read_shape.why());
+  const Shape shape = *read_shape;
+  const Result<int> read_level = ReadLevel(args, shape);
+  if (!read_level) return Usage(console.err, args, read_level.why());
+  const int level = *read_level;
   // The classic shape lists from its move codes, every other from its
   // distances.
   Study study;
   if (shape == kClassic ? !StartComplete(study, console) : !StartAnswers(study, shape, args, console)) return 1;
-  if (const int status = CheckLevel(args, console, level, study.levels())) return status;
+  if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
+    return Usage(console.err, args, within.why());
   std::ostream& out = console.out;
   static LineBlock block;  // 64 KB, off the stack; the whole classic list is 1.7 GB
   ListedPattern listed(shape);
@@ -60,6 +63,7 @@ int RunList(const Arguments& args, Console& console) {
     const int chars = listed.start[shape.pieces];
     std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
     block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
+    return out.good();
   });
   block.Flush(out);
   out.flush();
@@ -67,9 +71,10 @@ int RunList(const Arguments& args, Console& console) {
 }
 
 int RunLevels(const Arguments& args, Console& console) {
-  if (const int status = TableOptionsClash(args, console)) return status;
-  Shape shape = kClassic;
-  if (const int status = ReadShape(args, console, shape)) return status;
+  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
+  const Result<Shape> read_shape = ReadShape(args);
+  if (!read_shape) return Usage(console.err, args, read_shape.why());
+  const Shape shape = *read_shape;
   std::vector<int> level_size;
   {
     Study study;

@@ -14,24 +14,27 @@
 namespace solver {
 
 int RunRandom(const Arguments& args, Console& console) {
-  if (const int status = TableOptionsClash(args, console)) return status;
-  Shape shape = kClassic;
-  if (const int status = ReadShape(args, console, shape)) return status;
-  int level = -1;
-  if (const int status = ReadLevel(args, console, shape, level)) return status;
-  std::uint64_t count = 1;
-  if (const int status = NumberValue(args, console, "--count", count)) return status;
-  std::uint64_t seed = 0;
-  if (args.Has("--seed")) {
-    if (const int status = NumberValue(args, console, "--seed", seed)) return status;
-  } else {
+  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
+  const Result<Shape> read_shape = ReadShape(args);
+  if (!read_shape) return Usage(console.err, args, read_shape.why());
+  const Shape shape = *read_shape;
+  const Result<int> read_level = ReadLevel(args, shape);
+  if (!read_level) return Usage(console.err, args, read_level.why());
+  const int level = *read_level;
+  const Result<std::uint64_t> count = NumberValue(args, "--count", 1);
+  if (!count) return Usage(console.err, args, count.why());
+  std::uint64_t fresh = 0;  // the seed unless --seed gives one
+  if (!args.Has("--seed")) {
     std::random_device device;
-    seed = (std::uint64_t{device()} << 32) | device();
+    fresh = (std::uint64_t{device()} << 32) | device();
   }
+  const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
+  if (!seed) return Usage(console.err, args, seed.why());
   Study study;
   if (!StartAnswers(study, shape, args, console)) return 1;
-  if (const int status = CheckLevel(args, console, level, study.levels())) return status;
-  Draws draws(study, level, seed);
+  if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
+    return Usage(console.err, args, within.why());
+  Draws draws(study, level, *seed);
   if (!draws.ready()) {
     Complain(console.err, "cannot obtain the memory to index level " + std::to_string(level));
     return 1;
@@ -39,7 +42,7 @@ int RunRandom(const Arguments& args, Console& console) {
   LineBlock block;
   Pattern P{};
   Answer answer{};
-  for (std::uint64_t i = 0; i < count; i++) {
+  for (std::uint64_t i = 0; i < *count && console.out; i++) {
     draws.Next(P, answer);
     char* line = block.Room(console.out);
     const int chars = PatternText(P.data(), line, shape.pieces);

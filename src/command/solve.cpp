@@ -79,50 +79,21 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
 }
 
 // The target of --to, or why it is none.
-std::string ReadTarget(Shape shape, const std::string& text, Target& target) {
-  Pattern T{};
-  std::string fault;
-  if (!ReadPatternList(text, T, fault, shape.pieces)) return fault;
-  return Describe(Target::Make(shape, T, target));
-}
-
-// The pattern of the command line's operands into P, and their number
-// (0 for none): a usage error's status, 1 for numbers that are no pattern,
-// or 0.
-int ReadOperands(const Arguments& args, Console& console, Shape shape, Pattern& P, std::size_t& numbers) {
-  std::string out_of_range;  // the first number beyond 32 bits, why it is no pattern
-  for (const char* operand : args.operands) {
-    int value = 0;
-    NumberItem item;
-    const Item kind = ArgumentNumber(operand, value, item);
-    if (kind == Item::NotNumber) return Usage(console.err, args, item.Fault());
-    if (kind == Item::OutOfRange && out_of_range.empty()) out_of_range = item.Fault();
-    if (numbers < static_cast<std::size_t>(shape.pieces)) P[numbers] = kind == Item::Number ? value : 0;
-    numbers++;
-  }
-  if (numbers != 0 && numbers != static_cast<std::size_t>(shape.pieces))
-    return Usage(console.err, args, ExpectedNumbers(shape.pieces, numbers));
-  // A number beyond 32 bits is as much no pattern as 13 is: both status 1.
-  if (!out_of_range.empty()) {
-    Complain(console.err, out_of_range);
-    return 1;
-  }
-  if (numbers != 0) {
-    const PatternFault fault = FindFault(shape, P.data());
-    if (fault.fault != Fault::None) {
-      Complain(console.err, Describe(fault));
-      return 1;
-    }
-  }
-  return 0;
+Result<Target> ReadTarget(Shape shape, const std::string& text) {
+  const Result<Pattern> T = ReadPatternList(text, shape.pieces);
+  if (!T) return T.failure();
+  Target target(shape);
+  if (const PatternFault fault = Target::Make(shape, *T, target); fault.fault != Fault::None)
+    return Failure{Describe(fault)};
+  return target;
 }
 
 }  // namespace
 
 bool StartComplete(Study& study, Console& console) {
-  if (study.StartComplete() == StudyError::None) return true;
-  Complain(console.err, NoMemoryWords());
-  return false;
+  const Outcome started = study.StartComplete();
+  if (!started) Complain(console.err, started.why());
+  return started.ok();
 }
 
 TableChoice ChoiceOf(const Arguments& args) {
@@ -135,21 +106,20 @@ TableChoice ChoiceOf(const Arguments& args) {
 
 bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console) {
   TableReport report;
-  if (study.StartCompact(shape, ChoiceOf(args), report) != StudyError::None) {
-    Complain(console.err, NoMemoryWords(CompactBytes(shape)));
+  if (const Outcome started = study.StartCompact(shape, ChoiceOf(args), report); !started) {
+    Complain(console.err, started.why());
     return false;
   }
   for (const std::string& note : report.notes) Complain(console.err, note);
   return true;
 }
 
-int TableOptionsClash(const Arguments& args, Console& console) {
-  if (args.Has("--tables") && args.Has("--no-cache"))
-    return Usage(console.err, args, "--tables and --no-cache exclude each other");
+Outcome TableOptionsAgree(const Arguments& args) {
+  if (args.Has("--tables") && args.Has("--no-cache")) return Failure{"--tables and --no-cache exclude each other"};
   // A name that ends in a slash is a folder's: nothing is made for it.
   const std::string& path = args.Value("--tables");
-  if (args.Has("--tables") && (path.empty() || path.back() == '/')) return BadValue(console.err, args, "--tables");
-  return 0;
+  if (args.Has("--tables") && (path.empty() || path.back() == '/')) return WrongValue(args, "--tables");
+  return Done{};
 }
 
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
@@ -161,7 +131,7 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
   PatternLine line;
   std::streambuf& in = *console.in.rdbuf();
   int c = 0;
-  for (long long number = 1; ReadPatternLine(in, c, line, false, options.shape); number++) {
+  for (long long number = 1; console.out && ReadPatternLine(in, c, line, false, options.shape); number++) {
     if (line.kind == PatternLine::Bad) {
       Complain(console.err, "line " + std::to_string(number) + ": " + line.fault);
       status = 1;
@@ -177,29 +147,39 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 }
 
 int RunSolve(const Arguments& args, Console& console) {
-  if (const int status = TableOptionsClash(args, console)) return status;
+  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
   SolveOptions options;
-  if (const int status = ReadShape(args, console, options.shape)) return status;
+  const Result<Shape> read_shape = ReadShape(args);
+  if (!read_shape) return Usage(console.err, args, read_shape.why());
+  options.shape = *read_shape;
   const Shape shape = options.shape;
   options.all = args.Has("--all");
   options.count = args.Has("--count");
   options.target = Target(shape);
   if (args.Has("--to")) {
-    const std::string fault = ReadTarget(shape, args.Value("--to"), options.target);
-    if (!fault.empty()) return Usage(console.err, args, "--to: " + fault);
+    const Result<Target> target = ReadTarget(shape, args.Value("--to"));
+    if (!target) return Usage(console.err, args, "--to: " + target.why());
+    options.target = *target;
   }
-  Pattern P{};
-  std::size_t numbers = 0;
-  if (const int status = ReadOperands(args, console, shape, P, numbers)) return status;
+  const Result<OperandNumbers> numbers = ReadOperandNumbers(args.operands.data(), args.operands.size());
+  if (!numbers) return Usage(console.err, args, numbers.why());
+  const std::size_t count = numbers->count;
+  if (count != 0 && count != static_cast<std::size_t>(shape.pieces))
+    return Usage(console.err, args, ExpectedNumbers(shape.pieces, count));
+  const Result<Pattern> P = count == 0 ? Result<Pattern>(Pattern{}) : PatternOfOperands(*numbers, shape);
+  if (!P) {
+    Complain(console.err, P.why());
+    return 1;
+  }
   Study study;
   if (!StartAnswers(study, shape, args, console)) return 1;
   int status = 0;
-  if (numbers == 0) {
+  if (count == 0) {
     status = AnswerLines(study, options, console);
   } else {
     Batch batch;
     LineBlock block;
-    batch.P[batch.count++] = P;
+    batch.P[batch.count++] = *P;
     if (WriteAnswers(study, options, batch, block, console)) status = 1;
   }
   console.out.flush();

@@ -28,7 +28,8 @@ bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& con
 // The choice of table file that --tables and --no-cache make.
 TableChoice ChoiceOf(const Arguments& args);
 
-// A usage error's status when --tables and --no-cache are both given, else 0.
-int TableOptionsClash(const Arguments& args, Console& console);
+// Whether --tables and --no-cache agree: not both given, and a file's name
+// that is no folder's; else the usage problem.
+Outcome TableOptionsAgree(const Arguments& args);
 
 }  // namespace solver

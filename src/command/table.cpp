@@ -171,58 +171,57 @@ const OptionSpec* FindOption(const Arguments& args, const char* option) {
   return nullptr;
 }
 
-int OutOfRange(const Arguments& args, Console& console, const char* option, const std::string& needs) {
-  return Usage(console.err, args, std::string(option) + " must be " + needs + ", not " + Quoted(args.Value(option)));
+Failure OutOfRange(const Arguments& args, const char* option, const std::string& needs) {
+  return Failure{std::string(option) + " must be " + needs + ", not " + Quoted(args.Value(option))};
 }
 
 }  // namespace
 
-int BadValue(std::ostream& err, const Arguments& args, const char* option) {
+Failure WrongValue(const Arguments& args, const char* option) {
   const OptionSpec* entry = FindOption(args, option);
-  if (!entry) return Usage(err, args, std::string(option) + " is not right");
-  return Usage(err, args, std::string(option) + " must be " + Needs(*entry) + ", not " + Quoted(args.Value(option)));
+  if (!entry) return Failure{std::string(option) + " is not right"};
+  return OutOfRange(args, option, Needs(*entry));
 }
 
-int NumberValue(const Arguments& args, Console& console, const char* option, std::uint64_t& value) {
+int BadValue(std::ostream& err, const Arguments& args, const char* option) {
+  return Usage(err, args, WrongValue(args, option).why);
+}
+
+Result<std::uint64_t> NumberValue(const Arguments& args, const char* option, std::uint64_t fallback) {
   const OptionSpec* entry = FindOption(args, option);
-  if (!entry || !args.Has(option)) return 0;
+  if (!entry || !args.Has(option)) return fallback;
   std::uint64_t given = 0;
   if (!ArgumentUnsigned(args.Value(option).c_str(), given) || given < entry->low || given > entry->high)
-    return BadValue(console.err, args, option);
-  value = given;
-  return 0;
+    return WrongValue(args, option);
+  return given;
 }
 
-int ReadShape(const Arguments& args, Console& console, Shape& shape) {
-  std::uint64_t pieces = static_cast<std::uint64_t>(kClassic.pieces);
-  std::uint64_t window = static_cast<std::uint64_t>(kClassic.window);
-  if (const int status = NumberValue(args, console, "--pieces", pieces)) return status;
-  if (const int status = NumberValue(args, console, "--window", window)) return status;
-  shape = {static_cast<int>(pieces), static_cast<int>(window)};
-  if (ShapeFault(shape).empty()) return 0;
+Result<Shape> ReadShape(const Arguments& args) {
+  const Result<std::uint64_t> pieces = NumberValue(args, "--pieces", static_cast<std::uint64_t>(kClassic.pieces));
+  if (!pieces) return pieces.failure();
+  const Result<std::uint64_t> window = NumberValue(args, "--window", static_cast<std::uint64_t>(kClassic.window));
+  if (!window) return window.failure();
+  const Shape shape = {static_cast<int>(*pieces), static_cast<int>(*window)};
+  if (IsShape(shape)) return shape;
   const std::string range = "a number from 2 to " + std::to_string(shape.pieces - 1);
   if (args.Has("--window"))
-    return OutOfRange(args, console, "--window", range + " for " + std::to_string(shape.pieces) + " pieces");
-  return Usage(console.err, args,
-               "--pieces " + std::to_string(shape.pieces) + " needs --window, " + range + " (6 is too wide)");
+    return OutOfRange(args, "--window", range + " for " + std::to_string(shape.pieces) + " pieces");
+  return Failure{"--pieces " + std::to_string(shape.pieces) + " needs --window, " + range + " (6 is too wide)"};
 }
 
-int ReadLevel(const Arguments& args, Console& console, Shape shape, int& level) {
-  level = -1;
-  if (!args.Has("--level")) return 0;
+Result<int> ReadLevel(const Arguments& args, Shape shape) {
+  if (!args.Has("--level")) return -1;
   std::uint64_t given = 0;
   const bool number = ArgumentUnsigned(args.Value("--level").c_str(), given);
-  if (shape == kClassic && (!number || given > static_cast<std::uint64_t>(kLevels)))
-    return BadValue(console.err, args, "--level");
+  if (shape == kClassic && (!number || given > static_cast<std::uint64_t>(kLevels))) return WrongValue(args, "--level");
   if (!number || given > static_cast<std::uint64_t>(kMostLevels))
-    return OutOfRange(args, console, "--level", "a number from 0 to " + std::to_string(kMostLevels));
-  level = static_cast<int>(given);
-  return 0;
+    return OutOfRange(args, "--level", "a number from 0 to " + std::to_string(kMostLevels));
+  return static_cast<int>(given);
 }
 
-int CheckLevel(const Arguments& args, Console& console, int level, int deepest) {
-  if (level <= deepest) return 0;
-  return OutOfRange(args, console, "--level", "a number from 0 to " + std::to_string(deepest) + " for this shape");
+Outcome CheckLevel(const Arguments& args, int level, int deepest) {
+  if (level <= deepest) return Done{};
+  return OutOfRange(args, "--level", "a number from 0 to " + std::to_string(deepest) + " for this shape");
 }
 
 }  // namespace solver

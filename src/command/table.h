@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pattern/result.h"
 #include "pattern/shape.h"
 
 // The table of commands: each command's name, synopsis, help and options,
@@ -83,21 +84,24 @@ int Usage(std::ostream& err, const std::string& problem);
 int Usage(std::ostream& err, const Arguments& args, const std::string& problem);
 
 // An option's value that is not what it needs: "--level must be a number
-// from 0 to 15, not "16"".
+// from 0 to 15, not "16"", and as a usage error.
+Failure WrongValue(const Arguments& args, const char* option);
 int BadValue(std::ostream& err, const Arguments& args, const char* option);
 
-// The value of a number option, read into value when it is given and in its
-// range (else value is left as it is); returns a usage error's status, or 0.
-int NumberValue(const Arguments& args, Console& console, const char* option, std::uint64_t& value);
+// The readers of typed options: a value, or the problem for the command's
+// usage error (Usage above).
 
-// The shape of --pieces and --window, the classic one unless given; returns
-// a usage error's status, or 0.
-int ReadShape(const Arguments& args, Console& console, Shape& shape);
+// The value of a number option when it is given and in its range, else
+// fallback when it is not given.
+Result<std::uint64_t> NumberValue(const Arguments& args, const char* option, std::uint64_t fallback);
 
-// --level K for a shape; beyond the 15 levels of the classic shape, or
-// beyond the deepest level of another once its table tells it, a usage
-// error. -1 when not given.
-int ReadLevel(const Arguments& args, Console& console, Shape shape, int& level);
-int CheckLevel(const Arguments& args, Console& console, int level, int deepest);
+// The shape of --pieces and --window, the classic one unless given.
+Result<Shape> ReadShape(const Arguments& args);
+
+// --level K for a shape, -1 when not given; beyond the 15 levels of the
+// classic shape, or (CheckLevel) beyond the deepest level of another once
+// its table tells it, a usage error.
+Result<int> ReadLevel(const Arguments& args, Shape shape);
+Outcome CheckLevel(const Arguments& args, int level, int deepest);
 
 }  // namespace solver

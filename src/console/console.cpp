@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,40 +27,32 @@ ConsoleInput::int_type ConsoleInput::underflow() {
   }
 }
 
-namespace {
-
-// Writes all of data to fd, or says why not and ends the process.
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, data, size);
+bool ConsoleOutput::WriteAll(const char* data, std::size_t size) {
+  while (size > 0 && error_ == 0) {
+    const ssize_t put = write(fd_, data, size);
     if (put >= 0) {
       data += put;
       size -= static_cast<std::size_t>(put);
     } else if (errno != EINTR) {
-      const std::string message = std::string(kProgram) + ": write error: " + std::strerror(errno) + "\n";
-      (void)!write(STDERR_FILENO, message.data(), message.size());
-      std::_Exit(1);
+      error_ = errno;
     }
   }
+  return error_ == 0;
 }
 
-}  // namespace
-
-void ConsoleOutput::Drain() {
-  WriteAll(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
+bool ConsoleOutput::Drain() {
+  const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
   setp(buffer_, buffer_ + sizeof buffer_);
+  return written;
 }
 
 ConsoleOutput::int_type ConsoleOutput::overflow(int_type c) {
-  Drain();
+  if (!Drain()) return traits_type::eof();
   if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
   return traits_type::not_eof(c);
 }
 
-int ConsoleOutput::sync() {
-  Drain();
-  return 0;
-}
+int ConsoleOutput::sync() { return Drain() ? 0 : -1; }
 
 std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
   const auto room = epptr() - pptr();
@@ -70,14 +61,28 @@ std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
     pbump(static_cast<int>(n));
     return n;
   }
-  Drain();
+  if (!Drain()) return 0;
   if (n >= static_cast<std::streamsize>(sizeof buffer_)) {
-    WriteAll(fd_, s, static_cast<std::size_t>(n));
+    if (!WriteAll(s, static_cast<std::size_t>(n))) return 0;
   } else {
     std::memcpy(pptr(), s, static_cast<std::size_t>(n));
     pbump(static_cast<int>(n));
   }
   return n;
+}
+
+int EndConsole(std::ostream& out, const ConsoleInput& input, const ConsoleOutput& output, std::ostream& err,
+               int status) {
+  out.flush();
+  if (output.error() != 0) {
+    Complain(err, std::string("write error: ") + std::strerror(output.error()));
+    status = 1;
+  }
+  if (input.error() != 0) {
+    Complain(err, std::string("read error: ") + std::strerror(input.error()));
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace solver

@@ -35,13 +35,16 @@ class ConsoleInput : public std::streambuf {
 };
 
 // Output is kept in a block and written when the block is full or the stream
-// is flushed. A write that fails is reported on standard error ("solver:
-// write error: ...") and ends the process at once with status 1.
+// is flushed. Once a write fails, nothing more is written: the stream goes
+// bad, so that a face stops making output, and error() keeps why, for the
+// program to say ("solver: write error: ...") as it ends with status 1.
 class ConsoleOutput : public std::streambuf {
  public:
   // The buffer is filled by the stream.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
   explicit ConsoleOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  // errno of the write that failed, 0 if none did.
+  int error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -49,10 +52,18 @@ class ConsoleOutput : public std::streambuf {
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
-  void Drain();
+  // Whether all of it is written; once a write fails, nothing is.
+  bool WriteAll(const char* data, std::size_t size);
+  bool Drain();
 
   int fd_;
+  int error_ = 0;
   char buffer_[1 << 16];
 };
+
+// The end of a run on the console: flushes out and says every read and
+// write that failed; returns the run's status, or 1 if one did.
+int EndConsole(std::ostream& out, const ConsoleInput& input, const ConsoleOutput& output, std::ostream& err,
+               int status);
 
 }  // namespace solver

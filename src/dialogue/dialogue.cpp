@@ -41,7 +41,8 @@ void Dialogue(Study& study, std::istream& in, std::ostream& out, std::ostream& e
   bool Goal = false;
   Pattern End = kSolved;
   int choise = 0;
-  for (;;) {
+  // Once the output is lost, the dialogue ends.
+  while (out) {
     WritePrompt(out, list);
     NumberItem item;
     const Read r = ReadNumber(*in.rdbuf(), choise, item);

@@ -37,7 +37,7 @@ EMSCRIPTEN_KEEPALIVE int core_build() {
   const auto on_chunk = [&chunks] {
     if (++chunks % 10 == 0) page_progress(chunks);
   };
-  if (built.StartCompactAt(solver::kClassic, "", report, on_chunk) != solver::StudyError::None) return 1;
+  if (!built.StartCompactAt(solver::kClassic, "", report, on_chunk)) return 1;
   study = &built;
   return 0;
 }

@@ -12,7 +12,7 @@ int ApplyMoves(Shape shape, Pattern& P, const char* moves, int count, Pattern* s
       Reverse(shape, P.data(), m);
     if (steps) steps[i] = P;
   }
-  return -1;
+  return count;
 }
 
 }  // namespace solver

@@ -2,16 +2,6 @@
 
 namespace solver {
 
-std::string ShapeFault(Shape shape) {
-  if (shape.pieces < kFewestPieces || shape.pieces > kMostPieces)
-    return "a shape has " + std::to_string(kFewestPieces) + " to " + std::to_string(kMostPieces) + " pieces, not " +
-           std::to_string(shape.pieces);
-  if (shape.window < 2 || shape.window > shape.pieces - 1)
-    return "a window of " + std::to_string(shape.pieces) + " pieces is 2 to " + std::to_string(shape.pieces - 1) +
-           ", not " + std::to_string(shape.window);
-  return "";
-}
-
 int MoveOfChar(Shape shape, char c) {
   int m = 0;
   if (c >= '1' && c <= '9')

@@ -32,9 +32,12 @@ inline constexpr int kFactorial[kMostPieces] = {1,    1,     2,      6,       24
 // The patterns with 1 first, (N - 1)!: their ranks are 0 to this less one.
 constexpr int RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
 
-// Why pieces and window make no shape ("" when they do): 4 to 13 pieces, a
-// window of 2 to one less than the pieces.
-std::string ShapeFault(Shape shape);
+// Whether pieces and window make a shape: 4 to 13 pieces, a window of 2 to
+// one less than the pieces.
+constexpr bool IsShape(Shape shape) {
+  return shape.pieces >= kFewestPieces && shape.pieces <= kMostPieces && shape.window >= 2 &&
+         shape.window <= shape.pieces - 1;
+}
 
 // The character of move m: '1' to '9', then 'a', 'b', 'c' for moves 10 to
 // 12, so that every move is one character and no string reads two ways.

@@ -16,38 +16,36 @@ namespace solver {
 // takes its flags through fcntl's variable arguments.
 // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,cppcoreguidelines-pro-type-vararg)
 
-bool ParseListen(const std::string& text, ListenAddress& address) {
+Result<ListenAddress> ParseListen(const std::string& text) {
+  const Failure not_address{"not HOST:PORT"};
   const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
+  if (colon == std::string::npos || colon == 0) return not_address;
   std::string host = text.substr(0, colon);
   const std::string port = text.substr(colon + 1);
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-  if (std::stoi(port) > 65535) return false;
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return not_address;
+  if (std::stoi(port) > 65535) return not_address;
   if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') return false;
+    if (host.size() < 3 || host.back() != ']') return not_address;
     host = host.substr(1, host.size() - 2);
   } else if (host.find(':') != std::string::npos) {
-    return false;  // an IPv6 address goes in brackets
+    return not_address;  // an IPv6 address goes in brackets
   }
-  address = {host, port};
-  return true;
+  return ListenAddress{host, port};
 }
 
-int OpenListener(const ListenAddress& address, int backlog, std::string& fault) {
+Result<int> OpenListener(const ListenAddress& address, int backlog) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (const int error = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found)) {
-    fault = gai_strerror(error);
-    return -1;
-  }
-  int listener = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  if (const int error = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found))
+    return Failure{gai_strerror(error)};
+  const int listener = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
   if (listener < 0) {
-    fault = std::strerror(errno);
+    const Failure fault{std::strerror(errno)};
     freeaddrinfo(found);
-    return -1;
+    return fault;
   }
   // A server restarted at once may bind again while old connections wait out
   // their close; SO_REUSEADDR allows no second listener on the port, and
@@ -56,9 +54,10 @@ int OpenListener(const ListenAddress& address, int backlog, std::string& fault) 
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   if (bind(listener, found->ai_addr, found->ai_addrlen) != 0 || listen(listener, backlog) != 0 ||
       fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK) != 0) {
-    fault = std::strerror(errno);
+    const Failure fault{std::strerror(errno)};
     close(listener);
-    listener = -1;
+    freeaddrinfo(found);
+    return fault;
   }
   freeaddrinfo(found);
   return listener;

@@ -19,13 +19,17 @@ namespace solver {
 namespace {
 
 int RunServe(const Arguments& args, Console& console) {
-  if (const int status = TableOptionsClash(args, console)) return status;
+  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
   ServeOptions options;
   if (args.Has("--listen")) {
     options.where = args.Value("--listen");
-    if (!ParseListen(options.where, options.address)) return BadValue(console.err, args, "--listen");
+    const Result<ListenAddress> address = ParseListen(options.where);
+    if (!address) return BadValue(console.err, args, "--listen");
+    options.address = *address;
   }
-  if (const int status = ReadShape(args, console, options.shape)) return status;
+  const Result<Shape> shape = ReadShape(args);
+  if (!shape) return Usage(console.err, args, shape.why());
+  options.shape = *shape;
   options.tables = ChoiceOf(args);
   return Serve(options, console.out, console.err);
 }
@@ -42,6 +46,5 @@ int main(int argc, char** argv) {
   std::vector<const char*> args = {"serve"};
   for (int i = 1; i < argc; i++) args.push_back(argv[i]);
   const int status = solver::RunCommand(static_cast<int>(args.size()), args.data(), in, out, std::cerr, false);
-  out.flush();
-  return status;
+  return solver::EndConsole(out, input, output, std::cerr, status);
 }

@@ -202,17 +202,17 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   std::signal(SIGPIPE, SIG_IGN);
 
   // Bound first, so that a port in use fails before the build.
-  std::string fault;
-  const int listener = OpenListener(options.address, kBacklog, fault);
-  if (listener < 0) {
-    Complain(err, "cannot listen on " + options.where + ": " + fault);
+  const Result<int> listening = OpenListener(options.address, kBacklog);
+  if (!listening) {
+    Complain(err, "cannot listen on " + options.where + ": " + listening.why());
     return 1;
   }
+  const int listener = *listening;
   const auto start = std::chrono::steady_clock::now();
   Study study;
   TableReport report;
-  if (study.StartCompact(options.shape, options.tables, report) != StudyError::None) {
-    Complain(err, NoMemoryWords(CompactBytes(options.shape)));
+  if (const Outcome started = study.StartCompact(options.shape, options.tables, report); !started) {
+    Complain(err, started.why());
     close(listener);
     return 1;
   }
@@ -250,11 +250,13 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   out << "listening on http://" << BoundAddress(listener) << "/" << std::endl;
+  // Whoever started the server learns its address from that line: without
+  // it, the server ends (its write error is told as the program ends).
   int signal = 0;
-  sigwait(&stop, &signal);
+  if (out) sigwait(&stop, &signal);
   server.guard.Stop();
   MHD_stop_daemon(daemon);
-  return 0;
+  return out ? 0 : 1;
 }
 
 }  // namespace solver

@@ -16,15 +16,23 @@ Study::~Study() {
   ReleaseTables(tables_);
 }
 
-StudyError Study::Start() {
+namespace {
+
+Failure NoMemory(std::size_t bytes) {
+  return Failure{"cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables"};
+}
+
+}  // namespace
+
+Outcome Study::Start() {
   table_.reset();
   ReleaseTables(tables_);
   shape_ = kClassic;
-  if (!ObtainTables(tables_)) return StudyError::NoMemory;
+  if (!ObtainTables(tables_)) return NoMemory(kStudyBytes);
   Seed(tables_, kSolved.data());
   level_size_[0] = 1;
   levels_ = 0;
-  return StudyError::None;
+  return Done{};
 }
 
 namespace {
@@ -36,11 +44,11 @@ std::string DefaultPath(Shape shape, const TableChoice& choice) {
 
 }  // namespace
 
-StudyError Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk) {
+Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk) {
   return StartCompactAt(shape, DefaultPath(shape, choice), report, on_chunk);
 }
 
-StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk) {
+Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk) {
   report = TableReport{};
   table_.reset();
   shape_ = shape;
@@ -52,7 +60,7 @@ StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableRepo
   // thousands.
   constexpr std::size_t kHuge = std::size_t{2} << 20;
   built_.reset(static_cast<std::uint8_t*>(static_cast<void*>(Zeroed((bytes + 2 * kHuge) / 8))));
-  if (!built_) return StudyError::NoMemory;
+  if (!built_) return NoMemory(CompactBytes(shape));
   void* aligned = built_.get();
   std::size_t room = bytes + 2 * kHuge;
   auto* cells = static_cast<std::uint8_t*>(std::align(kHuge, bytes, aligned, room));
@@ -63,7 +71,7 @@ StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableRepo
     if (load.found == TableFound::Loaded) {
       report.loaded = true;
       table_ = DistancesOf(shape, cells);
-      return StudyError::None;
+      return Done{};
     }
     if (load.found == TableFound::Damaged)
       note("the table file " + path + " cannot be used (" + load.why + "); it is built again");
@@ -79,7 +87,7 @@ StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableRepo
   Tables bitmaps{};
   if (!ObtainBitmaps(bitmaps, shape)) {
     built_.reset();
-    return StudyError::NoMemory;
+    return NoMemory(CompactBytes(shape));
   }
   Seed(bitmaps, Solved(shape).data());
   level_size_[0] = 1;
@@ -98,17 +106,17 @@ StudyError Study::StartCompactAt(Shape shape, const std::string& path, TableRepo
   table_ = DistancesOf(shape, cells);
   // A table that cannot be written costs only the file.
   if (!path.empty() && !left_alone) {
-    std::string why;
-    report.saved = SaveTable(path, shape, cells, level_size_, levels_, why);
-    if (!report.saved) note("cannot write the table file " + path + ": " + why + "; the answers come from memory");
+    const Outcome saved = SaveTable(path, shape, cells, level_size_, levels_);
+    report.saved = saved.ok();
+    if (!saved) note("cannot write the table file " + path + ": " + saved.why() + "; the answers come from memory");
   }
-  return StudyError::None;
+  return Done{};
 }
 
-StudyError Study::StartComplete() {
-  const StudyError error = Start();
-  if (error == StudyError::None) BuildAll();
-  return error;
+Outcome Study::StartComplete() {
+  Outcome started = Start();
+  if (started) BuildAll();
+  return started;
 }
 
 int Study::BuildLevel(const OnChunk& on_chunk) {
@@ -323,7 +331,7 @@ void Study::EachPattern(int level, const EachListed& each) const {
     const int d = DistanceOf(r);
     if (d >= 0 && (level < 0 || d == level)) {
       answer.distance = Moves(r, answer.moves);
-      each(P, changed, answer);
+      if (!each(P, changed, answer)) return;
       changed = shape_.pieces;
     }
     if (r + 1 < ranks) changed = std::min(changed, NextInRankOrder(shape_, P.data()));

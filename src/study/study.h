@@ -17,6 +17,7 @@
 #include "pattern/apply.h"
 #include "pattern/check.h"
 #include "pattern/pattern.h"
+#include "pattern/result.h"
 #include "pattern/target.h"
 #include "study/table_file.h"
 
@@ -38,8 +39,6 @@ constexpr std::size_t CompactBytes(Shape shape) {
   return CellBytes(shape) + 3 * sizeof(std::uint64_t) * static_cast<std::size_t>(WordsOf(shape));
 }
 constexpr std::size_t kCompactBytes = CompactBytes(kClassic);
-
-enum class StudyError { None, NoMemory };
 
 // The answer for a pattern: its distance and the moves that solve it, in the
 // order to apply them; or, for numbers that are no reachable pattern, why
@@ -97,19 +96,17 @@ class Study {
   Study& operator=(Study&&) = delete;
 
   // The classic shape's full tables, the move codes: obtains them and seeds
-  // the solved pattern; with NoMemory it holds nothing.
-  [[nodiscard]] StudyError Start();
+  // the solved pattern; when the memory cannot be had, it holds nothing.
+  Outcome Start();
   // Start, then every level.
-  [[nodiscard]] StudyError StartComplete();
+  Outcome StartComplete();
   // The distances of a shape, from which every answer but the pending
   // search is read the same: from its file (the choice's, by default the
   // cache's file for the shape), or built and written there, or built in
   // memory. on_chunk is called as each level's scan goes on.
-  [[nodiscard]] StudyError StartCompact(Shape shape, const TableChoice& choice, TableReport& report,
-                                        const OnChunk& on_chunk = {});
+  Outcome StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk = {});
   // The same from a path ("" for memory alone).
-  [[nodiscard]] StudyError StartCompactAt(Shape shape, const std::string& path, TableReport& report,
-                                          const OnChunk& on_chunk = {});
+  Outcome StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk = {});
 
   Shape shape() const { return shape_; }
 
@@ -159,8 +156,9 @@ class Study {
 
   // Every pattern the moves reach, in rank order, or those `level` moves
   // from solved (-1 for all): each(P, changed, answer), where the positions
-  // before `changed` hold what they held in the pattern given before.
-  using EachListed = std::function<void(const Pattern& P, int changed, const Answer& answer)>;
+  // before `changed` hold what they held in the pattern given before; until
+  // each returns false.
+  using EachListed = std::function<bool(const Pattern& P, int changed, const Answer& answer)>;
   void EachPattern(int level, const EachListed& each) const;
 
   // Makes the counts that random draws from a level read, ahead of the

@@ -55,15 +55,15 @@ std::uint64_t Checksum(const Header& /*header*/, const std::uint8_t* /*body*/) {
 #endif
 constexpr const char* kNoFiles = "this build keeps no table files (it was made without xxHash)";
 
-// Why a header that begins with the magic is not one of this program's for
-// this shape, or "": the first field that is wrong, by name.
-std::string HeaderFault(const Header& h, Shape shape) {
+// Whether a header that begins with the magic is one of this program's for
+// this shape; else the first field that is wrong, by name.
+Outcome CheckHeader(const Header& h, Shape shape) {
   auto wrong = [](const char* before, std::uint64_t is, const char* unit, std::uint64_t should) {
-    return before + std::to_string(is) + unit + ", not " + std::to_string(should);
+    return Failure{before + std::to_string(is) + unit + ", not " + std::to_string(should)};
   };
   const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
   if (h.version != kVersion) return wrong("format version ", h.version, "", kVersion);
-  if (h.byte_order != kByteOrder) return "written with another byte order";
+  if (h.byte_order != kByteOrder) return Failure{"written with another byte order"};
   if (h.pieces != static_cast<std::uint32_t>(shape.pieces))
     return wrong("made for ", h.pieces, " pieces", static_cast<std::uint64_t>(shape.pieces));
   if (h.move_width != static_cast<std::uint32_t>(shape.window))
@@ -80,8 +80,8 @@ std::string HeaderFault(const Header& h, Shape shape) {
   bool beyond = false;  // a level past the deepest holds something
   for (std::uint32_t d = h.levels + 1; d <= kMostLevels; d++) beyond = beyond || h.level_size[d] != 0;
   if (h.level_size[0] != 1 || beyond || sum > ranks || (shape == kClassic && sum != ranks))
-    return "its level sizes do not add up to all patterns";
-  return "";
+    return Failure{"its level sizes do not add up to all patterns"};
+  return Done{};
 }
 
 // Whether the cells of another shape than the classic one hold exactly the
@@ -136,26 +136,19 @@ bool HasMagic(int fd) {
 
 // Whether the file at path may be replaced: nothing is there, or a regular
 // file (not a link) that begins with the magic; else why not.
-bool Replaceable(const std::string& path, std::string& why) {
+Outcome Replaceable(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return true;
-    why = std::strerror(errno);
-    return false;
+    if (errno == ENOENT) return Done{};
+    return Failure{std::strerror(errno)};
   }
-  if (S_ISLNK(info.st_mode)) {
-    why = "it is a symbolic link, left as it is";
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    why = std::string("it is ") + KindOf(info.st_mode) + ", left as it is";
-    return false;
-  }
+  if (S_ISLNK(info.st_mode)) return Failure{"it is a symbolic link, left as it is"};
+  if (!S_ISREG(info.st_mode)) return Failure{std::string("it is ") + KindOf(info.st_mode) + ", left as it is"};
   const int fd = OpenToRead(path, O_NOFOLLOW);
   const bool ours = fd >= 0 && HasMagic(fd);
   if (fd >= 0) close(fd);
-  if (!ours) why = "it is not a table file of this program, left as it is";
-  return ours;
+  if (!ours) return Failure{"it is not a table file of this program, left as it is"};
+  return Done{};
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -216,7 +209,7 @@ TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size
   // A whole header names the shape it was made for before the size says
   // anything.
   if (head == sizeof header)
-    if (std::string why = HeaderFault(header, shape); !why.empty()) return {TableFound::Damaged, why};
+    if (const Outcome sound = CheckHeader(header, shape); !sound) return {TableFound::Damaged, sound.why()};
   if (size != FileBytes(shape))
     return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(FileBytes(shape))};
   if (ReadAt(fd, distances, CellBytes(shape), sizeof header) != CellBytes(shape))
@@ -264,12 +257,49 @@ TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distance
   return load;
 }
 
-bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size, int levels,
-               std::string& why) {
-  if (!kFiles) {
-    why = kNoFiles;
-    return false;
+namespace {
+
+// Writes the file through a temporary one in its folder: synced, then
+// renamed over path, so that a reader sees the old file or the new one.
+Outcome WriteTable(const std::string& path, const Header& header, const std::uint8_t* distances, std::size_t bytes) {
+  const std::string folder = Folder(path);
+  if (!MakeFolders(folder)) return Failure{std::strerror(errno)};
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return Failure{std::strerror(errno)};
+  // mkstemp makes it private; the table is for every reader.
+  errno = 0;
+  bool written =
+      fchmod(fd, 0644) == 0 && WriteAll(fd, &header, sizeof header) && WriteAll(fd, distances, bytes) && fsync(fd) == 0;
+  std::string why;
+  if (!written) why = std::strerror(errno == 0 ? EIO : errno);
+  if (close(fd) != 0 && written) {
+    written = false;
+    why = std::strerror(errno);
   }
+  if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    why = std::strerror(errno);
+  }
+  if (!written) {
+    unlink(temporary.c_str());
+    return Failure{why};
+  }
+  // The rename itself is durable once the folder is synced.
+  const int dir =
+      open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return Done{};
+}
+
+}  // namespace
+
+Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size,
+                  int levels) {
+  if (!kFiles) return Failure{kNoFiles};
   Header header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kVersion;
@@ -282,45 +312,9 @@ bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distanc
   for (int d = 0; d <= levels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
   header.body_bytes = CellBytes(shape);
   header.checksum = Checksum(header, distances);
-
   // What is at the path may have come since it was read.
-  if (!Replaceable(path, why)) return false;
-  const std::string folder = Folder(path);
-  if (!MakeFolders(folder)) {
-    why = std::strerror(errno);
-    return false;
-  }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  // mkstemp makes it private; the table is for every reader.
-  errno = 0;
-  bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, &header, sizeof header) &&
-                 WriteAll(fd, distances, CellBytes(shape)) && fsync(fd) == 0;
-  if (!written) why = std::strerror(errno == 0 ? EIO : errno);
-  if (close(fd) != 0 && written) {
-    written = false;
-    why = std::strerror(errno);
-  }
-  if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    why = std::strerror(errno);
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  // The rename itself is durable once the folder is synced.
-  const int dir =
-      open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  if (const Outcome replaceable = Replaceable(path); !replaceable) return replaceable;
+  return WriteTable(path, header, distances, CellBytes(shape));
 }
 
 }  // namespace solver

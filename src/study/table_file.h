@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pattern/result.h"
 #include "pattern/shape.h"
 
 // The distances kept in a file: a header naming the format, the shape, the
@@ -53,9 +54,9 @@ struct TableLoad {
                                   int& levels);
 
 // Writes the table into path unless something there may not be replaced;
-// false with the reason when it is not written, and then no file and no
-// temporary one is left behind.
-[[nodiscard]] bool SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size,
-                             int levels, std::string& why);
+// when it is not written, why not, and then no file and no temporary one is
+// left behind.
+Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size,
+                  int levels);
 
 }  // namespace solver

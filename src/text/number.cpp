@@ -4,7 +4,7 @@
 
 namespace solver {
 
-Item NumberItem::Result(int& value) const {
+Item NumberItem::Kind(int& value) const {
   if (other || !digits) return Item::NotNumber;
   const long long number = negative ? -magnitude : magnitude;
   if (number < INT_MIN || number > INT_MAX) return Item::OutOfRange;
@@ -16,7 +16,7 @@ std::string NumberItem::Fault() const {
   std::string item = Quoted(std::string(shown, length < kShownChars ? length : kShownChars));
   if (length > kShownChars) item.insert(item.size() - 1, "...");
   int value = 0;
-  if (Result(value) == Item::OutOfRange) return "number out of range (-2147483648 to 2147483647), got " + item;
+  if (Kind(value) == Item::OutOfRange) return "number out of range (-2147483648 to 2147483647), got " + item;
   return "expected a number, got " + item;
 }
 

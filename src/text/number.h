@@ -41,7 +41,7 @@ struct NumberItem {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   }
 
   // What the item is; for a Number, value holds it.
-  Item Result(int& value) const;
+  Item Kind(int& value) const;
 
   // Why the item is not a number, quoting it: "expected a number, got ..."
   // or "number out of range (...), got ...".

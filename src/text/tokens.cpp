@@ -20,7 +20,7 @@ Read ReadNumber(std::streambuf& in, int& value, NumberItem& item) {
     item.Add(static_cast<char>(c));
     c = in.snextc();
   }
-  return item.Result(value) == Item::Number ? Read::Number : Read::NotNumber;
+  return item.Kind(value) == Item::Number ? Read::Number : Read::NotNumber;
 }
 
 void SkipLine(std::streambuf& in) {
@@ -45,7 +45,7 @@ void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab)
     int value = 0;
     if (!numbers.fault.empty()) {
       // Only the first fault of a line is told.
-    } else if (item.Result(value) != Item::Number) {
+    } else if (item.Kind(value) != Item::Number) {
       numbers.fault = item.Fault();
     } else if (numbers.count < kMostPieces) {
       numbers.P[static_cast<std::size_t>(numbers.count)] = value;
@@ -54,11 +54,16 @@ void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab)
   }
 }
 
-std::string CountFault(const Numbers& numbers, int pieces) {
-  if (!numbers.fault.empty()) return numbers.fault;
-  if (numbers.count != static_cast<std::uint64_t>(pieces)) return ExpectedNumbers(pieces, numbers.count);
-  return "";
+namespace {
+
+// Whether the numbers of a line are as many as the pieces.
+Outcome CountNumbers(const Numbers& numbers, int pieces) {
+  if (!numbers.fault.empty()) return Failure{numbers.fault};
+  if (numbers.count != static_cast<std::uint64_t>(pieces)) return Failure{ExpectedNumbers(pieces, numbers.count)};
+  return Done{};
 }
+
+}  // namespace
 
 bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab, Shape shape) {
   c = in.sbumpc();
@@ -68,11 +73,14 @@ bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at
     line.kind = PatternLine::Skipped;
     return true;
   }
-  line.fault = CountFault(line.numbers, shape.pieces);
-  // The numbers past the shape's pieces are 0 in a pattern of fewer.
-  if (line.fault.empty())
+  const Outcome counted = CountNumbers(line.numbers, shape.pieces);
+  if (counted) {
+    // The numbers past the shape's pieces are 0 in a pattern of fewer.
     for (int i = shape.pieces; i < kMostPieces; i++) line.numbers.P[static_cast<std::size_t>(i)] = 0;
-  if (line.fault.empty()) line.fault = Describe(FindFault(shape, line.numbers.P.data()));
+    line.fault = Describe(FindFault(shape, line.numbers.P.data()));
+  } else {
+    line.fault = counted.why();
+  }
   line.kind = line.fault.empty() ? PatternLine::Good : PatternLine::Bad;
   return true;
 }
@@ -81,7 +89,30 @@ Item ArgumentNumber(const char* arg, int& value, NumberItem& item) {
   item = NumberItem{};
   for (const char* c = arg; *c; c++) item.Add(*c);
   if (item.length == 0) return Item::NotNumber;
-  return item.Result(value);
+  return item.Kind(value);
+}
+
+Result<OperandNumbers> ReadOperandNumbers(const char* const* args, std::size_t count) {
+  OperandNumbers numbers;
+  for (std::size_t i = 0; i < count; i++) {
+    int value = 0;
+    NumberItem item;
+    const Item kind = ArgumentNumber(args[i], value, item);
+    if (kind == Item::NotNumber) return Failure{item.Fault()};
+    if (kind == Item::OutOfRange && numbers.out_of_range.empty()) numbers.out_of_range = item.Fault();
+    if (i < static_cast<std::size_t>(kMostPieces)) numbers.P[i] = kind == Item::Number ? value : 0;
+    numbers.count++;
+  }
+  return numbers;
+}
+
+Result<Pattern> PatternOfOperands(const OperandNumbers& numbers, Shape shape) {
+  if (!numbers.out_of_range.empty()) return Failure{numbers.out_of_range};
+  Pattern P = numbers.P;
+  for (int i = shape.pieces; i < kMostPieces; i++) P[static_cast<std::size_t>(i)] = 0;
+  const PatternFault fault = FindFault(shape, P.data());
+  if (fault.fault != Fault::None) return Failure{Describe(fault)};
+  return P;
 }
 
 bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
@@ -102,12 +133,13 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
   return true;
 }
 
-bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault, int pieces) {
+Result<Pattern> ReadPatternList(const std::string& text, int pieces) {
   // Numbers split by one comma or by blanks, or both; blanks around the
   // list are dropped. A comma with no number before or after it is an
   // empty item.
+  Pattern P{};
   std::size_t count = 0;
-  fault.clear();
+  std::string fault;
   std::size_t at = 0;
   auto skip_blanks = [&] {
     while (at < text.size() && IsBlank(text[at])) at++;
@@ -139,7 +171,8 @@ bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault, in
     }
   }
   if (fault.empty() && count != static_cast<std::size_t>(pieces)) fault = ExpectedNumbers(pieces, count);
-  return fault.empty();
+  if (!fault.empty()) return Failure{fault};
+  return P;
 }
 
 }  // namespace solver

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pattern/pattern.h"
+#include "pattern/result.h"
 #include "text/number.h"
 
 // The one tokenizer of the program's input: the dialogue's numbers, the lines
@@ -43,10 +44,6 @@ struct Numbers {
 };
 void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab);
 
-// Why a line that read as numbers is no pattern of the shape's pieces, or ""
-// when it is one.
-std::string CountFault(const Numbers& numbers, int pieces = kPositions);
-
 // One line of input read as a pattern: Skipped when blank or a comment; Bad
 // with the reason when not twelve numbers that form a reachable pattern. The
 // line's fields after the first tab, if any, are read by the caller from c on.
@@ -63,14 +60,31 @@ bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at
 // A whole argument as a number: Item::Number with value set, or why not.
 Item ArgumentNumber(const char* arg, int& value, NumberItem& item);
 
+// Arguments read as a pattern's numbers: how many there are, the first
+// kMostPieces of them (0 for one beyond 32 bits), and why the first one
+// beyond 32 bits is no pattern's ("" if none is).
+struct OperandNumbers {
+  Pattern P{};
+  std::size_t count = 0;
+  std::string out_of_range;
+};
+
+// The arguments as numbers, or why the first that is no number is not: a
+// usage error, where a number beyond 32 bits is as much no pattern as 13.
+Result<OperandNumbers> ReadOperandNumbers(const char* const* args, std::size_t count);
+
+// The pattern of the shape that as many numbers as its pieces make, or why
+// they make none: a number beyond 32 bits, or the pattern's fault.
+Result<Pattern> PatternOfOperands(const OperandNumbers& numbers, Shape shape);
+
 // A whole argument as a number from 0 to 2^64 - 1, in the one syntax of
 // every number: an optional sign, then digits.
 bool ArgumentUnsigned(const char* arg, std::uint64_t& value);
 
 // Twelve numbers, each split from the next by one comma or by blanks (or a
 // comma with blanks around it), as solve --to and the API take a pattern; an
-// empty item, as in "1,,2" or a comma at either end, is refused. fault says
-// why not when it returns false.
-bool ReadPatternList(const std::string& text, Pattern& P, std::string& fault, int pieces = kPositions);
+// empty item, as in "1,,2" or a comma at either end, is refused. The
+// pattern's other positions are 0.
+Result<Pattern> ReadPatternList(const std::string& text, int pieces = kPositions);
 
 }  // namespace solver

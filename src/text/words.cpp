@@ -35,8 +35,4 @@ std::string ExpectedNumbers(int pieces, std::uint64_t got) {
   return "expected " + std::to_string(pieces) + " numbers, got " + std::to_string(got);
 }
 
-std::string NoMemoryWords(std::size_t bytes) {
-  return "cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables";
-}
-
 }  // namespace solver

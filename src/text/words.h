@@ -21,8 +21,4 @@ std::string DescribeMoves(const std::string& moves, Shape shape = kClassic);
 // "expected 12 numbers, got 11".
 std::string ExpectedNumbers(int pieces, std::uint64_t got);
 
-// Why the tables cannot be had: the full ones, or the compact one with the
-// bitmaps it is built with.
-std::string NoMemoryWords(std::size_t bytes = kStudyBytes);
-
 }  // namespace solver

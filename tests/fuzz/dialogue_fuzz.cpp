@@ -25,7 +25,7 @@ solver::Study* study = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   study = new solver::Study();  // held until the fuzzer exits
-  if (study->StartComplete() != solver::StudyError::None) std::abort();
+  if (!study->StartComplete()) std::abort();
   return 0;
 }
 

@@ -26,7 +26,7 @@ solver::Study* study = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   study = new solver::Study();  // held until the fuzzer exits
   solver::TableReport report;
-  if (study->StartCompactAt(solver::kClassic, "", report) != solver::StudyError::None) std::abort();
+  if (!study->StartCompactAt(solver::kClassic, "", report)) std::abort();
   return 0;
 }
 
