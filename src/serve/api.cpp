@@ -54,7 +54,7 @@ Result<Pattern> PatternParameter(Shape shape, const Parameters& parameters, cons
     if (fallback) return *fallback;
     return Failure{std::string(name) + " is missing"};
   }
-  const Result<Pattern> P = ReadPatternList(given->value, shape.pieces);
+  Result<Pattern> P = ReadPatternList(given->value, shape.pieces);
   if (!P) return Failure{std::string(name) + ": " + P.why()};
   const PatternFault fault = FindFault(shape, P->data());
   if (fault.fault != Fault::None) return Failure{std::string(name) + ": " + Describe(fault)};
@@ -97,7 +97,7 @@ Result<Shape> ShapeParameter(const Parameters& parameters) {
 // The shape of the request, which must be the one the server holds the
 // tables of.
 Result<Shape> ServedShape(const Study& study, const Parameters& parameters) {
-  const Result<Shape> shape = ShapeParameter(parameters);
+  Result<Shape> shape = ShapeParameter(parameters);
   if (shape && *shape != study.shape())
     return Failure{"this server answers " + ShapeText(study.shape()) + ", not " + ShapeText(*shape) +
                    " (solver serve --pieces " + std::to_string(shape->pieces) + " --window " +
@@ -220,9 +220,9 @@ Result<Json> Levels(const Study& study, const Parameters& parameters) {
 
 // A path's handler and the parameters it takes.
 struct Route {
-  const char* path;
+  const char* path = "";
   std::initializer_list<const char*> names;
-  Result<Json> (*answer)(const Study& study, const Parameters& parameters);
+  Result<Json> (*answer)(const Study& study, const Parameters& parameters) = nullptr;
 };
 
 Result<Json> ApplyOf(const Study& /*study*/, const Parameters& parameters) { return Apply(parameters); }

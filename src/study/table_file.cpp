@@ -313,7 +313,7 @@ Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* dist
   header.body_bytes = CellBytes(shape);
   header.checksum = Checksum(header, distances);
   // What is at the path may have come since it was read.
-  if (const Outcome replaceable = Replaceable(path); !replaceable) return replaceable;
+  if (Outcome replaceable = Replaceable(path); !replaceable) return replaceable;
   return WriteTable(path, header, distances, CellBytes(shape));
 }
 

@@ -133,13 +133,28 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
   return true;
 }
 
+namespace {
+
+// Puts a list's item at position count of P when it is a number; else why
+// it is none.
+Outcome TakeItem(const std::string& item, std::size_t count, int pieces, Pattern& P) {
+  int value = 0;
+  NumberItem number;
+  if (item.find('\0') != std::string::npos || ArgumentNumber(item.c_str(), value, number) != Item::Number)
+    return Failure{number.Fault()};
+  if (count < static_cast<std::size_t>(pieces)) P[count] = value;
+  return Done{};
+}
+
+}  // namespace
+
 Result<Pattern> ReadPatternList(const std::string& text, int pieces) {
   // Numbers split by one comma or by blanks, or both; blanks around the
   // list are dropped. A comma with no number before or after it is an
-  // empty item.
+  // empty item. Only the first fault is told.
   Pattern P{};
   std::size_t count = 0;
-  std::string fault;
+  Outcome listed = Done{};
   std::size_t at = 0;
   auto skip_blanks = [&] {
     while (at < text.size() && IsBlank(text[at])) at++;
@@ -148,16 +163,7 @@ Result<Pattern> ReadPatternList(const std::string& text, int pieces) {
   while (at < text.size() || count == 0) {
     std::size_t end = at;
     while (end < text.size() && text[end] != ',' && !IsBlank(text[end])) end++;
-    const std::string item = text.substr(at, end - at);
-    int value = 0;
-    NumberItem number;
-    if (!fault.empty()) {
-      // Only the first fault is told.
-    } else if (item.find('\0') != std::string::npos || ArgumentNumber(item.c_str(), value, number) != Item::Number) {
-      fault = number.Fault();
-    } else if (count < static_cast<std::size_t>(pieces)) {
-      P[count] = value;
-    }
+    if (listed) listed = TakeItem(text.substr(at, end - at), count, pieces, P);
     count++;
     at = end;
     skip_blanks();
@@ -165,13 +171,13 @@ Result<Pattern> ReadPatternList(const std::string& text, int pieces) {
       at++;
       skip_blanks();
       if (at == text.size()) {
-        if (fault.empty()) fault = "expected a number, got \"\"";
+        if (listed) listed = Failure{"expected a number, got \"\""};
         count++;
       }
     }
   }
-  if (fault.empty() && count != static_cast<std::size_t>(pieces)) fault = ExpectedNumbers(pieces, count);
-  if (!fault.empty()) return Failure{fault};
+  if (listed && count != static_cast<std::size_t>(pieces)) listed = Failure{ExpectedNumbers(pieces, count)};
+  if (!listed) return listed.failure();
   return P;
 }
 
