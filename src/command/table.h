@@ -62,11 +62,11 @@ struct CommandSpec {
 inline const OptionSpec kTablesOption = {"--tables", "FILE", "a file name"};
 inline const OptionSpec kNoCacheOption = {"--no-cache", nullptr, ""};
 // The shape's, which every command takes.
-inline const OptionSpec kPiecesOption = {"--pieces", "N", "", 4, 13};
-inline const OptionSpec kWindowOption = {"--window", "W", "", 2, 12};
+inline const OptionSpec kPiecesOption = {"--pieces", "N", "", kFewestPieces, kMostPieces};
+inline const OptionSpec kWindowOption = {"--window", "W", "", 2, kMostPieces - 1};
 // A distance from solved: up to 15 for the classic shape, up to the
 // deepest level of another (which only its table tells).
-inline const OptionSpec kLevelOption = {"--level", "K", "", 0, 15};
+inline const OptionSpec kLevelOption = {"--level", "K", "", 0, kClassicLevels};
 
 const std::vector<CommandSpec>& Commands();
 

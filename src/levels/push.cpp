@@ -11,10 +11,8 @@ namespace solver {
 
 namespace {
 
-// Moves 3 to 6 leave the rank digits of positions 1 and 2 alone, so they
-// never take a rank out of its block of 9! ranks; only moves 1 and 2 cross
-// from one block to another. Threads own whole blocks of child ranks.
-constexpr int kBlockRanks = 362880;  // 9!
+// Threads own whole blocks of child ranks, which moves 3 to 6 never leave.
+constexpr int kBlockRanks = OwnedRanks(kClassic);  // 9!
 constexpr int kRankBlocks = kRanks / kBlockRanks;
 static_assert(kBlockRanks % 64 == 0, "a block is whole bitmap words");
 

@@ -111,7 +111,7 @@ int PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, i
 }  // namespace
 
 int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  const int block_ranks = kFactorial[tables.shape.pieces - 3];
+  const int block_ranks = OwnedRanks(tables.shape);
   const int blocks = tables.ranks / block_ranks;
   if (block_ranks % 64 != 0) threads = 1;
   std::atomic<int> count{0};

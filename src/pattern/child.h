@@ -14,8 +14,20 @@ namespace solver {
 // Rank weight of the block's last digit, (6 - m)!, and the number of values
 // the block can take, (12 - m)! / (6 - m)!; constants, so that the divisions
 // below compile to multiplications.
-constexpr int kBlockWeight[kMoves + 1] = {0, 120, 24, 6, 2, 1, 1};
-constexpr int kBlocks[kMoves + 1] = {0, 332640, 151200, 60480, 20160, 5040, 720};
+struct ClassicBlocks {
+  int weight[kMoves + 1];
+  int count[kMoves + 1];
+};
+inline constexpr ClassicBlocks kClassicBlocks = [] {
+  ClassicBlocks blocks{};
+  for (int m = 1; m <= kMoves; m++) {
+    blocks.weight[m] = BlockWeight(kClassic, m);
+    blocks.count[m] = BlockCount(kClassic, m);
+  }
+  return blocks;
+}();
+inline constexpr const int (&kBlockWeight)[kMoves + 1] = kClassicBlocks.weight;
+inline constexpr const int (&kBlocks)[kMoves + 1] = kClassicBlocks.count;
 
 struct ChildSteps {
   // delta[m][block]: child rank minus parent rank, 2.3 MB in all.

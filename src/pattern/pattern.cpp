@@ -8,8 +8,6 @@
 
 namespace solver {
 
-const int J[kPositions] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800};
-
 namespace {
 
 // The rank of the first `pieces` values of P among the patterns of that many.
@@ -54,22 +52,16 @@ inline void PatternOfRank(int N, int* P, int pieces) {
 int Num(const int* P) { return RankOf(P, kPositions); }
 
 void Pat(int N, int* P) {
-  assert(N >= 0 && N < J[11] * 12);
+  assert(N >= 0 && N < kFactorial[kPositions - 1] * kPositions);
   PatternOfRank(N, P, kPositions);
 }
 
 void move(int* P, int n) {
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < kWindow / 2; i++) {
     int t = P[n + i];
-    P[n + i] = P[n + 5 - i];
-    P[n + 5 - i] = t;
+    P[n + i] = P[n + kWindow - 1 - i];
+    P[n + kWindow - 1 - i] = t;
   }
-}
-
-Pattern Solved(Shape shape) {
-  Pattern P{};
-  for (int i = 0; i < shape.pieces; i++) P[static_cast<std::size_t>(i)] = i + 1;
-  return P;
 }
 
 int Rank(Shape shape, const int* P) { return RankOf(P, shape.pieces); }

@@ -21,23 +21,25 @@ namespace solver {
 
 static_assert(sizeof(int) == 4, "patterns and ranks are 32-bit");
 
-constexpr int kPositions = 12;
-constexpr int kMoves = 6;
-constexpr int kRanks = 39916800;  // 11!
-constexpr int kLevels = 15;       // every pattern is reached within 15 moves
+// The classic shape's, compiled into its move code, tables and kernels.
+constexpr int kPositions = kClassic.pieces;
+constexpr int kWindow = kClassic.window;
+constexpr int kMoves = kClassic.moves();
+constexpr int kRanks = RanksOf(kClassic);  // 11!
+constexpr int kLevels = kClassicLevels;
 
 // The value type every library passes patterns in: the pieces of a shape
 // at positions 0 to N - 1, the places after them 0. Twelve of them for the
 // classic shape.
 using Pattern = std::array<int, kMostPieces>;
 
-inline constexpr Pattern kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-
 // The solved pattern of a shape: i + 1 at position i.
-Pattern Solved(Shape shape);
-
-// J[k] = k!
-extern const int J[kPositions];
+constexpr Pattern Solved(Shape shape) {
+  Pattern P{};
+  for (int i = 0; i < shape.pieces; i++) P[static_cast<std::size_t>(i)] = i + 1;
+  return P;
+}
+inline constexpr Pattern kSolved = Solved(kClassic);
 
 // Rank of P. For a proper pattern this is its lexicographic rank; for any
 // other input it is still a number from 0 to 12! - 1, but not one that means
@@ -47,7 +49,8 @@ int Num(const int* P);
 // Writes into P[0..11] the pattern of rank N, 0 <= N < 12!.
 void Pat(int N, int* P);
 
-// Move n (1 to 6): reverses positions n to n + 5 of P in place. Every move is
+// Move n (1 to 6): reverses positions n to n + 5 of P in place, the window
+// compiled in. Every move is
 // its own inverse and none touches position 0.
 void move(int* P, int n);
 

@@ -23,7 +23,11 @@ struct Shape {
   constexpr bool operator==(const Shape&) const = default;
 };
 
+// The classic shape and what its build finds: every pattern is reached
+// within 15 moves. These are the only literal constants of it; the classic
+// instantiation of the level build has them compiled in.
 inline constexpr Shape kClassic{12, 6};
+constexpr int kClassicLevels = 15;
 
 // k! for k = 0 to 12.
 inline constexpr int kFactorial[kMostPieces] = {1,    1,     2,      6,       24,       120,      720,
@@ -31,6 +35,19 @@ inline constexpr int kFactorial[kMostPieces] = {1,    1,     2,      6,       24
 
 // The patterns with 1 first, (N - 1)!: their ranks are 0 to this less one.
 constexpr int RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
+
+// Move m rewrites only the W rank digits of the positions it reverses. Read
+// as one mixed-radix number, the block, they have the rank weight of their
+// last digit, (N - W - m)!, and take (N - m)! / (N - W - m)! values.
+constexpr int BlockWeight(Shape shape, int m) { return kFactorial[shape.pieces - shape.window - m]; }
+constexpr int BlockCount(Shape shape, int m) {
+  return kFactorial[shape.pieces - m] / kFactorial[shape.pieces - shape.window - m];
+}
+
+// Moves 3 on leave the rank digits of positions 1 and 2 alone, so they never
+// take a rank out of its run of (N - 3)! ranks: only moves 1 and 2 cross
+// from one run to another, and a thread can own whole runs of child ranks.
+constexpr int OwnedRanks(Shape shape) { return kFactorial[shape.pieces - 3]; }
 
 // Whether pieces and window make a shape: 4 to 13 pieces, a window of 2 to
 // one less than the pieces.

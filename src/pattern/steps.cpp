@@ -7,9 +7,8 @@ namespace solver {
 
 namespace {
 
-// Writes the deltas of move m for every block, in ascending block order, as
-// pattern/child.cpp does for the classic shape: only the values' order among
-// positions m to N - 1 matters, so they are taken from 0 to N - 1 - m; the
+// Writes the deltas of move m for every block, in ascending block order:
+// only the values' order among positions m to N - 1 matters, so they are taken from 0 to N - 1 - m; the
 // block's digit at position m + k is the number of values not yet placed
 // that are smaller than the one placed there, and placing the W values depth
 // first, the smallest unplaced one first, meets the blocks in ascending
@@ -51,21 +50,25 @@ struct BlockDeltas {
 
 }  // namespace
 
-ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
+void WriteDeltas(Shape shape, int m, int* out) {  // NOLINT(readability-non-const-parameter): written by the placing
   const int N = shape.pieces;
   const int W = shape.window;
+  BlockDeltas deltas{W, N - m, BlockWeight(shape, m), out};
+  // weight[k] is the weight of digit k within the block: the product of the
+  // radices of the digits after it.
+  deltas.weight[W - 1] = 1;
+  for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * (N - m - k - 1);
+  deltas.Place(0, (1U << (N - m)) - 1);
+}
+
+ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
-    step.weight = Divisor(static_cast<unsigned>(kFactorial[N - m - W]));
-    step.blocks = Divisor(static_cast<unsigned>(kFactorial[N - m] / kFactorial[N - m - W]));
+    step.weight = Divisor(static_cast<unsigned>(BlockWeight(shape, m)));
+    step.blocks = Divisor(static_cast<unsigned>(BlockCount(shape, m)));
     if (step.blocks.d > static_cast<unsigned>(std::min(kMostDeltas, RanksOf(shape) / 4))) continue;
     step.delta.resize(step.blocks.d);
-    BlockDeltas deltas{W, N - m, static_cast<int>(step.weight.d), step.delta.data()};
-    deltas.weight[W - 1] = 1;
-    for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * (N - m - k - 1);
-    // weight[k] is the weight of digit k within the block: the product of
-    // the radices of the digits after it.
-    deltas.Place(0, (1U << (N - m)) - 1);
+    WriteDeltas(shape, m, step.delta.data());
   }
 }
 

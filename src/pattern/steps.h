@@ -28,8 +28,12 @@ struct Divisor {
   unsigned Rest(unsigned n) const { return n - Of(n) * d; }
 };
 
+// The deltas of move m of the shape, child rank minus parent rank, for each
+// of its BlockCount(shape, m) blocks in ascending order, into out.
+void WriteDeltas(Shape shape, int m, int* out);
+
 // The rank step of a move for any shape, as pattern/child.h does it for the
-// classic one: move m rewrites only the W rank digits of the positions it
+// classic one with its constants compiled in: move m rewrites only the W rank digits of the positions it
 // reverses, and those digits, read as one mixed-radix number (the block),
 // fix the reversed block's digits. So a child's rank is its parent's plus a
 // delta looked up by move and block. A move with more blocks than
@@ -94,8 +98,8 @@ class ShapeSteps {
 
  private:
   struct Move {
-    Divisor weight;  // the rank weight of the block's last digit, (N - m - W)!
-    Divisor blocks;  // the values the block can take, (N - m)! / (N - m - W)!
+    Divisor weight;  // BlockWeight(shape, m)
+    Divisor blocks;  // BlockCount(shape, m)
     std::vector<int> delta;
   };
   int Slow(int r, int m) const;
