@@ -245,6 +245,28 @@ TEST(Family, RandomDrawsAreUniformOverTheReachablePatterns) {
   }
 }
 
+// A study started again for another shape draws from that shape's levels,
+// not from the counts made for the first.
+TEST(Family, DrawsFollowAStudyStartedAgain) {
+  Study study;
+  TableReport report;
+  for (const Shape shape : {Shape{8, 3}, Shape{10, 4}, Shape{9, 3}}) {
+    SCOPED_TRACE(Name(shape));
+    ASSERT_TRUE(study.StartCompactAt(shape, "", report));
+    for (int level = 0; level <= study.levels(); level++) {
+      Draws draws(study, level, 5, false);
+      Pattern P{};
+      Answer answer{};
+      for (int i = 0; i < 20; i++) {
+        draws.Next(P, answer);
+        ASSERT_EQ(answer.distance, level);
+        ASSERT_EQ(study.Solve(P).distance, level);
+        ASSERT_TRUE(Solves(shape, P, answer.moves, answer.distance));
+      }
+    }
+  }
+}
+
 // The two ways of finding a level agree on every shape of eleven pieces,
 // whose levels are large enough for runs, batches and both threads.
 TEST(Family, PushAndPullAgreeForElevenPieces) {

@@ -26,6 +26,7 @@ Failure NoMemory(std::size_t bytes) {
 
 Outcome Study::Start() {
   table_.reset();
+  counted_ = std::make_unique<std::once_flag>();
   ReleaseTables(tables_);
   shape_ = kClassic;
   if (!ObtainTables(tables_)) return NoMemory(kStudyBytes);
@@ -51,6 +52,7 @@ Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport&
 Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk) {
   report = TableReport{};
   table_.reset();
+  counted_ = std::make_unique<std::once_flag>();
   shape_ = shape;
   const std::size_t bytes = CellBytes(shape);
   // Zeroed, on huge pages: the answers read it all over, and a miss of the
@@ -313,7 +315,7 @@ void Study::CountBlocks() const {
 
 int Study::RankOfLevel(int d, int i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
-  std::call_once(counted_, [this] { CountBlocks(); });
+  std::call_once(*counted_, [this] { CountBlocks(); });
   const int blocks = Blocks();
   const auto first = before_.begin() + static_cast<std::ptrdiff_t>(d) * (blocks + 1);
   // The last block whose count before it is at most i holds it.
@@ -340,7 +342,7 @@ void Study::EachPattern(int level, const EachListed& each) const {
 
 void Study::PrepareDraws() const {
   assert(complete());
-  std::call_once(counted_, [this] { CountBlocks(); });
+  std::call_once(*counted_, [this] { CountBlocks(); });
 }
 
 int Study::RankOfReachable(long long i) const {

@@ -210,8 +210,9 @@ class Study {
   std::unique_ptr<DistanceTable> table_;
   std::unique_ptr<std::uint8_t[], LevelIndex::Free> built_;
   // before_[d * (blocks + 1) + b]: the ranks of level d in the blocks before b.
+  // Made once for the tables of each start, which makes a new flag.
   mutable std::vector<int> before_;
-  mutable std::once_flag counted_;
+  mutable std::unique_ptr<std::once_flag> counted_ = std::make_unique<std::once_flag>();
 };
 
 }  // namespace solver
