@@ -41,13 +41,10 @@ struct ListedPattern {
 }  // namespace
 
 int RunList(const Arguments& args, Console& console) {
-  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
-  const Result<Shape> read_shape = ReadShape(args);
-  if (!read_shape) return Usage(console.err, args, read_shape.why());
-  const Shape shape = *read_shape;
-  const Result<int> read_level = ReadLevel(args, shape);
-  if (!read_level) return Usage(console.err, args, read_level.why());
-  const int level = *read_level;
+  const Result<TableOptions> read = ReadTableOptions(args);
+  if (!read) return Usage(console.err, args, read.why());
+  const Shape shape = read->shape;
+  const int level = read->level;
   // The classic shape lists from its move codes, every other from its
   // distances.
   Study study;
@@ -71,10 +68,9 @@ int RunList(const Arguments& args, Console& console) {
 }
 
 int RunLevels(const Arguments& args, Console& console) {
-  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
-  const Result<Shape> read_shape = ReadShape(args);
-  if (!read_shape) return Usage(console.err, args, read_shape.why());
-  const Shape shape = *read_shape;
+  const Result<TableOptions> read = ReadTableOptions(args);
+  if (!read) return Usage(console.err, args, read.why());
+  const Shape shape = read->shape;
   std::vector<int> level_size;
   {
     Study study;

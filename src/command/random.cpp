@@ -14,13 +14,10 @@
 namespace solver {
 
 int RunRandom(const Arguments& args, Console& console) {
-  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
-  const Result<Shape> read_shape = ReadShape(args);
-  if (!read_shape) return Usage(console.err, args, read_shape.why());
-  const Shape shape = *read_shape;
-  const Result<int> read_level = ReadLevel(args, shape);
-  if (!read_level) return Usage(console.err, args, read_level.why());
-  const int level = *read_level;
+  const Result<TableOptions> read = ReadTableOptions(args);
+  if (!read) return Usage(console.err, args, read.why());
+  const Shape shape = read->shape;
+  const int level = read->level;
   const Result<std::uint64_t> count = NumberValue(args, "--count", 1);
   if (!count) return Usage(console.err, args, count.why());
   std::uint64_t fresh = 0;  // the seed unless --seed gives one

@@ -122,6 +122,15 @@ Outcome TableOptionsAgree(const Arguments& args) {
   return Done{};
 }
 
+Result<TableOptions> ReadTableOptions(const Arguments& args) {
+  if (Outcome agree = TableOptionsAgree(args); !agree) return agree.failure();
+  const Result<Shape> shape = ReadShape(args);
+  if (!shape) return shape.failure();
+  const Result<int> level = ReadLevel(args, *shape);
+  if (!level) return level.failure();
+  return TableOptions{*shape, *level};
+}
+
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
   Batch batch;
   LineBlock block;
@@ -147,11 +156,10 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 }
 
 int RunSolve(const Arguments& args, Console& console) {
-  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(console.err, args, agree.why());
+  const Result<TableOptions> read = ReadTableOptions(args);
+  if (!read) return Usage(console.err, args, read.why());
   SolveOptions options;
-  const Result<Shape> read_shape = ReadShape(args);
-  if (!read_shape) return Usage(console.err, args, read_shape.why());
-  options.shape = *read_shape;
+  options.shape = read->shape;
   const Shape shape = options.shape;
   options.all = args.Has("--all");
   options.count = args.Has("--count");

@@ -28,6 +28,15 @@ bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& con
 // The choice of table file that --tables and --no-cache make.
 TableChoice ChoiceOf(const Arguments& args);
 
+// What every command that answers from the tables reads first, else the
+// usage problem: that --tables and --no-cache agree, the shape, and --level
+// (-1 when not given).
+struct TableOptions {
+  Shape shape;
+  int level;
+};
+Result<TableOptions> ReadTableOptions(const Arguments& args);
+
 // Whether --tables and --no-cache agree: not both given, and a file's name
 // that is no folder's; else the usage problem.
 Outcome TableOptionsAgree(const Arguments& args);
