@@ -11,49 +11,56 @@
 // The study core for the page without a server, compiled to WebAssembly and
 // run in a web worker (worker.js): it builds the compact table as `solver
 // solve --no-cache` does, telling its progress, and then answers as the
-// server's API does, from the same operations. One pattern is held at a
-// time; an answer's text (the moves, or every shortest string a line) is read
-// with core_text.
+// server's API does, from the same operations. It holds one shape, the
+// page's; one pattern is held at a time; an answer's text (the moves, or
+// every shortest string a line) is read with core_text.
 
 // progress.js: posts {progress: chunks} to the page.
 extern "C" void page_progress(int chunks);
 
 namespace {
 
+// A browser tab holds the tables of at most twelve pieces (40 MB).
+constexpr int kMostPagePieces = 12;
+
 solver::Study* study = nullptr;
 solver::Pattern pattern{};
 std::string text;
+
+bool Held(int i) { return study && i >= 0 && i < study->shape().pieces; }
 
 }  // namespace
 
 extern "C" {
 
-// Builds the table, posting {progress: chunks done} to the page now and
-// then (15 levels of 40 chunks each); 0 when done, 1 without the memory.
-EMSCRIPTEN_KEEPALIVE int core_build() {
+// Builds the table of the shape, posting {progress: chunks done} to the
+// page now and then (for the classic shape 15 levels of 40 chunks each); 0
+// when done, 1 without the memory, 2 for no shape the page plays.
+EMSCRIPTEN_KEEPALIVE int core_build(int pieces, int window) {
+  const solver::Shape shape{pieces, window};
+  if (!solver::IsShape(shape) || pieces > kMostPagePieces) return 2;
   static solver::Study built;
   int chunks = 0;
   solver::TableReport report;
   const auto on_chunk = [&chunks] {
     if (++chunks % 10 == 0) page_progress(chunks);
   };
-  if (!built.StartCompactAt(solver::kClassic, "", report, on_chunk)) return 1;
+  if (!built.StartCompactAt(shape, "", report, on_chunk)) return 1;
   study = &built;
+  pattern = solver::Solved(shape);
   return 0;
 }
 
 // The pattern to answer, position i of it; core_check then says whether it is
 // one that moves reach (0), or why not in core_text.
 EMSCRIPTEN_KEEPALIVE void core_place(int i, int value) {
-  if (i >= 0 && i < solver::kPositions) pattern[static_cast<std::size_t>(i)] = value;
+  if (Held(i)) pattern[static_cast<std::size_t>(i)] = value;
 }
 
-EMSCRIPTEN_KEEPALIVE int core_piece(int i) {
-  return i >= 0 && i < solver::kPositions ? pattern[static_cast<std::size_t>(i)] : 0;
-}
+EMSCRIPTEN_KEEPALIVE int core_piece(int i) { return Held(i) ? pattern[static_cast<std::size_t>(i)] : 0; }
 
 EMSCRIPTEN_KEEPALIVE int core_check() {
-  const solver::PatternFault fault = solver::FindFault(pattern.data());
+  const solver::PatternFault fault = study->FaultOf(pattern);
   text = solver::Describe(fault);
   return fault.fault == solver::Fault::None ? 0 : 1;
 }
@@ -87,7 +94,9 @@ EMSCRIPTEN_KEEPALIVE int core_random(int level, unsigned high, unsigned low) {
   return answer.distance;
 }
 
-EMSCRIPTEN_KEEPALIVE int core_level_size(int d) { return d >= 0 && d <= solver::kLevels ? study->level_size(d) : 0; }
+// God's number of the shape, and the patterns at distance d from solved.
+EMSCRIPTEN_KEEPALIVE int core_levels() { return study->levels(); }
+EMSCRIPTEN_KEEPALIVE int core_level_size(int d) { return study->level_size(d); }
 
 EMSCRIPTEN_KEEPALIVE const char* core_text() { return text.c_str(); }
 

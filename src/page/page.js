@@ -1,9 +1,10 @@
 // The page of the puzzle: twelve pieces in a row, move m reverses the six
-// from position m on. Served by `solver serve`, it asks the server's JSON
-// API, which has its table ready; as the static page (`make page`, its
-// <html data-answers="worker">) it asks the same questions of the study core
-// in a web worker, which builds the table first. The pattern lives in the
-// address, so a link opens it.
+// from position m on; or another shape of it, N pieces reversed W at a time,
+// which the address names before the pattern ("#8/3:1,2,..."). Served by
+// `solver serve`, it asks the server's JSON API, which has its table ready;
+// as the static page (`make page`, its <html data-answers="worker">) it asks
+// the same questions of the study core in a web worker, which builds the
+// table first. The pattern lives in the address, so a link opens it.
 //
 // History: a pattern set on purpose (a link, Set, Scramble, the solved
 // pattern) is an entry of its own, so Back goes back to it; a move, by hand
@@ -12,9 +13,39 @@
 // Undo and Redo do that.
 
 const SVG = "http://www.w3.org/2000/svg";
-const PIECES = 12;
-const MOVES = 6;
-const WIDTH = 6; // the pieces a move reverses
+const CLASSIC = { pieces: 12, window: 6 };
+// The shapes the page plays: a tab holds the tables of twelve pieces at most.
+const FEWEST_PIECES = 4;
+const MOST_PIECES = 12;
+
+// The address's shape and the rest of it, or what is wrong with the shape.
+function splitAddress(text) {
+  const named = /^(\d+)\/(\d+):(.*)$/s.exec(text);
+  if (!named) return { shape: CLASSIC, rest: text };
+  const shape = { pieces: Number(named[1]), window: Number(named[2]) };
+  if (shape.pieces < FEWEST_PIECES || shape.pieces > MOST_PIECES)
+    return { fault: `The page plays ${FEWEST_PIECES} to ${MOST_PIECES} pieces, not ${named[1]}.` };
+  if (shape.window < 2 || shape.window >= shape.pieces)
+    return { fault: `A move of ${shape.pieces} pieces reverses 2 to ${shape.pieces - 1} of them, not ${named[2]}.` };
+  return { shape, rest: named[3] };
+}
+
+// The hash as text, or null for a broken escape.
+function hashText() {
+  try {
+    return decodeURIComponent(location.hash.slice(1));
+  } catch {
+    return null;
+  }
+}
+
+// The shape is the address's when the page opens; an address naming another
+// one opens the page again.
+const SHAPE = splitAddress(hashText() ?? "").shape ?? CLASSIC;
+const CLASSIC_SHAPE = SHAPE.pieces === CLASSIC.pieces && SHAPE.window === CLASSIC.window;
+const PIECES = SHAPE.pieces;
+const WIDTH = SHAPE.window; // the pieces a move reverses
+const MOVES = PIECES - WIDTH;
 const SOLVED = Array.from({ length: PIECES }, (_, i) => i + 1);
 const STEP = 100; // the width of a piece and its gap, in the drawing's units
 const ROW_Y = 28; // the row's top
@@ -32,11 +63,21 @@ const state = {
   playing: null,
   asked: 0, // the newest distance request, so that a late answer is dropped
   offline: null, // the timer that asks again while the server cannot be reached
+  reloading: false, // the address names another shape: the page opens again
 };
 
 const reducedMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
 
 // --- patterns ---
+
+// A move's character: 1 to 9, then a, b for moves 10 and 11, as the command
+// line writes them; and the move of a character (upper case too), or 0.
+const moveChar = (m) => (m <= 9 ? String(m) : String.fromCharCode(97 + m - 10));
+function moveOf(c) {
+  const lower = c.toLowerCase();
+  const m = lower >= "1" && lower <= "9" ? Number(lower) : lower.charCodeAt(0) - 97 + 10;
+  return c.length === 1 && m >= 1 && m <= MOVES ? m : 0;
+}
 
 function applyMove(pattern, m) {
   const next = pattern.slice();
@@ -48,17 +89,18 @@ function applyMove(pattern, m) {
   return next;
 }
 
-// Twelve numbers, each of 1 to 12 once and 1 first, or what is wrong, in
-// plain words.
+// Twelve numbers (the shape's pieces), each of 1 to 12 once and 1 first, or
+// what is wrong, in plain words.
 function readPattern(text) {
   const items = text.split(/[\s,]+/).filter((s) => s !== "");
-  if (items.length !== PIECES) return { fault: `Type 12 numbers, one for each piece; that was ${items.length}.` };
+  if (items.length !== PIECES)
+    return { fault: `Type ${PIECES} numbers, one for each piece; that was ${items.length}.` };
   const pattern = [];
   const seen = new Set();
   for (const item of items) {
     if (!/^[+-]?\d+$/.test(item)) return { fault: `“${item}” is not a number.` };
     const v = Number(item);
-    if (v < 1 || v > PIECES) return { fault: `There is no piece ${v}: the pieces are 1 to 12.` };
+    if (v < 1 || v > PIECES) return { fault: `There is no piece ${v}: the pieces are 1 to ${PIECES}.` };
     if (seen.has(v)) return { fault: `Piece ${v} is there twice; each piece goes in once.` };
     seen.add(v);
     pattern.push(v);
@@ -68,8 +110,11 @@ function readPattern(text) {
 }
 
 const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
-const patternParam = (p) => p.join(",");
-const address = (p) => `#${patternParam(p)}`;
+// A request's pattern, and its shape unless the classic one.
+const shapeParams = CLASSIC_SHAPE ? "" : `&pieces=${PIECES}&window=${WIDTH}`;
+const patternParam = (p) => p.join(",") + shapeParams;
+const address = (p) => `#${CLASSIC_SHAPE ? "" : `${PIECES}/${WIDTH}:`}${p.join(",")}`;
+const levelsPath = CLASSIC_SHAPE ? "/api/levels" : `/api/levels?pieces=${PIECES}&window=${WIDTH}`;
 
 // The server is gone when a request cannot be sent at all; a reply with an
 // error is the request's fault.
@@ -82,11 +127,13 @@ const worker = { thread: null, ready: null, waiting: new Map(), next: 0 };
 // { id, path } with { id, status, body }, as the API would.
 function startWorker() {
   $("building").hidden = false;
-  worker.thread = new Worker("worker.js");
+  worker.thread = new Worker(CLASSIC_SHAPE ? "worker.js" : `worker.js?${PIECES}/${WIDTH}`);
+  // Another shape's levels are not known ahead: the bar only says it works.
+  if (!CLASSIC_SHAPE) $("progress").removeAttribute("value");
   worker.ready = new Promise((resolve, reject) => {
     worker.thread.onmessage = ({ data }) => {
       if ("progress" in data) {
-        $("progress").value = data.progress;
+        if (CLASSIC_SHAPE) $("progress").value = data.progress;
       } else if ("ready" in data) {
         $("building").hidden = true;
         if (data.ready) resolve();
@@ -141,7 +188,7 @@ function serverGone() {
   drawChart(null);
   if (state.offline) return;
   state.offline = setInterval(() => {
-    api("/api/levels")
+    api(levelsPath)
       .then((answer) => {
         levelSizes = answer.levels;
         showDistance();
@@ -183,6 +230,8 @@ function element(name, attributes, text) {
 
 function buildBoard() {
   const svg = $("pieces");
+  // A bracket a move, each a row lower.
+  svg.setAttribute("viewBox", `6 -76 ${PIECES * STEP + 2} ${218 + MOVES * 28}`);
   // The brackets first, under the pieces that pass over them.
   for (let m = 1; m <= MOVES; m++) {
     const y = 144 + (m - 1) * 28;
@@ -195,7 +244,7 @@ function buildBoard() {
     g.append(
       element("rect", { class: "hit", x: left - 40, y: y - 14, width: right - left + 40, height: 26 }),
       element("path", { d: `M ${left} ${y - 10} V ${y} H ${right} V ${y - 10}` }),
-      element("text", { x: left - 20, y: y + 8 }, String(m)),
+      element("text", { x: left - 20, y: y + 8 }, moveChar(m)),
     );
     g.addEventListener("click", () => userMove(m));
     svg.append(g);
@@ -205,8 +254,8 @@ function buildBoard() {
     button.type = "button";
     button.className = "move-button";
     button.dataset.move = String(m);
-    button.textContent = String(m);
-    button.setAttribute("aria-label", `Move ${m}: reverse positions ${m} to ${m + WIDTH - 1}`);
+    button.textContent = moveChar(m);
+    button.setAttribute("aria-label", `Move ${moveChar(m)}: reverse positions ${m} to ${m + WIDTH - 1}`);
     button.title = button.getAttribute("aria-label");
     button.addEventListener("click", () => userMove(m));
     $("move-buttons").append(button);
@@ -283,7 +332,7 @@ function drawSolution() {
   box.replaceChildren();
   const s = state.solution;
   const at = s ? s.path.findIndex((p) => same(p, state.pattern)) : -1;
-  const next = at >= 0 && at < s.moves.length ? Number(s.moves[at]) : 0;
+  const next = at >= 0 && at < s.moves.length ? moveOf(s.moves[at]) : 0;
   for (let m = 1; m <= MOVES; m++) {
     windowOf[m].classList.toggle("hint", m === next);
     buttonOf[m].classList.toggle("hint", m === next);
@@ -318,6 +367,11 @@ function drawChart(current) {
   const svg = $("levels");
   if (!levelSizes) return;
   svg.replaceChildren();
+  // Wider for a deeper shape, so that its bars keep their size where the
+  // page has the room.
+  const width = Math.max(640, 24 + levelSizes.length * 39);
+  svg.setAttribute("viewBox", `0 0 ${width} 220`);
+  if (width > 640) svg.style.maxWidth = `${(40 * width) / 640}rem`;
   const most = Math.log10(Math.max(...levelSizes)) + 1;
   levelSizes.forEach((size, d) => {
     const h = Math.max(2, ((Math.log10(size) + 1) / most) * 160);
@@ -417,7 +471,7 @@ function togglePlay() {
 
 function loadSolution(moves) {
   const path = [state.pattern];
-  for (const digit of moves) path.push(applyMove(path[path.length - 1], Number(digit)));
+  for (const c of moves) path.push(applyMove(path[path.length - 1], moveOf(c)));
   stopPlaying();
   state.solution = { moves, path };
   drawSolution();
@@ -473,7 +527,8 @@ async function allShortest() {
 async function scramble() {
   const level = $("scramble-level").value;
   try {
-    const answer = await api(level === "" ? "/api/random" : `/api/random?level=${level}`);
+    const query = [level === "" ? "" : `level=${level}`, shapeParams.slice(1)].filter((q) => q !== "").join("&");
+    const answer = await api(query === "" ? "/api/random" : `/api/random?${query}`);
     state.solution = null;
     setPattern(answer.patterns[0].pattern);
   } catch (error) {
@@ -483,14 +538,13 @@ async function scramble() {
 
 // The pattern the address holds: { pattern } or { fault }, in plain words.
 function fromAddress() {
-  let text;
-  try {
-    text = decodeURIComponent(location.hash.slice(1));
-  } catch {
-    return { fault: "The address holds a broken escape (a % not followed by a character's code)." };
-  }
-  if (text === "") return { pattern: SOLVED.slice() };
-  const read = readPattern(text);
+  const text = hashText();
+  if (text === null) return { fault: "The address holds a broken escape (a % not followed by a character's code)." };
+  const split = splitAddress(text);
+  if (split.fault) return { fault: `The address names no shape the page plays. ${split.fault}` };
+  if (split.shape.pieces !== PIECES || split.shape.window !== WIDTH) return { shape: split.shape };
+  if (split.rest === "") return { pattern: SOLVED.slice() };
+  const read = readPattern(split.rest);
   return read.pattern ? read : { fault: `The address holds no pattern. ${read.fault}` };
 }
 
@@ -499,7 +553,11 @@ function fromAddress() {
 function followAddress() {
   if (location.hash === address(state.pattern)) return;
   const read = fromAddress();
-  if (read.pattern) {
+  if (read.shape) {
+    // Once, though a changed hash is both a popstate and a hashchange.
+    if (!state.reloading) location.reload();
+    state.reloading = true;
+  } else if (read.pattern) {
     say("");
     setPattern(read.pattern, { url: false });
   } else {
@@ -509,16 +567,47 @@ function followAddress() {
 
 // --- wiring ---
 
-function start() {
-  if (inWorker) startWorker();
-  buildBoard();
-  for (let d = 1; d <= 15; d++) {
+// The distances a scramble can ask for, 1 to the deepest level.
+function fillScramble(deepest) {
+  const select = $("scramble-level");
+  select.replaceChildren(select.options[0]);
+  for (let d = 1; d <= deepest; d++) {
     const option = document.createElement("option");
     option.value = String(d);
     option.textContent = `${d} ${d === 1 ? "move" : "moves"} from solved`;
-    $("scramble-level").append(option);
+    select.append(option);
   }
-  $("scramble-level").value = "7";
+  select.value = String(Math.min(7, deepest));
+}
+
+// The words that name the shape, for another shape than the classic one.
+function nameShape() {
+  if (CLASSIC_SHAPE) return;
+  const name = `${PIECES} pieces, reversed ${WIDTH} at a time`;
+  document.title = name;
+  $("shape-name").textContent = name;
+  $("window-words").textContent = String(WIDTH);
+  for (const key of document.querySelectorAll(".last-move-key")) key.textContent = moveChar(MOVES);
+  $("pattern-input").placeholder = SOLVED.join(" ");
+}
+
+function start() {
+  if (inWorker) startWorker();
+  nameShape();
+  buildBoard();
+  fillScramble(CLASSIC_SHAPE ? 15 : 1);
+  $("shape-pieces").value = String(PIECES);
+  $("shape-window").value = String(WIDTH);
+  $("shape-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const pieces = Number($("shape-pieces").value);
+    const width = Number($("shape-window").value);
+    const named = splitAddress(`${pieces}/${width}:`);
+    $("shape-error").textContent = named.fault || "";
+    if (named.fault) return;
+    const classic = pieces === CLASSIC.pieces && width === CLASSIC.window;
+    location.hash = classic ? "" : `${pieces}/${width}:`;
+  });
 
   $("undo").addEventListener("click", () => {
     if (state.undo.length === 0) return;
@@ -558,7 +647,7 @@ function start() {
   document.addEventListener("keydown", (event) => {
     if (event.target.closest("input, select, textarea") || event.ctrlKey || event.metaKey || event.altKey) return;
     const key = event.key;
-    if (key >= "1" && key <= String(MOVES)) userMove(Number(key));
+    if (moveOf(key)) userMove(moveOf(key));
     else if (key === "ArrowRight") step(true);
     else if (key === "ArrowLeft") step(false);
     else if (key === "Home" && state.solution) jump(false);
@@ -579,9 +668,10 @@ function start() {
   history.replaceState(null, "", address(state.pattern));
   drawPieces();
   drawSolution();
-  api("/api/levels")
+  api(levelsPath)
     .then((answer) => {
       levelSizes = answer.levels;
+      if (!CLASSIC_SHAPE) fillScramble(levelSizes.length - 1);
       showDistance();
     })
     .catch((error) => fail(error, $("distance")));

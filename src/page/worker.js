@@ -1,16 +1,20 @@
 // The page's answers without a server: the study core in WebAssembly
 // (core.cpp) builds the table of distances here, off the page's thread,
 // telling its progress, then answers every request of the page as the
-// server's JSON API would: { id, status, body } for { id, path }.
+// server's JSON API would: { id, status, body } for { id, path }. The
+// worker's address names the shape, "worker.js?8/3", the classic one
+// without.
 /* global Core */
 importScripts("core.js");
 
-const PIECES = 12;
+const named = /^\?(\d+)\/(\d+)$/.exec(self.location.search);
+const PIECES = named ? Number(named[1]) : 12;
+const WINDOW = named ? Number(named[2]) : 6;
 let core = null;
 
 const ready = Core().then((module) => {
   core = module;
-  const failed = core._core_build();
+  const failed = core._core_build(PIECES, WINDOW);
   postMessage({ ready: failed === 0 });
 });
 
@@ -22,7 +26,7 @@ const refuse = (error) => ({ status: 400, body: { error } });
 function place(value, name) {
   if (value === null) return `${name} is missing`;
   const items = value.split(/[\s,]+/).filter((s) => s !== "");
-  if (items.length !== PIECES) return `${name}: expected 12 numbers, got ${items.length}`;
+  if (items.length !== PIECES) return `${name}: expected ${PIECES} numbers, got ${items.length}`;
   if (!items.every((item) => /^[+-]?\d+$/.test(item))) return `${name}: expected a number`;
   items.forEach((item, i) => core._core_place(i, Number(item)));
   return core._core_check() === 0 ? null : `${name}: ${text()}`;
@@ -31,8 +35,9 @@ function place(value, name) {
 function answer(path) {
   const url = new URL(path, "http://page/");
   const query = url.searchParams;
+  const deepest = core._core_levels();
   if (url.pathname === "/api/levels")
-    return { status: 200, body: { levels: Array.from({ length: 16 }, (_, d) => core._core_level_size(d)) } };
+    return { status: 200, body: { levels: Array.from({ length: deepest + 1 }, (_, d) => core._core_level_size(d)) } };
   if (url.pathname === "/api/solve") {
     const fault = place(query.get("pattern"), "pattern");
     if (fault) return refuse(fault);
@@ -47,7 +52,8 @@ function answer(path) {
   }
   if (url.pathname === "/api/random") {
     const level = query.has("level") ? Number(query.get("level")) : -1;
-    if (!Number.isInteger(level) || level < -1 || level > 15) return refuse("level must be a number from 0 to 15");
+    if (!Number.isInteger(level) || level < -1 || level > deepest)
+      return refuse(`level must be a number from 0 to ${deepest}`);
     const [high, low] = crypto.getRandomValues(new Uint32Array(2));
     const distance = core._core_random(level, high, low);
     return { status: 200, body: { patterns: [{ pattern: held(), distance, moves: text() }] } };

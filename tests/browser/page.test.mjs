@@ -412,3 +412,75 @@ test("screenshots at desktop and phone width, light and dark; axe-core finds not
     }
   assert.deepEqual(problems, []);
 });
+
+// Another shape, named by the address: a server started for it, or the
+// static page's worker, which builds its table.
+test("another shape: twelve pieces by twos, whose tenth move is a", async () => {
+  const shaped = staticPage
+    ? server
+    : await startServer(["--listen", "127.0.0.1:0", "--pieces", "12", "--window", "2", "--no-cache"]);
+  try {
+    const page = await open("#12/2:", 1100, { at: shaped });
+    await waitDistance(page, "0 moves from solved");
+    assert.equal(await page.$eval("h1", (e) => e.textContent), "12 pieces, reversed 2 at a time");
+    assert.deepEqual(
+      await page.$$eval(".move-button", (bs) => bs.map((b) => b.textContent)),
+      ["1", "2", "3", "4", "5", "6", "7", "8", "9", "a"],
+    );
+    // God's number of swaps of two: (12 - 1)(12 - 2) / 2.
+    assert.equal(await page.$$eval("#scramble-level option", (os) => os.length), 1 + 55);
+    await page.keyboard.press("a");
+    assert.deepEqual(await pieces(page), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11]);
+    assert.equal(await hash(page), "#12/2:1,2,3,4,5,6,7,8,9,10,12,11");
+    await waitDistance(page, "1 move from solved");
+    await page.click("#solve");
+    await page.waitForFunction(() => document.querySelector("#solution").textContent === "a");
+    await page.click("#forward");
+    await waitDistance(page, "0 moves from solved");
+    await page.close();
+    // Ten move buttons at a phone's width: two rows of them, nothing wider
+    // than the screen, and nothing axe-core finds serious.
+    const phone = await open("#12/2:", 390, { at: shaped });
+    await waitDistance(phone, "0 moves from solved");
+    assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+    const narrow = await phone.$$eval(".move-button", (bs) =>
+      bs.map((b) => b.getBoundingClientRect()).filter((r) => r.width < 44 || r.height < 44),
+    );
+    assert.deepEqual(narrow, []);
+    assert.deepEqual(await axeFindings(phone), []);
+    await phone.close();
+  } finally {
+    if (shaped !== server) await shaped.stop();
+  }
+});
+
+test("the shape form opens another shape; a server of one shape says which it answers", async () => {
+  const before = problems.length;
+  const page = await open();
+  await waitDistance(page, "0 moves from solved");
+  await page.click("#shape-pieces", { clickCount: 3 });
+  await page.type("#shape-pieces", "8");
+  await page.click("#shape-window", { clickCount: 3 });
+  await page.type("#shape-window", "3");
+  await Promise.all([page.waitForNavigation(), page.click("#shape-form button")]);
+  await page.waitForFunction(() => location.hash === "#8/3:1,2,3,4,5,6,7,8");
+  assert.equal(await page.$$eval(".move-button", (bs) => bs.length), 5);
+  if (staticPage) {
+    await waitDistance(page, "0 moves from solved");
+  } else {
+    await page.waitForFunction(() => document.querySelector("#distance").textContent.startsWith("The server refused"));
+    assert.equal(
+      await distance(page),
+      "The server refused: this server answers 12 pieces, moves of 6, not 8 pieces, moves of 3 " +
+        "(solver serve --pieces 8 --window 3 answers those).",
+    );
+  }
+  // The moves are the page's own, whatever the server holds.
+  await page.keyboard.press("5");
+  assert.deepEqual(await pieces(page), [1, 2, 3, 4, 5, 8, 7, 6]);
+  await page.close();
+  // The browser tells of the refused requests; those are this test's own.
+  if (!staticPage)
+    problems.splice(before, problems.length - before, ...problems.slice(before).filter((p) => !p.includes("400")));
+  assert.deepEqual(problems, []);
+});
