@@ -21,13 +21,13 @@ const MOST_PIECES = 12;
 // The address's shape and the rest of it, or what is wrong with the shape.
 function splitAddress(text) {
   const named = /^(\d+)\/(\d+):(.*)$/s.exec(text);
-  if (!named) return { shape: CLASSIC, rest: text };
+  if (!named) return { shape: CLASSIC, rest: text, named: false };
   const shape = { pieces: Number(named[1]), window: Number(named[2]) };
   if (shape.pieces < FEWEST_PIECES || shape.pieces > MOST_PIECES)
     return { fault: `The page plays ${FEWEST_PIECES} to ${MOST_PIECES} pieces, not ${named[1]}.` };
   if (shape.window < 2 || shape.window >= shape.pieces)
     return { fault: `A move of ${shape.pieces} pieces reverses 2 to ${shape.pieces - 1} of them, not ${named[2]}.` };
-  return { shape, rest: named[3] };
+  return { shape, rest: named[3], named: true };
 }
 
 // The hash as text, or null for a broken escape.
@@ -41,7 +41,8 @@ function hashText() {
 
 // The shape is the address's when the page opens; an address naming another
 // one opens the page again.
-const SHAPE = splitAddress(hashText() ?? "").shape ?? CLASSIC;
+const OPENED = splitAddress(hashText() ?? "");
+const SHAPE = OPENED.shape ?? CLASSIC;
 const CLASSIC_SHAPE = SHAPE.pieces === CLASSIC.pieces && SHAPE.window === CLASSIC.window;
 const PIECES = SHAPE.pieces;
 const WIDTH = SHAPE.window; // the pieces a move reverses
@@ -668,13 +669,22 @@ function start() {
   history.replaceState(null, "", address(state.pattern));
   drawPieces();
   drawSolution();
-  api(levelsPath)
-    .then((answer) => {
-      levelSizes = answer.levels;
-      if (!CLASSIC_SHAPE) fillScramble(levelSizes.length - 1);
-      showDistance();
-    })
-    .catch((error) => fail(error, $("distance")));
+  // A server answers one shape: an address that names none opens the
+  // server's.
+  const served = inWorker || OPENED.named ? Promise.resolve(null) : api("/api/shape").catch(() => null);
+  served.then((shape) => {
+    if (shape && (shape.pieces !== PIECES || shape.window !== WIDTH)) {
+      location.replace(`#${shape.pieces}/${shape.window}:`);
+      return;
+    }
+    api(levelsPath)
+      .then((answer) => {
+        levelSizes = answer.levels;
+        if (!CLASSIC_SHAPE) fillScramble(levelSizes.length - 1);
+        showDistance();
+      })
+      .catch((error) => fail(error, $("distance")));
+  });
 }
 
 start();

@@ -36,6 +36,7 @@ function answer(path) {
   const url = new URL(path, "http://page/");
   const query = url.searchParams;
   const deepest = core._core_levels();
+  if (url.pathname === "/api/shape") return { status: 200, body: { pieces: PIECES, window: WINDOW } };
   if (url.pathname === "/api/levels")
     return { status: 200, body: { levels: Array.from({ length: deepest + 1 }, (_, d) => core._core_level_size(d)) } };
   if (url.pathname === "/api/solve") {

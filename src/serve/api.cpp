@@ -218,6 +218,11 @@ Result<Json> Levels(const Study& study, const Parameters& parameters) {
   return Json{{"levels", sizes}};
 }
 
+// The shape the server answers, for a page that names none.
+Result<Json> ServerShape(const Study& study, const Parameters& /*parameters*/) {
+  return Json{{"pieces", study.shape().pieces}, {"window", study.shape().window}};
+}
+
 // A path's handler and the parameters it takes.
 struct Route {
   const char* path = "";
@@ -232,6 +237,7 @@ const Route kRoutes[] = {
     {"/api/apply", {"pattern", "moves", "steps", "pieces", "window"}, ApplyOf},
     {"/api/random", {"level", "count", "seed", "pieces", "window"}, Random},
     {"/api/levels", {"pieces", "window"}, Levels},
+    {"/api/shape", {}, ServerShape},
 };
 
 }  // namespace

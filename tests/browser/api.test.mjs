@@ -97,6 +97,7 @@ describe("answers as the command line gives them", () => {
     const any = await get("/api/random?count=1000");
     assert.equal(any.body.patterns.length, 1000);
 
+    assert.deepEqual((await get("/api/shape")).body, { pieces: 12, window: 6 });
     const levels = await get("/api/levels");
     assert.deepEqual(
       levels.body.levels,

@@ -449,6 +449,13 @@ test("another shape: twelve pieces by twos, whose tenth move is a", async () => 
     assert.deepEqual(narrow, []);
     assert.deepEqual(await axeFindings(phone), []);
     await phone.close();
+    if (!staticPage) {
+      // An address that names no shape plays the server's.
+      const bare = await open("", 1100, { at: shaped });
+      await bare.waitForFunction(() => location.hash === "#12/2:1,2,3,4,5,6,7,8,9,10,11,12");
+      await waitDistance(bare, "0 moves from solved");
+      await bare.close();
+    }
   } finally {
     if (shaped !== server) await shaped.stop();
   }
