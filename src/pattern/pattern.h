@@ -50,8 +50,7 @@ int Num(const int* P);
 void Pat(int N, int* P);
 
 // Move n (1 to 6): reverses positions n to n + 5 of P in place, the window
-// compiled in. Every move is
-// its own inverse and none touches position 0.
+// compiled in. Every move is its own inverse and none touches position 0.
 void move(int* P, int n);
 
 // The same for any shape: the rank among the patterns of N pieces, the
