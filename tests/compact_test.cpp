@@ -40,7 +40,7 @@ TEST(Compact, EveryRanksMovesAreTheOnesItsCodeHolds) {
   int faults = 0;
   constexpr int kBatch = 4096;
   static MoveString moves[kBatch];
-  int rank[kBatch];
+  std::int64_t rank[kBatch];
   int length[kBatch];
   for (int start = 0; start < kRanks && faults < 10; start += 3 * kBatch) {
     int count = 0;

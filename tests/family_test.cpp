@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "levels/level.h"
+#include "pattern/steps.h"
 #include "study/random.h"
 #include "study/study.h"
 #include "text/lines.h"
@@ -280,14 +282,70 @@ TEST(Family, PushAndPullAgreeForElevenPieces) {
     Seed(push, Solved(shape).data());
     Seed(pull, Solved(shape).data());
     for (int n = 1;; n++) {
-      const int pushed = Level(n, push, {}, 2, Expand::Push);
-      const int pulled = Level(n, pull, {}, 2, Expand::Pull);
+      const std::int64_t pushed = Level(n, push, {}, 2, Expand::Push);
+      const std::int64_t pulled = Level(n, pull, {}, 2, Expand::Pull);
       ASSERT_EQ(pushed, pulled) << n;
       ASSERT_TRUE(std::equal(push.frontier, push.frontier + push.words, pull.frontier)) << n;
       if (pushed == 0) break;
     }
     ReleaseTables(push);
     ReleaseTables(pull);
+  }
+}
+
+// 14 pieces have 13! ranks, past 32 bits: the rank and its pattern, and
+// every child step (by the deltas, within a word, and for a wide window by
+// making the move), against making the move, on ranks spread over all 13!,
+// the last among them. The level build and the answers go through these.
+TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
+  std::vector<std::int64_t> ranks;
+  const std::int64_t all = kFactorial[13];
+  for (std::int64_t r = 0; r < all; r += 48611 * 997) ranks.push_back(r);  // both prime
+  for (std::int64_t r = all - 64; r < all; r++) ranks.push_back(r);
+  ranks.push_back((std::int64_t{1} << 32) - 1);
+  ranks.push_back(std::int64_t{1} << 32);
+  for (const Shape shape : {Shape{14, 2}, Shape{14, 6}, Shape{14, 13}}) {
+    SCOPED_TRACE(ShapeText(shape));
+    const ShapeSteps steps(shape);
+    int failures = 0;
+    for (const std::int64_t r : ranks) {
+      Pattern P{};
+      Unrank(shape, r, P.data());
+      ASSERT_EQ(P[0], 1) << r;
+      ASSERT_EQ(Rank(shape, P.data()), r);
+      ShapeSteps::WordBlocks word{};
+      const std::int64_t first = r / 64 * 64;
+      steps.StartWord(first, word);
+      for (int m = 1; m <= shape.moves() && failures < 10; m++) {
+        Pattern child = P;
+        Reverse(shape, child.data(), m);
+        const std::int64_t expected = Rank(shape, child.data());
+        const std::int64_t in_word = steps.ChildInWord(r, static_cast<int>(r - first), m, word);
+        if (steps.Child(r, m) != expected || in_word != expected) {
+          ADD_FAILURE() << "rank " << r << " move " << m;
+          failures++;
+        }
+      }
+    }
+  }
+}
+
+// The division the steps make by a number fixed at run time, for numbers
+// up to 2^40 and divisors past 2^32, against the division itself.
+TEST(Family, DivisionByANumberFixedAtRunTime) {
+  std::mt19937_64 draw(7);
+  const std::uint64_t divisors[] = {1, 2, 3, 7, 720, 39916800, 479001600, 2147483647, 2147483648, 6227020800};
+  for (const std::uint64_t d : divisors) {
+    const Divisor divisor(d);
+    std::vector<std::uint64_t> numbers = {0, 1, d - 1, d, d + 1, (1ULL << 31) - 1, 1ULL << 31, (1ULL << 40) - 1};
+    for (int i = 0; i < 1000; i++) numbers.push_back(draw() >> 24);
+    for (const std::uint64_t n : numbers) {
+      ASSERT_EQ(divisor.OfRank(n), n / d) << n << " / " << d;
+      ASSERT_EQ(divisor.RestOfRank(n), n % d) << n << " % " << d;
+      if (n < (1ULL << 31) && d < (1ULL << 31)) {
+        ASSERT_EQ(divisor.Of(static_cast<unsigned>(n)), n / d);
+      }
+    }
   }
 }
 

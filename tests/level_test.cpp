@@ -50,8 +50,8 @@ class FullBuild : public ::testing::Test {
 
   static std::unique_ptr<SeededTables> seeded;
   static std::unique_ptr<std::int8_t[]> level_of;
-  static int dots[kLevels + 1];   // the level's calls of its progress callback
-  static int count[kLevels + 1];  // what it returned
+  static int dots[kLevels + 1];            // the level's calls of its progress callback
+  static std::int64_t count[kLevels + 1];  // what it returned
   static std::vector<std::string> faults;
 };
 
@@ -59,7 +59,7 @@ std::unique_ptr<SeededTables> FullBuild::seeded;
 
 std::unique_ptr<std::int8_t[]> FullBuild::level_of;
 int FullBuild::dots[kLevels + 1];
-int FullBuild::count[kLevels + 1];
+std::int64_t FullBuild::count[kLevels + 1];
 std::vector<std::string> FullBuild::faults;
 
 TEST_F(FullBuild, EachLevelReportsFortyChunksAndItsLeafs) {

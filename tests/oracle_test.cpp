@@ -52,7 +52,7 @@ void CompareUpTo(int last, int threads, Expand how) {
     std::string plain_dots;
     const int plain_count = PlainLevel(n, plain.tables, [&] { plain_dots += '.'; });
     std::string dots;
-    const int count = Level(
+    const std::int64_t count = Level(
         n, fast.tables, [&] { dots += '.'; }, threads, how);
     EXPECT_EQ(dots, plain_dots);
     EXPECT_EQ(count, plain_count);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <ostream>
@@ -71,7 +72,7 @@ int RunLevels(const Arguments& args, Console& console) {
   const Result<TableOptions> read = ReadTableOptions(args);
   if (!read) return Usage(console.err, args, read.why());
   const Shape shape = read->shape;
-  std::vector<int> level_size;
+  std::vector<std::int64_t> level_size;
   {
     Study study;
     if (!StartAnswers(study, shape, args, console)) return 1;
@@ -79,18 +80,20 @@ int RunLevels(const Arguments& args, Console& console) {
   }
   std::ostream& out = console.out;
   constexpr int kBarWidth = 50;
-  const int largest = *std::max_element(level_size.begin(), level_size.end());
-  out << "moves  patterns     total\n";
-  long long total = 0;
+  const std::int64_t largest = *std::max_element(level_size.begin(), level_size.end());
+  // Columns of ten, or wide enough that 14 pieces' ten-digit totals keep a
+  // space before them.
+  const int width = std::max(10, static_cast<int>(std::to_string(RanksOf(shape)).size()) + 1);
+  out << "moves" << std::setw(width) << "patterns" << std::setw(width) << "total" << '\n';
+  std::int64_t total = 0;
   for (std::size_t d = 0; d < level_size.size(); d++) {
     total += level_size[d];
     // Rounded up, so that every level shows.
-    const auto bar =
-        static_cast<std::size_t>((static_cast<long long>(level_size[d]) * kBarWidth + largest - 1) / largest);
-    out << std::setw(5) << d << std::setw(10) << level_size[d] << std::setw(10) << total << "  "
+    const auto bar = static_cast<std::size_t>((level_size[d] * kBarWidth + largest - 1) / largest);
+    out << std::setw(5) << d << std::setw(width) << level_size[d] << std::setw(width) << total << "  "
         << std::string(bar, '#') << '\n';
   }
-  out << "total" << std::setw(10) << total << std::endl;
+  out << "total" << std::setw(width) << total << std::endl;
   return 0;
 }
 

@@ -32,10 +32,6 @@ int RunRandom(const Arguments& args, Console& console) {
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   Draws draws(study, level, *seed);
-  if (!draws.ready()) {
-    Complain(console.err, "cannot obtain the memory to index level " + std::to_string(level));
-    return 1;
-  }
   LineBlock block;
   Pattern P{};
   Answer answer{};

@@ -25,7 +25,7 @@ void WritePrompt(std::ostream& out, bool list) {
 void Build(Study& study, int& n, bool& list, bool Goal, const Pattern& End, std::ostream& out) {
   const OnChunk dot = [&out] { out << '.' << std::flush; };
   while (n <= kLevels) {
-    const int count = study.BuildLevel(dot);
+    const auto count = static_cast<int>(study.BuildLevel(dot));  // a classic level
     WriteLevelDone(out, n, count);
     n++;
     if (n == kLevels + 1) list = true;

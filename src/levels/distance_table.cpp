@@ -32,7 +32,8 @@ constexpr ByteSpread kByteSpread;
 }  // namespace
 
 namespace {
-void MarkWords(const std::uint64_t* level, int low, int high, int ranks, std::uint64_t times, std::uint8_t* cells);
+void MarkWords(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t times,
+               std::uint8_t* cells);
 }  // namespace
 
 void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cells) {
@@ -44,7 +45,7 @@ void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cel
   // at a time, the threads each a part of the words (and so of the cells).
   // The bits past the last rank are never in a level.
   const int words = WordsOf(shape);
-  const int ranks = RanksOf(shape);
+  const std::int64_t ranks = RanksOf(shape);
   const auto times = static_cast<std::uint64_t>(n);
   const int threads = words >= (1 << 16) ? LevelThreads() : 1;
   OnThreads(threads, [&](int part) {
@@ -56,7 +57,8 @@ void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cel
 
 namespace {
 
-void MarkWords(const std::uint64_t* level, int low, int high, int ranks, std::uint64_t times, std::uint8_t* cells) {
+void MarkWords(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t times,
+               std::uint8_t* cells) {
   const auto n = static_cast<std::uint8_t>(times);
   for (int w = low; w < high; w++) {
     const std::uint64_t bits = level[w];
@@ -64,7 +66,7 @@ void MarkWords(const std::uint64_t* level, int low, int high, int ranks, std::ui
     for (int k = 0; k < 8; k++) {
       const auto eight_bits = static_cast<unsigned>(bits >> (8 * k)) & 0xff;
       if (!eight_bits) continue;
-      const int first = w * 64 + 8 * k;
+      const std::int64_t first = std::int64_t{w} * 64 + 8 * k;
       std::uint8_t* eight = cells + first;
       if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
         for (int i = 0; first + i < ranks; i++)
@@ -86,23 +88,23 @@ namespace {
 // A rank's distance, by the kind of table.
 struct NibbleDistance {
   const std::uint8_t* cells;
-  int operator()(int q) const { return DistanceAt(cells, q); }
-  int Of(int q) const { return DistanceAt(cells, q); }  // every classic pattern is reached
-  void Prefetch(int q) const { __builtin_prefetch(&cells[q >> 1]); }
+  int operator()(WalkRank q) const { return DistanceAt(cells, static_cast<int>(q)); }
+  int Of(WalkRank q) const { return (*this)(q); }  // every classic pattern is reached
+  void Prefetch(WalkRank q) const { __builtin_prefetch(&cells[q >> 1]); }
 };
 
 struct ByteDistance {
   const std::uint8_t* cells;
-  int operator()(int q) const { return cells[q]; }
-  int Of(int q) const { return cells[q] != 0 ? cells[q] : q == 0 ? 0 : -1; }
-  void Prefetch(int q) const { __builtin_prefetch(&cells[q]); }
+  int operator()(WalkRank q) const { return cells[q]; }
+  int Of(WalkRank q) const { return cells[q] != 0 ? cells[q] : q == 0 ? 0 : -1; }
+  void Prefetch(WalkRank q) const { __builtin_prefetch(&cells[q]); }
 };
 
 struct CodeDistance {
   const std::uint64_t* codes;
-  int operator()(int q) const { return codes[q] == 0 ? -1 : Distance(codes[q]); }
-  int Of(int q) const { return (*this)(q); }
-  void Prefetch(int q) const { __builtin_prefetch(&codes[q]); }
+  int operator()(WalkRank q) const { return codes[q] == 0 ? -1 : Distance(codes[q]); }
+  int Of(WalkRank q) const { return (*this)(q); }
+  void Prefetch(WalkRank q) const { __builtin_prefetch(&codes[q]); }
 };
 
 template <class Distance, class Neighbours>
@@ -112,10 +114,10 @@ class WalkedTable : public DistanceTable {
       : shape_(shape), ranks_(RanksOf(shape)), walk_{distance, neighbours} {}
 
   Shape shape() const override { return shape_; }
-  int DistanceOf(int r) const override { return walk_.distance.Of(r); }
-  int Moves(int r, char* moves) const override { return walk_.Moves(r, walk_.distance.Of(r), moves); }
+  int DistanceOf(std::int64_t r) const override { return walk_.distance.Of(r); }
+  int Moves(std::int64_t r, char* moves) const override { return walk_.Moves(r, walk_.distance.Of(r), moves); }
 
-  void MovesMany(const int* rank, int count, MoveString* moves, int* length) const override {
+  void MovesMany(const std::int64_t* rank, int count, MoveString* moves, int* length) const override {
     constexpr int kBatch = 256;
     int distance_of[kBatch];
     for (int start = 0; start < count; start += kBatch) {
@@ -126,34 +128,34 @@ class WalkedTable : public DistanceTable {
     }
   }
 
-  void EachShortest(int r, const EachString& each) const override {
+  void EachShortest(std::int64_t r, const EachString& each) const override {
     char path[kMostLevels];
     walk_.Shortest(r, walk_.distance.Of(r), path, 0, each);
   }
 
-  PathCount CountShortest(int r) const override { return walk_.Count(r, walk_.distance.Of(r)); }
-  void Prefetch(int r) const override { walk_.distance.Prefetch(r); }
+  PathCount CountShortest(std::int64_t r) const override { return walk_.Count(r, walk_.distance.Of(r)); }
+  void Prefetch(std::int64_t r) const override { walk_.distance.Prefetch(r); }
 
-  int RanksAt(int d, int size, int* ranks) const override {
+  std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const override {
     // Without a branch, as a level holds up to a third of all ranks: every
     // rank goes into the next place, which only one of the level keeps.
-    int found = 0;
-    for (int r = 0; r < ranks_ && found <= size; r++) {
-      ranks[found] = r;
+    std::int64_t found = 0;
+    for (std::int64_t r = 0; r < ranks_ && found <= size; r++) {
+      ranks[found] = static_cast<std::uint32_t>(r);
       found += walk_.distance.Of(r) == d;
     }
     return found;
   }
 
-  void CountLevels(int begin, int end, int* in_level) const override {
-    for (int r = begin; r < end; r++) {
+  void CountLevels(std::int64_t begin, std::int64_t end, std::int64_t* in_level) const override {
+    for (std::int64_t r = begin; r < end; r++) {
       const int d = walk_.distance.Of(r);
       if (d >= 0) in_level[d]++;
     }
   }
 
-  int NthAt(int d, int begin, int i) const override {
-    for (int r = begin;; r++) {
+  std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const override {
+    for (std::int64_t r = begin;; r++) {
       if (walk_.distance.Of(r) != d) continue;
       if (i == 0) return r;
       i--;
@@ -165,7 +167,7 @@ class WalkedTable : public DistanceTable {
 
  private:
   Shape shape_;
-  int ranks_;
+  std::int64_t ranks_;
   Walk<Distance, Neighbours> walk_;
 };
 
@@ -185,8 +187,8 @@ class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
  public:
   explicit CodeTable(const Tables& tables)
       : WalkedTable(kClassic, CodeDistance{tables.PatternA}, ClassicNeighbours{Steps()}) {}
-  int Moves(int r, char* moves) const override { return MoveDigits(distance().codes[r], moves); }
-  void MovesMany(const int* rank, int count, MoveString* moves, int* length) const override {
+  int Moves(std::int64_t r, char* moves) const override { return MoveDigits(distance().codes[r], moves); }
+  void MovesMany(const std::int64_t* rank, int count, MoveString* moves, int* length) const override {
     for (int i = 0; i < count; i++) length[i] = Moves(rank[i], moves[i]);
   }
   int MovesOfPattern(const Pattern& P, char* moves) const override { return Moves(Num(P.data()), moves); }

@@ -48,32 +48,33 @@ class DistanceTable {
 
   virtual Shape shape() const = 0;
   // The distance of rank r, or -1 for a pattern the moves never reach.
-  virtual int DistanceOf(int r) const = 0;
+  virtual int DistanceOf(std::int64_t r) const = 0;
   // The moves of rank r, reachable, in the order that solves it; returns
   // their number.
-  virtual int Moves(int r, char* moves) const = 0;
+  virtual int Moves(std::int64_t r, char* moves) const = 0;
   // The same for count ranks at once, into moves[i] and length[i]: the walks
   // go side by side, so that the scattered reads of a step overlap.
-  virtual void MovesMany(const int* rank, int count, MoveString* moves, int* length) const = 0;
+  virtual void MovesMany(const std::int64_t* rank, int count, MoveString* moves, int* length) const = 0;
   // The moves of a reachable pattern, for an answer or two: without the
   // child-step tables where making those costs more than the answer.
   virtual int MovesOfPattern(const Pattern& P, char* moves) const;
   // Every shortest move string of rank r, reachable, in ascending order.
-  virtual void EachShortest(int r, const EachString& each) const = 0;
+  virtual void EachShortest(std::int64_t r, const EachString& each) const = 0;
   // Their number, counted a distance at a time, never listing them.
-  virtual PathCount CountShortest(int r) const = 0;
+  virtual PathCount CountShortest(std::int64_t r) const = 0;
   // Asks for rank r's cell ahead of its answer.
-  virtual void Prefetch(int r) const = 0;
+  virtual void Prefetch(std::int64_t r) const = 0;
 
   // Writes the ranks d moves from solved into ranks, in ascending order, and
   // returns their number: one pass, where level d holds size of them and
-  // ranks has room for size + 1.
-  virtual int RanksAt(int d, int size, int* ranks) const = 0;
+  // ranks has room for size + 1. For a shape of at most 2^32 ranks, which
+  // then take half the room.
+  virtual std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const = 0;
   // Adds to in_level[d] the ranks from begin to end - 1 that are d moves
   // from solved, for every d; unreachable ones count nowhere.
-  virtual void CountLevels(int begin, int end, int* in_level) const = 0;
+  virtual void CountLevels(std::int64_t begin, std::int64_t end, std::int64_t* in_level) const = 0;
   // The rank of the i-th pattern d moves from solved at or after rank begin.
-  virtual int NthAt(int d, int begin, int i) const = 0;
+  virtual std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const = 0;
 };
 
 // The bytes of the distances of a shape.

@@ -12,7 +12,7 @@
 
 namespace solver {
 
-bool PullPays(int frontier, int unreached) {
+bool PullPays(std::int64_t frontier, std::int64_t unreached) {
   // A push costs six scattered claims per frontier pattern, a pull six
   // neighbour tests per unreached pattern, most of them a run at a time.
   // Measured with `make bench` (BM_Level, levels 9 to 13), push against
@@ -20,7 +20,7 @@ bool PullPays(int frontier, int unreached) {
   // 33.1M) 139 against 279 ms, level 12 (frontier 12.4M, unreached 20.6M)
   // 262 against 233 ms, level 13 261 against 110 ms. The frontier's third
   // of the unreached patterns falls between levels 11 and 12.
-  return 3 * static_cast<long long>(frontier) >= unreached;
+  return 3 * frontier >= unreached;
 }
 
 const ShapeSteps& StepsOf(Shape shape) {
@@ -41,11 +41,11 @@ int LevelThreads() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8U));
 }
 
-int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
+std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
   assert(n == tables.levels_built + 1 && (n <= kLevels || tables.shape != kClassic));
   if (how == Expand::Auto)
     how = PullPays(tables.frontier_count, tables.ranks - tables.reached_count) ? Expand::Pull : Expand::Push;
-  int count = 0;
+  std::int64_t count = 0;
   if (tables.shape != kClassic) {
     const ShapeSteps& steps = StepsOf(tables.shape);
     count = how == Expand::Pull ? PullAny(tables, steps, threads, on_chunk) : PushAny(tables, steps, threads, on_chunk);
@@ -63,7 +63,7 @@ int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand ho
   return count;
 }
 
-int Level(int n, Tables& tables, const OnChunk& on_chunk) {
+std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk) {
   return Level(n, tables, on_chunk, LevelThreads(), Expand::Auto);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "levels/tables.h"
@@ -19,7 +20,7 @@ using OnChunk = std::function<void()>;
 // Where a pattern is reached by several (parent, move) pairs, it keeps the
 // code from the highest parent rank, and for that parent the highest move.
 // Tables without PatternA (ObtainBitmaps) get the bitmaps alone.
-int Level(int n, Tables& tables, const OnChunk& on_chunk = {});
+std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk = {});
 
 // How a level is found: by pushing each frontier pattern to its children,
 // by pulling each unreached pattern from its frontier neighbours, or by
@@ -28,7 +29,7 @@ enum class Expand { Auto, Push, Pull };
 
 // Level with the way and the number of threads given; the tables and the
 // calls of on_chunk are the same for every choice.
-int Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how);
+std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how);
 
 // The child steps of a shape, made on first use and kept.
 const ShapeSteps& StepsOf(Shape shape);
@@ -38,6 +39,6 @@ int LevelThreads();
 
 // Whether pulling the next level costs less than pushing it, for a frontier
 // and a number of unreached patterns of these sizes.
-bool PullPays(int frontier, int unreached);
+bool PullPays(std::int64_t frontier, std::int64_t unreached);
 
 }  // namespace solver

@@ -15,7 +15,7 @@ namespace solver {
 
 namespace {
 
-int ChunksOf(const Tables& tables) { return (tables.ranks + kRanksPerDot - 1) / kRanksPerDot; }
+int ChunksOf(const Tables& tables) { return static_cast<int>((tables.ranks + kRanksPerDot - 1) / kRanksPerDot); }
 
 // The words of chunk d: from the one returned to end - 1.
 int ChunkWords(const Tables& tables, int d, int& end) {
@@ -30,24 +30,24 @@ int ChunkWords(const Tables& tables, int d, int& end) {
 // blocks of child ranks, as in the classic push; else one thread does all
 // (only shapes of 10 pieces or fewer, which take milliseconds).
 struct Owned {
-  int low;  // the child ranks a thread claims: low to high - 1
-  int high;
+  std::int64_t low;  // the child ranks a thread claims: low to high - 1
+  std::int64_t high;
 };
 
-inline bool Owns(Owned own, int r) { return r >= own.low && r < own.high; }
+inline bool Owns(Owned own, std::int64_t r) { return r >= own.low && r < own.high; }
 
 constexpr int kBatch = 256;
 
 struct Batch {
   int children = 0;
-  int child[kBatch + 64 * kMostMoves] = {};
+  std::int64_t child[kBatch + 64 * kMostMoves] = {};
 };
 
 // Claims the batch's children in reached: their words were asked for as
 // they were added.
 inline void Claim(Tables& tables, Batch& batch) {
   for (int i = 0; i < batch.children; i++) {
-    const int t = batch.child[i];
+    const std::int64_t t = batch.child[i];
     tables.reached[t >> 6] |= std::uint64_t{1} << (t & 63);
   }
   batch.children = 0;
@@ -61,22 +61,23 @@ namespace {
 // claims, and asks for their reached words.
 void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own, Batch& batch) {
   const int moves = tables.shape.moves();
-  auto add = [&](int t) {
+  auto add = [&](std::int64_t t) {
     __builtin_prefetch(&tables.reached[t >> 6], 1);
     batch.child[batch.children++] = t;
   };
   // A word lies in one block, so one test tells whether its moves 3 and up
   // stay with this thread.
-  const bool inside = Owns(own, w * 64);
+  const std::int64_t first = std::int64_t{w} * 64;
+  const bool inside = Owns(own, first);
   ShapeSteps::WordBlocks blocks_of_word{};
-  steps.StartWord(w * 64, blocks_of_word);
+  steps.StartWord(first, blocks_of_word);
   for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
-    const int r = w * 64 + b;
+    const std::int64_t r = first + b;
     if (inside)
       for (int m = 3; m <= moves; m++) add(steps.ChildInWord(r, b, m, blocks_of_word));
     for (int m = 1; m <= std::min(2, moves); m++) {
-      const int t = steps.ChildInWord(r, b, m, blocks_of_word);
+      const std::int64_t t = steps.ChildInWord(r, b, m, blocks_of_word);
       if (Owns(own, t)) add(t);
     }
   }
@@ -85,7 +86,8 @@ void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own
 // One thread's part of a push: it goes through the whole frontier and
 // claims the children it owns, then returns how many it found new. The words
 // low_word to high_word - 1 are its own.
-int PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, int high_word, const OnChunk& on_chunk) {
+std::int64_t PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, int high_word,
+                      const OnChunk& on_chunk) {
   for (int w = low_word; w < high_word; w++) tables.next[w] = tables.reached[w];
   Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
   const int chunks = ChunksOf(tables);
@@ -100,7 +102,7 @@ int PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, i
   }
   Claim(tables, batch);
   // The new level is what reached gained.
-  int found = 0;
+  std::int64_t found = 0;
   for (int w = low_word; w < high_word; w++) {
     tables.next[w] ^= tables.reached[w];
     found += std::popcount(tables.next[w]);
@@ -110,11 +112,11 @@ int PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, i
 
 }  // namespace
 
-int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  const int block_ranks = OwnedRanks(tables.shape);
-  const int blocks = tables.ranks / block_ranks;
+std::int64_t PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  const std::int64_t block_ranks = OwnedRanks(tables.shape);
+  const std::int64_t blocks = tables.ranks / block_ranks;
   if (block_ranks % 64 != 0) threads = 1;
-  std::atomic<int> count{0};
+  std::atomic<std::int64_t> count{0};
   OnThreads(threads, [&](int part) {
     const OnChunk none;
     const OnChunk& shown = part == 0 ? on_chunk : none;
@@ -123,7 +125,7 @@ int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk&
       return;
     }
     const Owned own = {blocks * part / threads * block_ranks, blocks * (part + 1) / threads * block_ranks};
-    count += PushPart(tables, steps, own, own.low / 64, own.high / 64, shown);
+    count += PushPart(tables, steps, own, static_cast<int>(own.low / 64), static_cast<int>(own.high / 64), shown);
   });
   return count;
 }
@@ -135,11 +137,11 @@ namespace {
 // neighbours are consecutive ranks too and their bits come in one window.
 std::uint64_t NeighbourInFrontier(const Tables& tables, const ShapeSteps& steps, int m, int w) {
   const int run = steps.Run(m);
-  const int first = w * 64;
+  const std::int64_t first = std::int64_t{w} * 64;
   const int blocks = steps.Blocks(m);
   int block = steps.Block(first, m);
-  int length = run - first % run;
-  const int last = std::min(64, tables.ranks - first);
+  int length = run - static_cast<int>(first % run);
+  const int last = static_cast<int>(std::min<std::int64_t>(64, tables.ranks - first));
   std::uint64_t in = 0;
   for (int b = 0; b < last; b += length, length = run) {
     length = std::min(length, last - b);
@@ -191,11 +193,12 @@ std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const Pull
     tested = plan.singles;
   }
   if (!open) return found;
+  const std::int64_t first = std::int64_t{w} * 64;
   ShapeSteps::WordBlocks blocks_of_word{};
-  steps.StartWord(w * 64, blocks_of_word);
+  steps.StartWord(first, blocks_of_word);
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
-    const int r = w * 64 + b;
+    const std::int64_t r = first + b;
     // All tested, without a branch: each is a coin toss.
     std::uint64_t any = 0;
     for (int k = 0; k < tested; k++)
@@ -207,7 +210,7 @@ std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const Pull
 
 // Asks for the frontier words that the far run moves of word w reach.
 void FetchFar(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
-  const int first = w * 64;
+  const std::int64_t first = std::int64_t{w} * 64;
   for (int k = 0; k < plan.far; k++) {
     const int m = plan.run_moves[k];
     __builtin_prefetch(&tables.frontier[(first + steps.Delta(m, steps.Block(first, m))) >> 6]);
@@ -216,14 +219,14 @@ void FetchFar(const Tables& tables, const ShapeSteps& steps, const PullPlan& pla
 
 }  // namespace
 
-int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
   const PullPlan plan(steps, tables.shape.moves());
-  std::atomic<int> count{0};
+  std::atomic<std::int64_t> count{0};
   // Only the frontier is read across words, and no thread writes it; each
   // thread writes the words of its own chunks.
   ForEachChunk(threads, ChunksOf(tables), on_chunk, [&](int d) {
     int end = 0;
-    int found_in_chunk = 0;
+    std::int64_t found_in_chunk = 0;
     constexpr int kAhead = 8;
     for (int w = ChunkWords(tables, d, end); w < end; w++) {
       if (w + kAhead < end) FetchFar(tables, steps, plan, w + kAhead);

@@ -24,12 +24,12 @@ struct Tables {
   std::uint64_t* reached = nullptr;
   std::uint64_t* frontier = nullptr;
   std::uint64_t* next = nullptr;
-  int reached_count = 0;   // the ranks in reached
-  int frontier_count = 0;  // the ranks in frontier
-  int levels_built = 0;    // the newest level, 0 after the seed
+  std::int64_t reached_count = 0;   // the ranks in reached
+  std::int64_t frontier_count = 0;  // the ranks in frontier
+  int levels_built = 0;             // the newest level, 0 after the seed
   Shape shape = kClassic;
-  int ranks = kRanks;
-  int words = kRanks / 64;
+  std::int64_t ranks = kRanks;
+  int words = kRanks / 64;  // 13! / 64 still fits
 };
 
 constexpr int kWords = kRanks / 64;  // words of a bitmap
@@ -38,8 +38,15 @@ constexpr std::size_t kTableBytes = sizeof(std::uint64_t) * kRanks;
 constexpr std::size_t kBitmapBytes = sizeof(std::uint64_t) * kWords;
 constexpr std::size_t kTablesBytes = kTableBytes + 3 * kBitmapBytes;  // 334303200
 
-inline bool Has(const std::uint64_t* bits, int r) { return (bits[r >> 6] >> (r & 63)) & 1; }
-inline void Add(std::uint64_t* bits, int r) { bits[r >> 6] |= std::uint64_t{1} << (r & 63); }
+// Bit r of a bitmap: int for the classic ranks, 64 bits for any shape's.
+template <class RankType>
+inline bool Has(const std::uint64_t* bits, RankType r) {
+  return (bits[r >> 6] >> (r & 63)) & 1;
+}
+template <class RankType>
+inline void Add(std::uint64_t* bits, RankType r) {
+  bits[r >> 6] |= std::uint64_t{1} << (r & 63);
+}
 
 // The frontier's move code of rank r.
 inline std::uint64_t PatternB(const Tables& tables, int r) { return Has(tables.frontier, r) ? tables.PatternA[r] : 0; }
@@ -58,7 +65,7 @@ void ReleaseTables(Tables& tables);
 bool ObtainBitmaps(Tables& tables, Shape shape = kClassic);
 
 // The words of a bitmap of the shape's ranks.
-constexpr int WordsOf(Shape shape) { return (RanksOf(shape) + 63) / 64; }
+constexpr int WordsOf(Shape shape) { return static_cast<int>((RanksOf(shape) + 63) / 64); }
 
 // Marks Start, the solved pattern, as reached with no moves.
 void Seed(Tables& tables, const int* Start);

@@ -96,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE int core_random(int level, unsigned high, unsigned low) {
 
 // God's number of the shape, and the patterns at distance d from solved.
 EMSCRIPTEN_KEEPALIVE int core_levels() { return study->levels(); }
-EMSCRIPTEN_KEEPALIVE int core_level_size(int d) { return study->level_size(d); }
+EMSCRIPTEN_KEEPALIVE int core_level_size(int d) { return static_cast<int>(study->level_size(d)); }  // 12 pieces at most
 
 EMSCRIPTEN_KEEPALIVE const char* core_text() { return text.c_str(); }
 

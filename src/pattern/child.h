@@ -21,8 +21,8 @@ struct ClassicBlocks {
 inline constexpr ClassicBlocks kClassicBlocks = [] {
   ClassicBlocks blocks{};
   for (int m = 1; m <= kMoves; m++) {
-    blocks.weight[m] = BlockWeight(kClassic, m);
-    blocks.count[m] = BlockCount(kClassic, m);
+    blocks.weight[m] = static_cast<int>(BlockWeight(kClassic, m));
+    blocks.count[m] = static_cast<int>(BlockCount(kClassic, m));
   }
   return blocks;
 }();

@@ -14,15 +14,16 @@ namespace {
 // The values not yet placed as bits, value v at bit v - 1: the index of a
 // value among them is the number of unplaced values below it. A value that
 // is not among them (outside 1 to N, or placed before) adds nothing.
-inline int RankOf(const int* P, int pieces) {
+template <class RankType>
+inline RankType RankOf(const int* P, int pieces) {
   unsigned unplaced = (1U << pieces) - 1;
-  int N = 0;
+  RankType N = 0;
   for (int i = 0; i < pieces; i++) {
     const int v = P[i];
     if (v < 1 || v > pieces) continue;
     const unsigned bit = 1U << (v - 1);
     if (!(unplaced & bit)) continue;
-    N += kFactorial[pieces - 1 - i] * std::popcount(unplaced & (bit - 1));
+    N += static_cast<RankType>(kFactorial[pieces - 1 - i]) * static_cast<RankType>(std::popcount(unplaced & (bit - 1)));
     unplaced &= ~bit;
   }
   return N;
@@ -31,16 +32,18 @@ inline int RankOf(const int* P, int pieces) {
 // The pattern of rank N among those of `pieces` values. The values not yet
 // placed, less one, as 4-bit fields in ascending order: taking the q-th joins
 // the fields above it to those below. With `pieces` a constant (Pat), the
-// loop is unrolled and its divisions by kFactorial become multiplications.
-inline void PatternOfRank(int N, int* P, int pieces) {
-  std::uint64_t unplaced = 0xcba9876543210;
-  auto left = static_cast<unsigned>(N);
-#pragma GCC unroll 13
+// loop is unrolled and its divisions by kFactorial become multiplications;
+// the classic ranks divide in 32 bits, the others in 64.
+template <class Word>
+inline void PatternOfRank(Word N, int* P, int pieces) {
+  std::uint64_t unplaced = 0xdcba9876543210;
+  Word left = N;
+#pragma GCC unroll 14
   for (int i = 0; i < pieces; i++) {
-    const auto weight = static_cast<unsigned>(kFactorial[pieces - 1 - i]);
-    const unsigned q = left / weight;
+    const auto weight = static_cast<Word>(kFactorial[pieces - 1 - i]);
+    const Word q = left / weight;
     left -= q * weight;
-    const unsigned shift = 4 * q;
+    const auto shift = static_cast<unsigned>(4 * q);
     P[i] = static_cast<int>((unplaced >> shift) & 15) + 1;
     const std::uint64_t below = unplaced & ((std::uint64_t{1} << shift) - 1);
     unplaced = below | ((unplaced >> (shift + 4)) << shift);
@@ -49,11 +52,11 @@ inline void PatternOfRank(int N, int* P, int pieces) {
 
 }  // namespace
 
-int Num(const int* P) { return RankOf(P, kPositions); }
+int Num(const int* P) { return RankOf<int>(P, kPositions); }
 
 void Pat(int N, int* P) {
   assert(N >= 0 && N < kFactorial[kPositions - 1] * kPositions);
-  PatternOfRank(N, P, kPositions);
+  PatternOfRank(static_cast<unsigned>(N), P, kPositions);
 }
 
 void move(int* P, int n) {
@@ -64,7 +67,7 @@ void move(int* P, int n) {
   }
 }
 
-int Rank(Shape shape, const int* P) { return RankOf(P, shape.pieces); }
+std::int64_t Rank(Shape shape, const int* P) { return RankOf<std::int64_t>(P, shape.pieces); }
 
 int NextInRankOrder(Shape shape, int* P) {
   const int pieces = shape.pieces;
@@ -78,9 +81,14 @@ int NextInRankOrder(Shape shape, int* P) {
   return i;
 }
 
-void Unrank(Shape shape, int N, int* P) {
+void Unrank(Shape shape, std::int64_t N, int* P) {
   assert(N >= 0 && N < kFactorial[shape.pieces - 1]);
-  PatternOfRank(N, P, shape.pieces);
+  // 32-bit divisions wherever the weights allow (12! at most): they cost
+  // less.
+  if (shape.pieces <= 13)
+    PatternOfRank(static_cast<unsigned>(N), P, shape.pieces);
+  else
+    PatternOfRank(static_cast<std::uint64_t>(N), P, shape.pieces);
 }
 
 void Reverse(Shape shape, int* P, int m) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "pattern/shape.h"
 
@@ -19,13 +20,13 @@
 
 namespace solver {
 
-static_assert(sizeof(int) == 4, "patterns and ranks are 32-bit");
+static_assert(sizeof(int) == 4, "patterns and the classic ranks are 32-bit");
 
 // The classic shape's, compiled into its move code, tables and kernels.
 constexpr int kPositions = kClassic.pieces;
 constexpr int kWindow = kClassic.window;
 constexpr int kMoves = kClassic.moves();
-constexpr int kRanks = RanksOf(kClassic);  // 11!
+constexpr int kRanks = static_cast<int>(RanksOf(kClassic));  // 11!
 constexpr int kLevels = kClassicLevels;
 
 // The value type every library passes patterns in: the pieces of a shape
@@ -56,13 +57,13 @@ void move(int* P, int n);
 // The same for any shape: the rank among the patterns of N pieces, the
 // pattern of a rank, and move m reversing positions m to m + W - 1. Num, Pat
 // and move are these for the classic shape, with its constants compiled in.
-int Rank(Shape shape, const int* P);
+std::int64_t Rank(Shape shape, const int* P);
 
 // Makes P, a pattern of the shape with 1 first, the pattern of the next
 // rank: the next permutation of positions 1 to N - 1 in lexicographic order.
 // Returns the first position that changed, or -1 after the last pattern.
 int NextInRankOrder(Shape shape, int* P);
-void Unrank(Shape shape, int N, int* P);
+void Unrank(Shape shape, std::int64_t N, int* P);
 void Reverse(Shape shape, int* P, int m);
 
 }  // namespace solver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The shape of the puzzle: N pieces in a row, piece 1 fixed at position 0,
@@ -10,10 +11,10 @@
 namespace solver {
 
 constexpr int kFewestPieces = 4;
-constexpr int kMostPieces = 13;  // 12! ranks still fit in 32 bits; 14 pieces would need 64
+constexpr int kMostPieces = 14;
 constexpr int kMostMoves = kMostPieces - 2;
-// No shape of at most 13 pieces is further than this from solved (13 pieces
-// by swaps of two need 66 moves); the level build stops short of it.
+// No shape of at most 14 pieces is further than this from solved (14 pieces
+// by swaps of two need 78 moves); the level build stops short of it.
 constexpr int kMostLevels = 127;
 
 struct Shape {
@@ -29,27 +30,28 @@ struct Shape {
 inline constexpr Shape kClassic{12, 6};
 constexpr int kClassicLevels = 15;
 
-// k! for k = 0 to 12.
-inline constexpr int kFactorial[kMostPieces] = {1,    1,     2,      6,       24,       120,      720,
-                                                5040, 40320, 362880, 3628800, 39916800, 479001600};
+// k! for k = 0 to 13. 13! passes 2^32, so the ranks of a shape are 64-bit
+// wherever any shape passes through; the classic shape's 11! keep to int.
+inline constexpr std::int64_t kFactorial[kMostPieces] = {1,    1,     2,      6,       24,       120,       720,
+                                                         5040, 40320, 362880, 3628800, 39916800, 479001600, 6227020800};
 
 // The patterns with 1 first, (N - 1)!: their ranks are 0 to this less one.
-constexpr int RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
+constexpr std::int64_t RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
 
 // Move m rewrites only the W rank digits of the positions it reverses. Read
 // as one mixed-radix number, the block, they have the rank weight of their
 // last digit, (N - W - m)!, and take (N - m)! / (N - W - m)! values.
-constexpr int BlockWeight(Shape shape, int m) { return kFactorial[shape.pieces - shape.window - m]; }
-constexpr int BlockCount(Shape shape, int m) {
+constexpr std::int64_t BlockWeight(Shape shape, int m) { return kFactorial[shape.pieces - shape.window - m]; }
+constexpr std::int64_t BlockCount(Shape shape, int m) {
   return kFactorial[shape.pieces - m] / kFactorial[shape.pieces - shape.window - m];
 }
 
 // Moves 3 on leave the rank digits of positions 1 and 2 alone, so they never
 // take a rank out of its run of (N - 3)! ranks: only moves 1 and 2 cross
 // from one run to another, and a thread can own whole runs of child ranks.
-constexpr int OwnedRanks(Shape shape) { return kFactorial[shape.pieces - 3]; }
+constexpr std::int64_t OwnedRanks(Shape shape) { return kFactorial[shape.pieces - 3]; }
 
-// Whether pieces and window make a shape: 4 to 13 pieces, a window of 2 to
+// Whether pieces and window make a shape: 4 to 14 pieces, a window of 2 to
 // one less than the pieces.
 constexpr bool IsShape(Shape shape) {
   return shape.pieces >= kFewestPieces && shape.pieces <= kMostPieces && shape.window >= 2 &&

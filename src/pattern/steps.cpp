@@ -13,13 +13,14 @@ namespace {
 // that are smaller than the one placed there, and placing the W values depth
 // first, the smallest unplaced one first, meets the blocks in ascending
 // order.
+template <class Delta>
 struct BlockDeltas {
   int window = 0;
   int values = 0;
-  int weight_of_block = 0;
-  int* out = nullptr;
-  int block = 0;
-  int weight[kMostPieces] = {};
+  std::int64_t weight_of_block = 0;
+  Delta* out = nullptr;
+  std::int64_t block = 0;
+  std::int64_t weight[kMostPieces] = {};
   int value[kMostPieces] = {};
 
   void Place(int k, unsigned unplaced) {
@@ -37,23 +38,24 @@ struct BlockDeltas {
   // the value less the smaller ones placed after it in the original block.
   void Write() {
     unsigned later = 0;
-    int reversed = 0;
+    std::int64_t reversed = 0;
     for (int i = window - 1; i >= 0; i--) {
       const int smaller_placed = std::popcount(later & ((1U << value[i]) - 1));
       reversed += (value[i] - smaller_placed) * weight[window - 1 - i];
       later |= 1U << value[i];
     }
-    out[block] = (reversed - block) * weight_of_block;
+    out[block] = static_cast<Delta>((reversed - block) * weight_of_block);
     block++;
   }
 };
 
 }  // namespace
 
-void WriteDeltas(Shape shape, int m, int* out) {  // NOLINT(readability-non-const-parameter): written by the placing
+template <class Delta>
+void WriteDeltas(Shape shape, int m, Delta* out) {  // NOLINT(readability-non-const-parameter): written by the placing
   const int N = shape.pieces;
   const int W = shape.window;
-  BlockDeltas deltas{W, N - m, BlockWeight(shape, m), out};
+  BlockDeltas<Delta> deltas{W, N - m, BlockWeight(shape, m), out};
   // weight[k] is the weight of digit k within the block: the product of the
   // radices of the digits after it.
   deltas.weight[W - 1] = 1;
@@ -61,18 +63,21 @@ void WriteDeltas(Shape shape, int m, int* out) {  // NOLINT(readability-non-cons
   deltas.Place(0, (1U << (N - m)) - 1);
 }
 
+template void WriteDeltas<int>(Shape shape, int m, int* out);
+template void WriteDeltas<std::int64_t>(Shape shape, int m, std::int64_t* out);
+
 ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
-    step.weight = Divisor(static_cast<unsigned>(BlockWeight(shape, m)));
-    step.blocks = Divisor(static_cast<unsigned>(BlockCount(shape, m)));
-    if (step.blocks.d > static_cast<unsigned>(std::min(kMostDeltas, RanksOf(shape) / 4))) continue;
+    step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
+    step.blocks = Divisor(static_cast<std::uint64_t>(BlockCount(shape, m)));
+    if (step.blocks.d > static_cast<std::uint64_t>(std::min<std::int64_t>(kMostDeltas, RanksOf(shape) / 4))) continue;
     step.delta.resize(step.blocks.d);
     WriteDeltas(shape, m, step.delta.data());
   }
 }
 
-int ShapeSteps::Slow(int r, int m) const {
+std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
   Pattern P{};
   Unrank(shape_, r, P.data());
   Reverse(shape_, P.data(), m);

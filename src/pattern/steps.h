@@ -9,28 +9,45 @@
 namespace solver {
 
 // Division by a number fixed at run time, as the compiler divides by a
-// constant: for 0 <= n < 2^31 and 1 <= d < 2^31, with l = ceil(log2 d) and
-// M = floor(2^(31 + l) / d) + 1, n / d is (n * M) >> (31 + l) exactly
+// constant: for 0 <= n < 2^P and 1 <= d < 2^P, with l = ceil(log2 d) and
+// M = floor(2^(P + l) / d) + 1, n / d is (n * M) >> (P + l) exactly
 // (Granlund and Montgomery, "Division by invariant integers using
-// multiplication", 1994), and n * M stays below 2^63.
+// multiplication", 1994). Of takes P = 31, so that n * M stays below 2^63,
+// for d below 2^31; OfRank takes P = 40, past every rank (13! < 2^33), its
+// product in 128 bits, and keeps to Of where n allows.
 struct Divisor {
+  __extension__ using Product = unsigned __int128;
+  static constexpr unsigned kWideBits = 40;
+
   std::uint64_t magic = 1;
   unsigned shift = 0;
-  unsigned d = 1;
+  std::uint64_t wide_magic = 1;
+  unsigned wide_shift = 0;
+  std::uint64_t d = 1;
 
-  explicit Divisor(unsigned divisor = 1) : d(divisor) {
+  explicit Divisor(std::uint64_t divisor = 1) : d(divisor) {
     unsigned l = 0;
     while ((std::uint64_t{1} << l) < divisor) l++;
     shift = 31 + l;
-    magic = (std::uint64_t{1} << shift) / divisor + 1;
+    if (shift < 64) magic = (std::uint64_t{1} << shift) / divisor + 1;
+    wide_shift = kWideBits + l;
+    wide_magic = static_cast<std::uint64_t>((Product{1} << wide_shift) / divisor + 1);
   }
   unsigned Of(unsigned n) const { return static_cast<unsigned>((n * magic) >> shift); }
-  unsigned Rest(unsigned n) const { return n - Of(n) * d; }
+  unsigned Rest(unsigned n) const { return n - Of(n) * static_cast<unsigned>(d); }
+  std::uint64_t OfRank(std::uint64_t n) const {
+    if (n < (std::uint64_t{1} << 31) && d < (std::uint64_t{1} << 31)) return Of(static_cast<unsigned>(n));
+    return static_cast<std::uint64_t>((Product{n} * wide_magic) >> wide_shift);
+  }
+  std::uint64_t RestOfRank(std::uint64_t n) const { return n - OfRank(n) * d; }
 };
 
 // The deltas of move m of the shape, child rank minus parent rank, for each
-// of its BlockCount(shape, m) blocks in ascending order, into out.
-void WriteDeltas(Shape shape, int m, int* out);
+// of its BlockCount(shape, m) blocks in ascending order, into out: int for
+// the classic shape, 64 bits for any (14 pieces' move 1 moves a rank by
+// up to 13!).
+template <class Delta>
+void WriteDeltas(Shape shape, int m, Delta* out);
 
 // The rank step of a move for any shape, as pattern/child.h does it for the
 // classic one with its constants compiled in: move m rewrites only the W rank digits of the positions it
@@ -49,28 +66,32 @@ class ShapeSteps {
   Shape shape() const { return shape_; }
 
   // The rank of the child of rank r by move m, 1 to the shape's moves.
-  int Child(int r, int m) const {
+  std::int64_t Child(std::int64_t r, int m) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
-    return r + step.delta[step.blocks.Rest(step.weight.Of(static_cast<unsigned>(r)))];
+    return r + step.delta[step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r)))];
   }
 
   // The blocks of a word's first rank, from which those of the word's other
   // ranks follow by one small division a move rather than two large ones.
+  // The rest within a run is below the block weight, at most 11!, and only
+  // the moves with deltas have blocks, fewer than kMostDeltas: both fit in
+  // 32 bits, whatever the rank.
   struct WordBlocks {
     unsigned rest[kMostMoves + 1];   // the first rank's rest within its run
     unsigned block[kMostMoves + 1];  // and its block
   };
-  void StartWord(int first, WordBlocks& word) const {
+  void StartWord(std::int64_t first, WordBlocks& word) const {
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
-      const unsigned q = step.weight.Of(static_cast<unsigned>(first));
-      word.rest[m] = static_cast<unsigned>(first) - q * step.weight.d;
-      word.block[m] = step.blocks.Rest(q);
+      if (step.delta.empty()) continue;
+      const std::uint64_t q = step.weight.OfRank(static_cast<std::uint64_t>(first));
+      word.rest[m] = static_cast<unsigned>(static_cast<std::uint64_t>(first) - q * step.weight.d);
+      word.block[m] = static_cast<unsigned>(step.blocks.RestOfRank(q));
     }
   }
   // The child by move m of rank r, the word's first rank plus b.
-  int ChildInWord(int r, int b, int m, const WordBlocks& word) const {
+  std::int64_t ChildInWord(std::int64_t r, int b, int m, const WordBlocks& word) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
     unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(b));
@@ -79,7 +100,7 @@ class ShapeSteps {
   }
 
   // The ranks of r's children by moves 1 to the shape's moves.
-  void Children(int r, int* child) const {
+  void Children(std::int64_t r, std::int64_t* child) const {
     for (int m = 1; m <= moves_; m++) child[m - 1] = Child(r, m);
   }
 
@@ -89,20 +110,20 @@ class ShapeSteps {
 
   // The block of rank r for move m, and the delta of a block; for a move with
   // deltas only.
-  int Block(int r, int m) const {
-    return static_cast<int>(move_[m].blocks.Rest(move_[m].weight.Of(static_cast<unsigned>(r))));
+  int Block(std::int64_t r, int m) const {
+    return static_cast<int>(move_[m].blocks.RestOfRank(move_[m].weight.OfRank(static_cast<std::uint64_t>(r))));
   }
   int Blocks(int m) const { return static_cast<int>(move_[m].blocks.d); }
-  int Delta(int m, int block) const { return move_[m].delta[static_cast<std::size_t>(block)]; }
+  std::int64_t Delta(int m, int block) const { return move_[m].delta[static_cast<std::size_t>(block)]; }
   bool HasDeltas(int m) const { return !move_[m].delta.empty(); }
 
  private:
   struct Move {
     Divisor weight;  // BlockWeight(shape, m)
     Divisor blocks;  // BlockCount(shape, m)
-    std::vector<int> delta;
+    std::vector<std::int64_t> delta;
   };
-  int Slow(int r, int m) const;
+  std::int64_t Slow(std::int64_t r, int m) const;
 
   Shape shape_;
   int moves_;

@@ -18,7 +18,10 @@ Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
       all_(level < 0),
       every_(study.every_rank_reached()),
       indexed_((all_ && every_) || index) {
-  if (!all_ && index) index_ = study.IndexLevel(level);
+  if (!all_ && index) {
+    index_ = study.IndexLevel(level);
+    indexed_ = index_.ranks != nullptr;
+  }
   if (all_ && !every_) indexed_ = false;
 }
 
@@ -26,20 +29,20 @@ void Draws::DrawAhead() {
   // Without an index a draw costs a block's scan: none is made ahead.
   ahead_count_ = indexed_ ? kAhead : 1;
   for (int k = 0; k < ahead_count_; k++) {
-    int& r = ahead_[k];
+    std::int64_t& r = ahead_[k];
     if (all_ && every_) {
-      r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(RanksOf(study_.shape()))));
+      r = static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(RanksOf(study_.shape()))));
     } else if (all_) {
       // Uniform over the patterns the moves reach, whichever ranks they have.
       r = study_.RankOfReachable(
           static_cast<long long>(Below(generator_, static_cast<std::uint64_t>(study_.reachable()))));
     } else {
-      r = static_cast<int>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
+      r = static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
       if (indexed_) __builtin_prefetch(&index_.ranks[static_cast<std::size_t>(r)]);
     }
   }
   for (int k = 0; k < ahead_count_; k++) {
-    int& r = ahead_[k];
+    std::int64_t& r = ahead_[k];
     if (!all_) r = index_.ranks ? index_.ranks[static_cast<std::size_t>(r)] : study_.RankOfLevel(level_, r);
     study_.Prefetch(r);
   }

@@ -20,13 +20,12 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n);
 class Draws {
  public:
   // From every pattern the moves reach when level is -1, else from those
-  // level moves from solved (0 to the study's levels). With index, the level is indexed once, here, which
-  // pays for many draws; without, each draw finds its rank in the study's
-  // block counts, which pays for a few. Both draw the same patterns.
+  // level moves from solved (0 to the study's levels). With index, the level
+  // is indexed once, here, which pays for many draws; without, each draw
+  // finds its rank in the study's block counts, which pays for a few. Both
+  // draw the same patterns, so where the index cannot be had (no memory, or
+  // 14 pieces) the draws go on without it.
   Draws(const Study& study, int level, std::uint64_t seed, bool index = true);
-
-  // Whether the level's index could be had; if not, nothing may be drawn.
-  bool ready() const { return !indexed_ || all_ || index_.ranks != nullptr; }
 
   void Next(Pattern& P, Answer& answer);
 
@@ -43,7 +42,7 @@ class Draws {
   bool all_;
   bool every_;  // every rank is a pattern the moves reach
   bool indexed_;
-  int ahead_[kAhead] = {};
+  std::int64_t ahead_[kAhead] = {};
   Answer answers_[kAhead] = {};  // theirs
   int ahead_count_ = 0;          // the ranks in ahead_
   int next_ = 0;                 // the next of them to hand out

@@ -98,7 +98,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   // until a level finds nothing new.
   const int most = shape == kClassic ? kLevels : kMostLevels;
   for (int n = 1; n <= most; n++) {
-    const int count = Level(n, bitmaps, on_chunk);
+    const std::int64_t count = Level(n, bitmaps, on_chunk);
     if (count == 0) break;
     level_size_[n] = count;
     levels_ = n;
@@ -121,7 +121,7 @@ Outcome Study::StartComplete() {
   return started;
 }
 
-int Study::BuildLevel(const OnChunk& on_chunk) {
+std::int64_t Study::BuildLevel(const OnChunk& on_chunk) {
   const int n = next_level();
   level_size_[n] = Level(n, tables_, on_chunk);
   levels_ = n;
@@ -139,15 +139,17 @@ long long Study::reachable() const {
   return total;
 }
 
-void Study::PatternOf(int r, Pattern& P) const {
+void Study::PatternOf(std::int64_t r, Pattern& P) const {
   P = Pattern{};
   if (shape_ == kClassic)
-    Pat(r, P.data());
+    Pat(static_cast<int>(r), P.data());
   else
     Unrank(shape_, r, P.data());
 }
 
-int Study::RankOf(const Pattern& P) const { return shape_ == kClassic ? Num(P.data()) : Rank(shape_, P.data()); }
+std::int64_t Study::RankOf(const Pattern& P) const {
+  return shape_ == kClassic ? Num(P.data()) : Rank(shape_, P.data());
+}
 
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(P.data());
@@ -165,12 +167,12 @@ PatternFault Study::FaultOf(const Pattern& P) const {
   return fault;
 }
 
-void Study::Decode(int r, Answer& answer) const {
+void Study::Decode(std::int64_t r, Answer& answer) const {
   answer.fault = kNoFault;
   answer.distance = Moves(r, answer.moves);
 }
 
-int Study::DropUnreachable(int* rank, int* good, int count, Answer* answers) const {
+int Study::DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const {
   // A pattern the moves never reach is told apart by its cell.
   int reached = 0;
   for (int k = 0; k < count; k++) {
@@ -196,7 +198,7 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
   // to make than the answers take.
   constexpr int kFew = 8;
   constexpr int kBatch = 256;
-  int rank[kBatch];
+  std::int64_t rank[kBatch];
   int good[kBatch];
   const bool relabel = !target.solved();
   const bool all_reached = every_rank_reached();
@@ -207,7 +209,7 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
       answers[i].fault = FindFault(shape_, P[i].data());
       answers[i].distance = 0;
       if (answers[i].fault.fault != Fault::None) continue;
-      const int r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
+      const std::int64_t r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
       rank[goods] = r;
       good[goods++] = i;
     }
@@ -234,7 +236,7 @@ PatternFault Study::EachShortest(const Pattern& P, const Target& target, const E
   assert(complete());
   const PatternFault fault = FindFault(shape_, P.data());
   if (fault.fault != Fault::None) return fault;
-  const int r = RankOf(target.Relabel(P));
+  const std::int64_t r = RankOf(target.Relabel(P));
   if (DistanceOf(r) < 0) return UnreachableFault(shape_);
   table_->EachShortest(r, each);
   return fault;
@@ -258,12 +260,12 @@ PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found, const Tar
 PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
   assert(complete());
   if (FindFault(shape_, P.data()).fault != Fault::None) return {};
-  const int r = RankOf(target.Relabel(P));
+  const std::int64_t r = RankOf(target.Relabel(P));
   if (DistanceOf(r) < 0) return {};
   return table_->CountShortest(r);
 }
 
-void Study::AnswerRanks(const int* r, int count, Answer* answers) const {
+void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const {
   assert(complete());
   constexpr int kBatch = 256;
   static thread_local MoveString moves[kBatch];
@@ -280,7 +282,7 @@ void Study::AnswerRanks(const int* r, int count, Answer* answers) const {
   }
 }
 
-void Study::AnswerRank(int r, Answer& answer) const {
+void Study::AnswerRank(std::int64_t r, Answer& answer) const {
   assert(complete() && r >= 0 && r < RanksOf(shape_));
   Decode(r, answer);
 }
@@ -288,9 +290,10 @@ void Study::AnswerRank(int r, Answer& answer) const {
 LevelIndex Study::IndexLevel(int d) const {
   assert(complete() && d >= 0 && d <= levels_);
   LevelIndex index;
+  if (RanksOf(shape_) > (std::int64_t{1} << 32)) return index;
   // Huge pages: the draws read it all over.
   const auto words = (static_cast<std::size_t>(level_size_[d]) + 2) / 2;
-  index.ranks.reset(static_cast<int*>(static_cast<void*>(Zeroed(words))));
+  index.ranks.reset(static_cast<std::uint32_t*>(static_cast<void*>(Zeroed(words))));
   if (!index.ranks) return index;
   index.size = table_->RanksAt(d, level_size_[d], index.ranks.get());
   assert(index.size == level_size_[d]);
@@ -298,14 +301,15 @@ LevelIndex Study::IndexLevel(int d) const {
 }
 
 void Study::CountBlocks() const {
-  const int blocks = Blocks();
-  const int ranks = RanksOf(shape_);
+  const std::int64_t blocks = Blocks();
+  const std::int64_t block_ranks = BlockRanks();
+  const std::int64_t ranks = RanksOf(shape_);
   const auto stride = static_cast<std::size_t>(blocks) + 1;
   before_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
-  std::vector<int> in_block(static_cast<std::size_t>(levels_ + 1));
-  for (int b = 0; b < blocks; b++) {
+  std::vector<std::int64_t> in_block(static_cast<std::size_t>(levels_ + 1));
+  for (std::int64_t b = 0; b < blocks; b++) {
     std::fill(in_block.begin(), in_block.end(), 0);
-    table_->CountLevels(b * kBlockRanks, std::min(ranks, (b + 1) * kBlockRanks), in_block.data());
+    table_->CountLevels(b * block_ranks, std::min(ranks, (b + 1) * block_ranks), in_block.data());
     for (int d = 0; d <= levels_; d++) {
       const std::size_t at = static_cast<std::size_t>(d) * stride + static_cast<std::size_t>(b);
       before_[at + 1] = before_[at] + in_block[static_cast<std::size_t>(d)];
@@ -313,23 +317,23 @@ void Study::CountBlocks() const {
   }
 }
 
-int Study::RankOfLevel(int d, int i) const {
+std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
   std::call_once(*counted_, [this] { CountBlocks(); });
-  const int blocks = Blocks();
+  const std::int64_t blocks = Blocks();
   const auto first = before_.begin() + static_cast<std::ptrdiff_t>(d) * (blocks + 1);
   // The last block whose count before it is at most i holds it.
-  const int b = static_cast<int>(std::upper_bound(first, first + blocks + 1, i) - first) - 1;
-  return table_->NthAt(d, b * kBlockRanks, i - first[b]);
+  const std::int64_t b = (std::upper_bound(first, first + blocks + 1, i) - first) - 1;
+  return table_->NthAt(d, b * BlockRanks(), i - first[b]);
 }
 
 void Study::EachPattern(int level, const EachListed& each) const {
   assert(complete());
   Pattern P = Solved(shape_);
-  const int ranks = RanksOf(shape_);
+  const std::int64_t ranks = RanksOf(shape_);
   int changed = 0;  // the first position changed since the last pattern given
   Answer answer{};
-  for (int r = 0; r < ranks; r++) {
+  for (std::int64_t r = 0; r < ranks; r++) {
     const int d = DistanceOf(r);
     if (d >= 0 && (level < 0 || d == level)) {
       answer.distance = Moves(r, answer.moves);
@@ -345,10 +349,10 @@ void Study::PrepareDraws() const {
   std::call_once(*counted_, [this] { CountBlocks(); });
 }
 
-int Study::RankOfReachable(long long i) const {
+std::int64_t Study::RankOfReachable(long long i) const {
   int d = 0;
   while (i >= level_size_[d]) i -= level_size_[d++];
-  return RankOfLevel(d, static_cast<int>(i));
+  return RankOfLevel(d, i);
 }
 
 }  // namespace solver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,13 +62,14 @@ struct ShortestStrings {
   MoveString moves[kMostShortest];
 };
 
-// The ranks of one level, in ascending order.
+// The ranks of one level, in ascending order: for a shape of at most 2^32
+// ranks (every shape of up to 13 pieces).
 struct LevelIndex {
   struct Free {
     void operator()(void* block) const;
   };
-  std::unique_ptr<int[], Free> ranks;
-  int size = 0;
+  std::unique_ptr<std::uint32_t[], Free> ranks;
+  std::int64_t size = 0;
 };
 
 // Where the compact table comes from, as a face's options say it: a file
@@ -116,11 +118,11 @@ class Study {
 
   // Builds the next level of the full tables, calling on_chunk as its scan
   // goes on, and returns the number of patterns it reached first.
-  int BuildLevel(const OnChunk& on_chunk = {});
+  std::int64_t BuildLevel(const OnChunk& on_chunk = {});
   void BuildAll();
 
   // The patterns first reached at level d, 0 to the newest level built.
-  int level_size(int d) const { return d >= 0 && d <= levels_ ? level_size_[d] : 0; }
+  std::int64_t level_size(int d) const { return d >= 0 && d <= levels_ ? level_size_[d] : 0; }
   // The deepest level once complete: God's number for the shape.
   int levels() const { return levels_; }
   // How many patterns the moves reach, all levels together.
@@ -171,39 +173,42 @@ class Study {
 
   // The answer of the pattern of rank r, 0 <= r < the shape's ranks, and of
   // count ranks at once.
-  void AnswerRank(int r, Answer& answer) const;
-  void AnswerRanks(const int* r, int count, Answer* answers) const;
+  void AnswerRank(std::int64_t r, Answer& answer) const;
+  void AnswerRanks(const std::int64_t* r, int count, Answer* answers) const;
   // Asks for the table entry of rank r ahead of AnswerRank.
-  void Prefetch(int r) const { table_->Prefetch(r); }
+  void Prefetch(std::int64_t r) const { table_->Prefetch(r); }
   // The ranks d moves from solved, 0 <= d <= levels(), in ascending order;
-  // no ranks if the memory for them cannot be had.
+  // no ranks if the memory for them cannot be had, or if the shape has more
+  // ranks than 32 bits hold.
   LevelIndex IndexLevel(int d) const;
   // The i-th rank of level d in ascending order, 0 <= i < level_size(d), as
-  // IndexLevel(d).ranks[i], from counts a block of 4096 ranks instead: a
-  // block is scanned for each. The counts are made by the first call, one
-  // pass; later calls from any thread only read.
-  int RankOfLevel(int d, int i) const;
+  // IndexLevel(d).ranks[i], from counts a block of ranks instead: a block is
+  // scanned for each. The counts are made by the first call, one pass; later
+  // calls from any thread only read.
+  std::int64_t RankOfLevel(int d, std::int64_t i) const;
   // The i-th reachable rank, 0 <= i < reachable(), in the order of their
   // levels, then of their ranks.
-  int RankOfReachable(long long i) const;
+  std::int64_t RankOfReachable(long long i) const;
   // The moves of the pattern of rank r; returns their number.
-  int Moves(int r, char* moves) const { return table_->Moves(r, moves); }
-  int DistanceOf(int r) const { return table_->DistanceOf(r); }
+  int Moves(std::int64_t r, char* moves) const { return table_->Moves(r, moves); }
+  int DistanceOf(std::int64_t r) const { return table_->DistanceOf(r); }
   // The pattern of rank r and the rank of a pattern, for this shape.
-  void PatternOf(int r, Pattern& P) const;
-  int RankOf(const Pattern& P) const;
+  void PatternOf(std::int64_t r, Pattern& P) const;
+  std::int64_t RankOf(const Pattern& P) const;
 
-  void Decode(int r, Answer& answer) const;
+  void Decode(std::int64_t r, Answer& answer) const;
   // Keeps of rank[0..count) (the answers' good[k]) those the moves reach,
   // giving the others their fault; returns how many are kept.
-  int DropUnreachable(int* rank, int* good, int count, Answer* answers) const;
-  static constexpr int kBlockRanks = 4096;
-  int Blocks() const { return (RanksOf(shape_) + kBlockRanks - 1) / kBlockRanks; }
+  int DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const;
+  // The ranks a block count covers: 4096, or more for 14 pieces, so that the
+  // counts of all levels stay within a few hundred MB (2^18 blocks a level).
+  std::int64_t BlockRanks() const { return std::max<std::int64_t>(4096, RanksOf(shape_) >> 18); }
+  std::int64_t Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
   void CountBlocks() const;
 
   Shape shape_ = kClassic;
   Tables tables_{};
-  int level_size_[kMostLevels + 1] = {};
+  std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
   // The table every answer is read through: the move codes once all levels
   // are built, or the distances, read from their file or built here.
@@ -211,7 +216,7 @@ class Study {
   std::unique_ptr<std::uint8_t[], LevelIndex::Free> built_;
   // before_[d * (blocks + 1) + b]: the ranks of level d in the blocks before b.
   // Made once for the tables of each start, which makes a new flag.
-  mutable std::vector<int> before_;
+  mutable std::vector<std::int64_t> before_;
   mutable std::unique_ptr<std::once_flag> counted_ = std::make_unique<std::once_flag>();
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +80,10 @@ Outcome CheckHeader(const Header& h, Shape shape) {
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
   bool beyond = false;  // a level past the deepest holds something
   for (std::uint32_t d = h.levels + 1; d <= kMostLevels; d++) beyond = beyond || h.level_size[d] != 0;
-  if (h.level_size[0] != 1 || beyond || sum > ranks || (shape == kClassic && sum != ranks))
+  // Each level within the patterns, so that their sum cannot wrap around.
+  const bool too_large =
+      std::any_of(std::begin(h.level_size), std::end(h.level_size), [&](std::uint64_t size) { return size > ranks; });
+  if (h.level_size[0] != 1 || beyond || too_large || sum > ranks || (shape == kClassic && sum != ranks))
     return Failure{"its level sizes do not add up to all patterns"};
   return Done{};
 }
@@ -221,7 +225,8 @@ TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size
 
 }  // namespace
 
-TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances, int* level_size, int& levels) {
+TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances, std::int64_t* level_size,
+                    int& levels) {
   if (!kFiles) return {};  // as if missing: the write tells why there is none
   struct stat link {};
   if (lstat(path.c_str(), &link) != 0) {
@@ -250,7 +255,7 @@ TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distance
   close(fd);
   if (load.found == TableFound::Loaded) {
     levels = static_cast<int>(header.levels);
-    for (int d = 0; d <= kMostLevels; d++) level_size[d] = static_cast<int>(header.level_size[d]);
+    for (int d = 0; d <= kMostLevels; d++) level_size[d] = static_cast<std::int64_t>(header.level_size[d]);
   }
   // A damaged table behind a link is the link's owner's to replace.
   if (linked && load.found == TableFound::Damaged) load = {TableFound::Foreign, load.why + ", behind a symbolic link"};
@@ -297,7 +302,7 @@ Outcome WriteTable(const std::string& path, const Header& header, const std::uin
 
 }  // namespace
 
-Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size,
+Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const std::int64_t* level_size,
                   int levels) {
   if (!kFiles) return Failure{kNoFiles};
   Header header{};

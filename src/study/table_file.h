@@ -50,13 +50,13 @@ struct TableLoad {
 // level into levels. A file made for another shape is refused by its header.
 // Never blocks: a FIFO or a device at the path is told apart before anything
 // is read. Whatever it returns, distances may have been written.
-[[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances, int* level_size,
-                                  int& levels);
+[[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances,
+                                  std::int64_t* level_size, int& levels);
 
 // Writes the table into path unless something there may not be replaced;
 // when it is not written, why not, and then no file and no temporary one is
 // left behind.
-Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const int* level_size,
+Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const std::int64_t* level_size,
                   int levels);
 
 }  // namespace solver

@@ -10,10 +10,11 @@
 namespace solver {
 
 // The bits of ranks s to s + length - 1 (length 1 to 64) as the low bits of
-// a word.
-inline std::uint64_t Window(const std::uint64_t* bits, int s, int length) {
-  const int word = s >> 6;
-  const int shift = s & 63;
+// a word: int for the classic ranks, 64 bits for any shape's.
+template <class RankType>
+inline std::uint64_t Window(const std::uint64_t* bits, RankType s, int length) {
+  const auto word = s >> 6;
+  const auto shift = static_cast<int>(s & 63);
   std::uint64_t window = bits[word] >> shift;
   if (shift + length > 64) window |= bits[word + 1] << (64 - shift);
   return length == 64 ? window : window & ((std::uint64_t{1} << length) - 1);
@@ -35,7 +36,7 @@ int PushReached(Tables& tables, const ChildSteps& steps, int threads, const OnCh
 int PullReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
 
 // Any shape, on its bitmaps: the next level's patterns, found in any order.
-int PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
-int PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
+std::int64_t PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
+std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
 
 }  // namespace solver

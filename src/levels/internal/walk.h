@@ -26,8 +26,8 @@ namespace solver {
 // Returns its move, 0 if none is closer. This is the tie-break of the level
 // build (the highest parent's code stays), here for every walk; the level
 // build's own kernels follow the same order.
-template <class Closer>
-inline int ParentMove(int r, const int* neighbour, int moves, const Closer& closer) {
+template <class RankType, class Closer>
+inline int ParentMove(RankType r, const RankType* neighbour, int moves, const Closer& closer) {
   for (int m = 1; m <= moves; m++)
     if (neighbour[m - 1] > r && closer(neighbour[m - 1])) return m;
   for (int m = moves; m >= 1; m--)
@@ -35,11 +35,18 @@ inline int ParentMove(int r, const int* neighbour, int moves, const Closer& clos
   return 0;
 }
 
+// Walks take the ranks of any shape, 64 bits.
+using WalkRank = std::int64_t;
+
 // The classic shape's neighbours, by its compiled-in child steps.
 struct ClassicNeighbours {
   const ChildSteps& steps;
   static constexpr int moves() { return kMoves; }
-  void Of(int r, int* neighbour) const { Children(steps, r, neighbour); }
+  void Of(WalkRank r, WalkRank* neighbour) const {
+    int child[kMoves];
+    Children(steps, static_cast<int>(r), child);
+    std::copy(child, child + kMoves, neighbour);
+  }
 };
 
 // Any shape's.
@@ -47,7 +54,7 @@ struct ShapeNeighbours {
   const ShapeSteps& steps;
   int move_count;
   int moves() const { return move_count; }
-  void Of(int r, int* neighbour) const { steps.Children(r, neighbour); }
+  void Of(WalkRank r, WalkRank* neighbour) const { steps.Children(r, neighbour); }
 };
 
 template <class Distance, class Neighbours>
@@ -56,11 +63,11 @@ struct Walk {
   Neighbours neighbours;
 
   // The moves of rank r, d moves from solved, as ParentMove chooses them.
-  int Moves(int r, int d, char* moves) const {
+  int Moves(WalkRank r, int d, char* moves) const {
     for (int left = d, i = 0; left > 0; left--, i++) {
-      int neighbour[kMostMoves];
+      WalkRank neighbour[kMostMoves];
       neighbours.Of(r, neighbour);
-      const int m = ParentMove(r, neighbour, neighbours.moves(), [&](int q) { return distance(q) == left - 1; });
+      const int m = ParentMove(r, neighbour, neighbours.moves(), [&](WalkRank q) { return distance(q) == left - 1; });
       if (m == 0) return i;  // not a complete table: the moves found so far
       moves[i] = MoveChar(m);
       r = neighbour[m - 1];
@@ -73,9 +80,9 @@ struct Walk {
   static constexpr int kLanes = 64;
   struct Lanes {
     int count;
-    int r[kLanes];
+    WalkRank r[kLanes];
     int left[kLanes];
-    int neighbour[kLanes][kMostMoves];
+    WalkRank neighbour[kLanes][kMostMoves];
   };
 
   // Finds the neighbours of every walk still going; false once none is.
@@ -95,8 +102,8 @@ struct Walk {
     for (int i = 0; i < lanes.count; i++) {
       if (lanes.left[i] == 0) continue;
       const int want = lanes.left[i] - 1;
-      const int m =
-          ParentMove(lanes.r[i], lanes.neighbour[i], neighbours.moves(), [&](int q) { return distance(q) == want; });
+      const int m = ParentMove(lanes.r[i], lanes.neighbour[i], neighbours.moves(),
+                               [&](WalkRank q) { return distance(q) == want; });
       if (m == 0) {  // not a complete table: the moves found so far
         length[i] -= lanes.left[i];
         lanes.left[i] = 0;
@@ -108,7 +115,7 @@ struct Walk {
     }
   }
 
-  void MovesMany(const int* rank, const int* distance_of, int count, MoveString* moves, int* length) const {
+  void MovesMany(const WalkRank* rank, const int* distance_of, int count, MoveString* moves, int* length) const {
     Lanes lanes;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled lane by lane
     for (int start = 0; start < count; start += kLanes) {
       lanes.count = std::min(kLanes, count - start);
@@ -123,9 +130,9 @@ struct Walk {
   // Every shortest string from rank r at `left` moves from solved, path[0..
   // done) taken so far; moves are tried in ascending order, so the strings
   // come in ascending order. False once each has asked to stop.
-  bool Shortest(int r, int left, char* path, int done, const EachString& each) const {
+  bool Shortest(WalkRank r, int left, char* path, int done, const EachString& each) const {
     if (left == 0) return each(path, done);
-    int neighbour[kMostMoves];
+    WalkRank neighbour[kMostMoves];
     neighbours.Of(r, neighbour);
     for (int m = 1; m <= neighbours.moves(); m++) {
       if (distance(neighbour[m - 1]) != left - 1) continue;
@@ -139,13 +146,13 @@ struct Walk {
   // the solved pattern, counted a distance at a time over the patterns they
   // pass through: each step gathers the neighbours one move closer, adding
   // up the counts of a neighbour met more than once.
-  PathCount Count(int r, int d) const {
-    std::vector<std::pair<int, PathCount>> layer = {{r, PathCount::Of(1)}};
-    std::vector<std::pair<int, PathCount>> closer;
+  PathCount Count(WalkRank r, int d) const {
+    std::vector<std::pair<WalkRank, PathCount>> layer = {{r, PathCount::Of(1)}};
+    std::vector<std::pair<WalkRank, PathCount>> closer;
     for (int left = d; left > 0; left--) {
       closer.clear();
       for (const auto& [rank, paths] : layer) {
-        int neighbour[kMostMoves];
+        WalkRank neighbour[kMostMoves];
         neighbours.Of(rank, neighbour);
         for (int k = 0; k < neighbours.moves(); k++)
           if (distance(neighbour[k]) == left - 1) closer.emplace_back(neighbour[k], paths);
