@@ -66,7 +66,8 @@ void WriteDeltas(Shape shape, int m, Delta* out) {  // NOLINT(readability-non-co
 template void WriteDeltas<int>(Shape shape, int m, int* out);
 template void WriteDeltas<std::int64_t>(Shape shape, int m, std::int64_t* out);
 
-ShapeSteps::ShapeSteps(Shape shape) : shape_(shape), moves_(shape.moves()) {
+ShapeSteps::ShapeSteps(Shape shape)
+    : shape_(shape), moves_(shape.moves()), narrow_(RanksOf(shape) <= (std::int64_t{1} << 31)) {
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));

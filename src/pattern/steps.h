@@ -85,6 +85,12 @@ class ShapeSteps {
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
       if (step.delta.empty()) continue;
+      if (narrow_) {
+        const unsigned q = step.weight.Of(static_cast<unsigned>(first));
+        word.rest[m] = static_cast<unsigned>(first) - q * static_cast<unsigned>(step.weight.d);
+        word.block[m] = step.blocks.Rest(q);
+        continue;
+      }
       const std::uint64_t q = step.weight.OfRank(static_cast<std::uint64_t>(first));
       word.rest[m] = static_cast<unsigned>(static_cast<std::uint64_t>(first) - q * step.weight.d);
       word.block[m] = static_cast<unsigned>(step.blocks.RestOfRank(q));
@@ -111,7 +117,9 @@ class ShapeSteps {
   // The block of rank r for move m, and the delta of a block; for a move with
   // deltas only.
   int Block(std::int64_t r, int m) const {
-    return static_cast<int>(move_[m].blocks.RestOfRank(move_[m].weight.OfRank(static_cast<std::uint64_t>(r))));
+    const Move& step = move_[m];
+    if (narrow_) return static_cast<int>(step.blocks.Rest(step.weight.Of(static_cast<unsigned>(r))));
+    return static_cast<int>(step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
   }
   int Blocks(int m) const { return static_cast<int>(move_[m].blocks.d); }
   std::int64_t Delta(int m, int block) const { return move_[m].delta[static_cast<std::size_t>(block)]; }
@@ -127,6 +135,7 @@ class ShapeSteps {
 
   Shape shape_;
   int moves_;
+  bool narrow_;  // every rank below 2^31 (13 pieces or fewer): 32-bit divisions
   Move move_[kMostMoves + 1];
 };
 
