@@ -315,12 +315,12 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
       ASSERT_EQ(Rank(shape, P.data()), r);
       ShapeSteps::WordBlocks word{};
       const std::int64_t first = r / 64 * 64;
-      steps.StartWord(first, word);
+      steps.StartWord<true>(first, word);
       for (int m = 1; m <= shape.moves() && failures < 10; m++) {
         Pattern child = P;
         Reverse(shape, child.data(), m);
         const std::int64_t expected = Rank(shape, child.data());
-        const std::int64_t in_word = steps.ChildInWord(r, static_cast<int>(r - first), m, word);
+        const std::int64_t in_word = steps.ChildInWord<true>(r, static_cast<int>(r - first), m, word);
         if (steps.Child(r, m) != expected || in_word != expected) {
           ADD_FAILURE() << "rank " << r << " move " << m;
           failures++;

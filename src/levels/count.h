@@ -7,7 +7,8 @@ namespace solver {
 
 // How many shortest move strings a pattern has. The classic shape's counts
 // fit in 64 bits (1264 at most), but swaps of two over thirteen pieces give
-// the reversed pattern about 1.4e44 of them: 192 bits hold every shape's.
+// the reversed pattern about 1.4e44 of them, and over fourteen about 9.1e54
+// (2^182.6): 192 bits hold every shape's.
 struct PathCount {
   std::uint64_t word[3] = {};  // least significant first
 

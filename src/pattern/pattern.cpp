@@ -31,15 +31,16 @@ inline RankType RankOf(const int* P, int pieces) {
 
 // The pattern of rank N among those of `pieces` values. The values not yet
 // placed, less one, as 4-bit fields in ascending order: taking the q-th joins
-// the fields above it to those below. With `pieces` a constant (Pat), the
-// loop is unrolled and its divisions by kFactorial become multiplications;
-// the classic ranks divide in 32 bits, the others in 64.
+// the fields above it to those below. Places positions from to to - 1, left
+// the rank's rest below the weight of position from. With `pieces` a
+// constant (Pat), the loop is unrolled and its divisions by kFactorial
+// become multiplications.
+constexpr std::uint64_t kNoneUnplaced = 0xdcba9876543210;
+
 template <class Word>
-inline void PatternOfRank(Word N, int* P, int pieces) {
-  std::uint64_t unplaced = 0xdcba9876543210;
-  Word left = N;
+inline void PlaceValues(Word& left, std::uint64_t& unplaced, int* P, int pieces, int from, int to) {
 #pragma GCC unroll 14
-  for (int i = 0; i < pieces; i++) {
+  for (int i = from; i < to; i++) {
     const auto weight = static_cast<Word>(kFactorial[pieces - 1 - i]);
     const Word q = left / weight;
     left -= q * weight;
@@ -56,7 +57,9 @@ int Num(const int* P) { return RankOf<int>(P, kPositions); }
 
 void Pat(int N, int* P) {
   assert(N >= 0 && N < kFactorial[kPositions - 1] * kPositions);
-  PatternOfRank(static_cast<unsigned>(N), P, kPositions);
+  auto left = static_cast<unsigned>(N);
+  std::uint64_t unplaced = kNoneUnplaced;
+  PlaceValues(left, unplaced, P, kPositions, 0, kPositions);
 }
 
 void move(int* P, int n) {
@@ -83,12 +86,17 @@ int NextInRankOrder(Shape shape, int* P) {
 
 void Unrank(Shape shape, std::int64_t N, int* P) {
   assert(N >= 0 && N < kFactorial[shape.pieces - 1]);
-  // 32-bit divisions wherever the weights allow (12! at most): they cost
-  // less.
-  if (shape.pieces <= 13)
-    PatternOfRank(static_cast<unsigned>(N), P, shape.pieces);
-  else
-    PatternOfRank(static_cast<std::uint64_t>(N), P, shape.pieces);
+  // 32-bit divisions wherever the rest allows, as they cost less: once it
+  // is below 12!, which for 14 pieces takes two positions in 64 bits.
+  std::uint64_t unplaced = kNoneUnplaced;
+  int from = 0;
+  auto wide = static_cast<std::uint64_t>(N);
+  if (shape.pieces > 13) {
+    from = shape.pieces - 12;
+    PlaceValues(wide, unplaced, P, shape.pieces, 0, from);
+  }
+  auto left = static_cast<unsigned>(wide);
+  PlaceValues(left, unplaced, P, shape.pieces, from, shape.pieces);
 }
 
 void Reverse(Shape shape, int* P, int m) {

@@ -13,12 +13,12 @@ namespace {
 // that are smaller than the one placed there, and placing the W values depth
 // first, the smallest unplaced one first, meets the blocks in ascending
 // order.
-template <class Delta>
 struct BlockDeltas {
   int window = 0;
   int values = 0;
   std::int64_t weight_of_block = 0;
-  Delta* out = nullptr;
+  int* out = nullptr;
+  unsigned shift = 0;
   std::int64_t block = 0;
   std::int64_t weight[kMostPieces] = {};
   int value[kMostPieces] = {};
@@ -44,18 +44,18 @@ struct BlockDeltas {
       reversed += (value[i] - smaller_placed) * weight[window - 1 - i];
       later |= 1U << value[i];
     }
-    out[block] = static_cast<Delta>((reversed - block) * weight_of_block);
+    out[block] = static_cast<int>(((reversed - block) * weight_of_block) >> shift);
     block++;
   }
 };
 
 }  // namespace
 
-template <class Delta>
-void WriteDeltas(Shape shape, int m, Delta* out) {  // NOLINT(readability-non-const-parameter): written by the placing
+// NOLINTNEXTLINE(readability-non-const-parameter): written by the placing
+void WriteDeltas(Shape shape, int m, int* out, unsigned shift) {
   const int N = shape.pieces;
   const int W = shape.window;
-  BlockDeltas<Delta> deltas{W, N - m, BlockWeight(shape, m), out};
+  BlockDeltas deltas{W, N - m, BlockWeight(shape, m), out, shift};
   // weight[k] is the weight of digit k within the block: the product of the
   // radices of the digits after it.
   deltas.weight[W - 1] = 1;
@@ -63,18 +63,22 @@ void WriteDeltas(Shape shape, int m, Delta* out) {  // NOLINT(readability-non-co
   deltas.Place(0, (1U << (N - m)) - 1);
 }
 
-template void WriteDeltas<int>(Shape shape, int m, int* out);
-template void WriteDeltas<std::int64_t>(Shape shape, int m, std::int64_t* out);
-
 ShapeSteps::ShapeSteps(Shape shape)
-    : shape_(shape), moves_(shape.moves()), narrow_(RanksOf(shape) <= (std::int64_t{1} << 31)) {
+    : shape_(shape), moves_(shape.moves()), wide_(RanksOf(shape) > (std::int64_t{1} << 31)) {
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
     step.blocks = Divisor(static_cast<std::uint64_t>(BlockCount(shape, m)));
-    if (step.blocks.d > static_cast<std::uint64_t>(std::min<std::int64_t>(kMostDeltas, RanksOf(shape) / 4))) continue;
+    const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
+    if (step.blocks.d > static_cast<std::uint64_t>(most)) continue;
+    // A delta is below (N - m)! in size; past 32 bits, shifted.
+    const std::int64_t largest = kFactorial[shape.pieces - m];
+    step.shift = largest < (std::int64_t{1} << 31)
+                     ? 0
+                     : static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(BlockWeight(shape, m))));
+    if ((largest >> step.shift) >= (std::int64_t{1} << 31)) continue;
     step.delta.resize(step.blocks.d);
-    WriteDeltas(shape, m, step.delta.data());
+    WriteDeltas(shape, m, step.delta.data(), step.shift);
   }
 }
 

@@ -43,20 +43,20 @@ struct Divisor {
 };
 
 // The deltas of move m of the shape, child rank minus parent rank, for each
-// of its BlockCount(shape, m) blocks in ascending order, into out: int for
-// the classic shape, 64 bits for any (14 pieces' move 1 moves a rank by
-// up to 13!).
-template <class Delta>
-void WriteDeltas(Shape shape, int m, Delta* out);
+// of its BlockCount(shape, m) blocks in ascending order, into out, shifted
+// right by shift: every delta is a multiple of the block weight, so as many
+// low bits as that has are 0, and 14 pieces' move 1, which moves a rank by up
+// to 13!, fits in 32 bits that way.
+void WriteDeltas(Shape shape, int m, int* out, unsigned shift = 0);
 
 // The rank step of a move for any shape, as pattern/child.h does it for the
 // classic one with its constants compiled in: move m rewrites only the W rank digits of the positions it
 // reverses, and those digits, read as one mixed-radix number (the block),
 // fix the reversed block's digits. So a child's rank is its parent's plus a
 // delta looked up by move and block. A move with more blocks than
-// kMostDeltas, or than a quarter of the shape's ranks (a wide window, whose
-// deltas would cost more than the table they serve), unranks, reverses and
-// ranks instead.
+// kMostDeltas or a sixteenth of the shape's ranks, whichever is more, or than a
+// quarter of its ranks (a wide window, whose deltas would cost more than the
+// table they serve), unranks, reverses and ranks instead.
 class ShapeSteps {
  public:
   static constexpr int kMostDeltas = 1 << 25;  // 128 MB of deltas for a move
@@ -69,40 +69,47 @@ class ShapeSteps {
   std::int64_t Child(std::int64_t r, int m) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
-    return r + step.delta[step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r)))];
+    return r + DeltaOf<true>(step, step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
   }
+
+  // What follows comes in two kinds: kWide for a shape with ranks past 2^31
+  // (14 pieces), with divisions of 64 bits and shifted deltas, the other
+  // with neither, which the level build of every other shape runs on.
+  bool wide() const { return wide_; }
 
   // The blocks of a word's first rank, from which those of the word's other
   // ranks follow by one small division a move rather than two large ones.
   // The rest within a run is below the block weight, at most 11!, and only
-  // the moves with deltas have blocks, fewer than kMostDeltas: both fit in
-  // 32 bits, whatever the rank.
+  // the moves with deltas have blocks, fewer than 2^31: both fit in 32 bits,
+  // whatever the rank.
   struct WordBlocks {
     unsigned rest[kMostMoves + 1];   // the first rank's rest within its run
     unsigned block[kMostMoves + 1];  // and its block
   };
+  template <bool kWide>
   void StartWord(std::int64_t first, WordBlocks& word) const {
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
       if (step.delta.empty()) continue;
-      if (narrow_) {
+      if constexpr (kWide) {
+        const std::uint64_t q = step.weight.OfRank(static_cast<std::uint64_t>(first));
+        word.rest[m] = static_cast<unsigned>(static_cast<std::uint64_t>(first) - q * step.weight.d);
+        word.block[m] = static_cast<unsigned>(step.blocks.RestOfRank(q));
+      } else {
         const unsigned q = step.weight.Of(static_cast<unsigned>(first));
         word.rest[m] = static_cast<unsigned>(first) - q * static_cast<unsigned>(step.weight.d);
         word.block[m] = step.blocks.Rest(q);
-        continue;
       }
-      const std::uint64_t q = step.weight.OfRank(static_cast<std::uint64_t>(first));
-      word.rest[m] = static_cast<unsigned>(static_cast<std::uint64_t>(first) - q * step.weight.d);
-      word.block[m] = static_cast<unsigned>(step.blocks.RestOfRank(q));
     }
   }
   // The child by move m of rank r, the word's first rank plus b.
+  template <bool kWide>
   std::int64_t ChildInWord(std::int64_t r, int b, int m, const WordBlocks& word) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
     unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(b));
     if (block >= step.blocks.d) block = step.blocks.Rest(block);
-    return r + step.delta[block];
+    return r + DeltaOf<kWide>(step, block);
   }
 
   // The ranks of r's children by moves 1 to the shape's moves.
@@ -113,29 +120,48 @@ class ShapeSteps {
   // Where rank r's move-m delta stays the same: runs of this many ranks,
   // aligned to it; 1 for a move without deltas.
   int Run(int m) const { return move_[m].delta.empty() ? 1 : static_cast<int>(move_[m].weight.d); }
+  // Rank r's place in its run, for a move with deltas.
+  template <bool kWide>
+  int InRun(std::int64_t r, int m) const {
+    const Divisor& weight = move_[m].weight;
+    if constexpr (kWide) return static_cast<int>(weight.RestOfRank(static_cast<std::uint64_t>(r)));
+    return static_cast<int>(weight.Rest(static_cast<unsigned>(r)));
+  }
 
   // The block of rank r for move m, and the delta of a block; for a move with
   // deltas only.
+  template <bool kWide>
   int Block(std::int64_t r, int m) const {
     const Move& step = move_[m];
-    if (narrow_) return static_cast<int>(step.blocks.Rest(step.weight.Of(static_cast<unsigned>(r))));
-    return static_cast<int>(step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
+    if constexpr (kWide)
+      return static_cast<int>(step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
+    return static_cast<int>(step.blocks.Rest(step.weight.Of(static_cast<unsigned>(r))));
   }
   int Blocks(int m) const { return static_cast<int>(move_[m].blocks.d); }
-  std::int64_t Delta(int m, int block) const { return move_[m].delta[static_cast<std::size_t>(block)]; }
+  template <bool kWide>
+  std::int64_t Delta(int m, int block) const {
+    return DeltaOf<kWide>(move_[m], static_cast<std::uint64_t>(block));
+  }
   bool HasDeltas(int m) const { return !move_[m].delta.empty(); }
 
  private:
   struct Move {
-    Divisor weight;  // BlockWeight(shape, m)
-    Divisor blocks;  // BlockCount(shape, m)
-    std::vector<std::int64_t> delta;
+    Divisor weight;          // BlockWeight(shape, m)
+    Divisor blocks;          // BlockCount(shape, m)
+    std::vector<int> delta;  // shifted right by shift
+    unsigned shift = 0;
   };
+  template <bool kWide>
+  static std::int64_t DeltaOf(const Move& step, std::uint64_t block) {
+    if constexpr (kWide)
+      return static_cast<std::int64_t>(static_cast<std::uint64_t>(std::int64_t{step.delta[block]}) << step.shift);
+    return step.delta[block];
+  }
   std::int64_t Slow(std::int64_t r, int m) const;
 
   Shape shape_;
   int moves_;
-  bool narrow_;  // every rank below 2^31 (13 pieces or fewer): 32-bit divisions
+  bool wide_;  // some rank past 2^31 (14 pieces)
   Move move_[kMostMoves + 1];
 };
 

@@ -13,9 +13,9 @@ namespace solver {
 // solve --count a tab and their number), a line end. apply writes the
 // pattern alone, and for --steps a move, a tab and a pattern.
 
-// Long enough for any such line: thirteen numbers of up to two digits and
+// Long enough for any such line: fourteen numbers of up to two digits and
 // their spaces, three tabs, a distance, up to kMostLevels moves, a count of
-// up to 192 bits (58 digits) and the line end.
+// up to 192 bits (58 digits) and the line end: 233 characters.
 constexpr int kLineChars = 256;
 
 // Output lines gathered into one write of the stream for many lines, which
