@@ -66,7 +66,7 @@ void MarkWords(const std::uint64_t* level, int low, int high, std::int64_t ranks
     for (int k = 0; k < 8; k++) {
       const auto eight_bits = static_cast<unsigned>(bits >> (8 * k)) & 0xff;
       if (!eight_bits) continue;
-      const std::int64_t first = std::int64_t{w} * 64 + 8 * k;
+      const std::int64_t first = (std::int64_t{w} * 64) + (std::int64_t{k} * 8);
       std::uint8_t* eight = cells + first;
       if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
         for (int i = 0; first + i < ranks; i++)

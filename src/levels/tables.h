@@ -43,10 +43,7 @@ template <class RankType>
 inline bool Has(const std::uint64_t* bits, RankType r) {
   return (bits[r >> 6] >> (r & 63)) & 1;
 }
-template <class RankType>
-inline void Add(std::uint64_t* bits, RankType r) {
-  bits[r >> 6] |= std::uint64_t{1} << (r & 63);
-}
+inline void Add(std::uint64_t* bits, std::int64_t r) { bits[r >> 6] |= std::uint64_t{1} << (r & 63); }
 
 // The frontier's move code of rank r.
 inline std::uint64_t PatternB(const Tables& tables, int r) { return Has(tables.frontier, r) ? tables.PatternA[r] : 0; }

@@ -77,7 +77,7 @@ ShapeSteps::ShapeSteps(Shape shape)
                      ? 0
                      : static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(BlockWeight(shape, m))));
     if ((largest >> step.shift) >= (std::int64_t{1} << 31)) continue;
-    step.delta.resize(step.blocks.d);
+    step.delta.resize(static_cast<std::size_t>(step.blocks.d));
     WriteDeltas(shape, m, step.delta.data(), step.shift);
   }
 }

@@ -69,7 +69,8 @@ class ShapeSteps {
   std::int64_t Child(std::int64_t r, int m) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
-    return r + DeltaOf<true>(step, step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
+    const std::uint64_t block = step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r)));
+    return r + DeltaOf<true>(step, static_cast<std::size_t>(block));
   }
 
   // What follows comes in two kinds: kWide for a shape with ranks past 2^31
@@ -140,7 +141,7 @@ class ShapeSteps {
   int Blocks(int m) const { return static_cast<int>(move_[m].blocks.d); }
   template <bool kWide>
   std::int64_t Delta(int m, int block) const {
-    return DeltaOf<kWide>(move_[m], static_cast<std::uint64_t>(block));
+    return DeltaOf<kWide>(move_[m], static_cast<std::size_t>(block));
   }
   bool HasDeltas(int m) const { return !move_[m].delta.empty(); }
 
@@ -152,7 +153,7 @@ class ShapeSteps {
     unsigned shift = 0;
   };
   template <bool kWide>
-  static std::int64_t DeltaOf(const Move& step, std::uint64_t block) {
+  static std::int64_t DeltaOf(const Move& step, std::size_t block) {
     if constexpr (kWide)
       return static_cast<std::int64_t>(static_cast<std::uint64_t>(std::int64_t{step.delta[block]}) << step.shift);
     return step.delta[block];

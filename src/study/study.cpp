@@ -320,11 +320,11 @@ void Study::CountBlocks() const {
 std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
   std::call_once(*counted_, [this] { CountBlocks(); });
-  const std::int64_t blocks = Blocks();
-  const auto first = before_.begin() + static_cast<std::ptrdiff_t>(d) * (blocks + 1);
+  const auto counts = static_cast<std::size_t>(Blocks()) + 1;
+  const std::int64_t* first = before_.data() + static_cast<std::size_t>(d) * counts;
   // The last block whose count before it is at most i holds it.
-  const std::int64_t b = (std::upper_bound(first, first + blocks + 1, i) - first) - 1;
-  return table_->NthAt(d, b * BlockRanks(), i - first[b]);
+  const auto b = static_cast<std::size_t>(std::upper_bound(first, first + counts, i) - first) - 1;
+  return table_->NthAt(d, static_cast<std::int64_t>(b) * BlockRanks(), i - first[b]);
 }
 
 void Study::EachPattern(int level, const EachListed& each) const {
