@@ -67,6 +67,8 @@ fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 1
 fresh; put 20 005; refused "another move" "made for moves of 5, not 6"
 fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"
 fresh; flip 48; refused "a byte of a level size" "its level sizes do not add up to all patterns"
+# Two sizes of 2^63 more each still add up, in 64 bits, to all patterns.
+fresh; put 55 200; put 63 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
 fresh; flip 1000000; refused "a byte of the body" "its checksum does not match"
 
 # Whatever else is at the path is left exactly as it is, the answers coming
