@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -357,6 +359,136 @@ TEST(Family, MoveCharactersReadBack) {
   EXPECT_EQ(MoveOfChar(ten, 'b'), 0);  // 11 moves are 13 pieces' by 2
   EXPECT_EQ(MoveOfChar(ten, '0'), 0);
   EXPECT_EQ(MoveOfChar(kClassic, '7'), 0);
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+// Two studies of one shape, in byte cells and in two-bit cells, answer the
+// same: the level sizes, the moves, the number of shortest strings and the
+// first of them, for spread ranks and the last ones; draws from a level with
+// a seed; and the patterns of a level listed.
+void ExpectTheSameAnswers(Shape shape, const Study& bytes, const Study& pairs, bool list) {
+  ASSERT_EQ(pairs.levels(), bytes.levels());
+  for (int d = 0; d <= bytes.levels(); d++) ASSERT_EQ(pairs.level_size(d), bytes.level_size(d)) << d;
+  const std::int64_t ranks = RanksOf(shape);
+  constexpr int kSpread = 400;
+  for (int i = 0; i < kSpread + 3; i++) {
+    const std::int64_t r = i < kSpread ? ranks / kSpread * i : ranks - 1 - (i - kSpread);
+    Pattern P{};
+    Unrank(shape, r, P.data());
+    const Answer by_bytes = bytes.Solve(P);
+    const Answer by_pairs = pairs.Solve(P);
+    ASSERT_EQ(by_pairs.fault.fault, by_bytes.fault.fault) << r;
+    ASSERT_EQ(by_pairs.distance, by_bytes.distance) << r;
+    ASSERT_EQ(std::string(by_pairs.moves, 0, static_cast<std::size_t>(by_pairs.distance)),
+              std::string(by_bytes.moves, 0, static_cast<std::size_t>(by_bytes.distance)));
+    // Counting the strings of far patterns takes long: every eighth near one.
+    if (i % 8 == 0 && by_bytes.distance <= 20) {
+      ASSERT_EQ(pairs.CountShortest(P), bytes.CountShortest(P)) << r;
+    }
+    std::vector<std::string> strings[2];
+    for (int k = 0; k < 2; k++)
+      (k == 0 ? bytes : pairs).EachShortest(P, Target(shape), [&](const char* moves, int length) {
+        strings[k].emplace_back(moves, static_cast<std::size_t>(length));
+        return strings[k].size() < 5;
+      });
+    ASSERT_EQ(strings[1], strings[0]) << r;
+  }
+  // Many answers at once walk side by side.
+  std::vector<Pattern> many(300);
+  for (std::size_t i = 0; i < many.size(); i++)
+    Unrank(shape, static_cast<std::int64_t>(i) * (ranks / 300), many[i].data());
+  std::vector<Answer> by_bytes(many.size()), by_pairs(many.size());
+  bytes.SolveMany(many.data(), 300, by_bytes.data(), Target(shape));
+  pairs.SolveMany(many.data(), 300, by_pairs.data(), Target(shape));
+  for (std::size_t i = 0; i < many.size(); i++) {
+    ASSERT_EQ(by_pairs[i].distance, by_bytes[i].distance) << i;
+    ASSERT_EQ(std::memcmp(by_pairs[i].moves, by_bytes[i].moves, static_cast<std::size_t>(by_bytes[i].distance)), 0);
+  }
+  for (const int level : {1, bytes.levels() / 2, bytes.levels()}) {
+    Draws from_bytes(bytes, level, 99, false);
+    Draws from_pairs(pairs, level, 99, false);
+    for (int i = 0; i < 20; i++) {
+      Pattern P{}, Q{};
+      Answer a{}, b{};
+      from_bytes.Next(P, a);
+      from_pairs.Next(Q, b);
+      ASSERT_EQ(Q, P) << level;
+      ASSERT_EQ(b.distance, level);
+    }
+  }
+  if (!list) return;
+  for (const int level : {2, bytes.levels()}) {
+    std::vector<std::string> listed[2];
+    for (int k = 0; k < 2; k++)
+      (k == 0 ? bytes : pairs).EachPattern(level, [&](const Pattern& P, int, const Answer& answer) {
+        listed[k].push_back(PatternString(P, shape.pieces) + " " +
+                            std::string(answer.moves, static_cast<std::size_t>(answer.distance)));
+        return true;
+      });
+    ASSERT_EQ(listed[1], listed[0]) << level;
+  }
+}
+
+TEST(Family, TwoBitCellsAnswerAsByteCellsDo) {
+  for (const Shape shape : ShapesUpTo(12)) {
+    SCOPED_TRACE(Name(shape));
+    Study bytes;
+    Study pairs;
+    TableReport report;
+    ASSERT_TRUE(bytes.StartCompactAt(shape, "", report, {}, 8));
+    ASSERT_TRUE(pairs.StartCompactAt(shape, "", report, {}, 2));
+    ExpectTheSameAnswers(shape, bytes, pairs, shape.pieces <= 10);
+  }
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+// A file of two-bit cells keeps its block counts: loaded, it answers as the
+// build did; a byte of it changed, it is built again; a file of byte cells
+// is not read as one of two bits.
+TEST(Family, TwoBitCellsGoThroughTheirFile) {
+  const Shape shape{10, 4};
+  const std::string path = testing::TempDir() + "two-bit-10-4";
+  std::remove(path.c_str());
+  Study bytes;
+  Study pairs;
+  TableReport report;
+  ASSERT_TRUE(bytes.StartCompactAt(shape, "", report, {}, 8));
+  ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
+  ASSERT_TRUE(report.saved) << (report.notes.empty() ? "" : report.notes[0]);
+  ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
+  ASSERT_TRUE(report.loaded);
+  ExpectTheSameAnswers(shape, bytes, pairs, true);
+  // A level count of the first block, past the header, and a cell.
+  for (const long at : {1080L + 4, 1080L + 40000}) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, at, SEEK_SET);
+    const int byte = std::fgetc(file);
+    std::fseek(file, at, SEEK_SET);
+    std::fputc(byte ^ 1, file);
+    std::fclose(file);
+    ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
+    EXPECT_FALSE(report.loaded);
+    ASSERT_EQ(report.notes.size(), 1U);
+    EXPECT_NE(report.notes[0].find("cannot be used (its checksum does not match)"), std::string::npos)
+        << report.notes[0];
+    EXPECT_TRUE(report.saved);
+    ExpectTheSameAnswers(shape, bytes, pairs, false);
+  }
+  ASSERT_TRUE(bytes.StartCompactAt(shape, path, report, {}, 8));
+  ASSERT_EQ(report.notes.size(), 1U);
+  EXPECT_NE(report.notes[0].find("cells of 2 bits, not 8"), std::string::npos) << report.notes[0];
+  std::remove(path.c_str());
 }
 
 }  // namespace

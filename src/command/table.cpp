@@ -116,7 +116,8 @@ std::string UsageText() {
       "the puzzle: N pieces (4 to 14), 1 first, and move m (1 to N - W) reversing\n"
       "positions m to m + W - 1 (W from 2 to N - 1). A pattern is then N numbers, and\n"
       "moves past 9 are written a, b, c. Its distances are kept beside the classic\n"
-      "ones, a byte a pattern (13 pieces: 479 MB, 14: 6.2 GB); list reads them. Then:\n"
+      "ones, a byte a pattern up to 13 pieces (479 MB), the distance mod 3 in two\n"
+      "bits for 14 (1.6 GB); list reads them. Then:\n"
       "\n";
   for (const CommandSpec& entry : Commands()) {
     // The first line after the name, the others indented to match; an

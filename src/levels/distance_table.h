@@ -21,13 +21,18 @@
 //   rank, would have made its parent: the highest-ranked one. So both kinds
 //   give the same moves.
 //
-// The distances take a cell a rank: four bits for the classic shape, whose
-// 15 levels fit (20 MB), a byte for every other shape, since some are
-// further than 15 moves from solved (twelve pieces swapped two at a time need
-// up to 55). A byte holds every distance at once, with no walk to find it,
-// and a level of any shape can be listed or drawn from in one pass. Rank 0,
-// the solved pattern, is the only one at distance 0; any other rank whose
-// cell is 0 is a pattern the moves never reach.
+// The distances take a cell a rank, of as many bits as CellBitsOf chooses:
+// four for the classic shape, whose 15 levels fit (20 MB); a byte for every
+// other shape of at most 2^32 ranks (13 pieces or fewer), since some are
+// further than 15 moves from solved (twelve pieces swapped two at a time
+// need up to 55), and a byte holds every distance at once, with no walk to
+// find it; two bits past that (14 pieces: 1.6 GB where a byte took 6.2 GB).
+// A two-bit cell holds 0 for a pattern the moves never reach, else its
+// distance mod 3, plus 1: a neighbour lies one move closer, as far or one
+// move further, so the cell tells which, and a pattern's distance is the
+// length of its walk to solved. In a byte or a nibble, rank 0, the solved
+// pattern, is the only one at distance 0; any other rank whose cell is 0 is
+// a pattern the moves never reach.
 
 namespace solver {
 
@@ -49,6 +54,12 @@ class DistanceTable {
   virtual Shape shape() const = 0;
   // The distance of rank r, or -1 for a pattern the moves never reach.
   virtual int DistanceOf(std::int64_t r) const = 0;
+  // Whether the moves reach rank r: what DistanceOf(r) >= 0 says, without
+  // a walk.
+  virtual bool Reached(std::int64_t r) const = 0;
+  // Whether rank r is d moves from solved: what DistanceOf(r) == d says,
+  // with a walk of at most d steps where the cells need one.
+  virtual bool IsAt(std::int64_t r, int d) const = 0;
   // The moves of rank r, reachable, in the order that solves it; returns
   // their number.
   virtual int Moves(std::int64_t r, char* moves) const = 0;
@@ -77,19 +88,40 @@ class DistanceTable {
   virtual std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const = 0;
 };
 
-// The bytes of the distances of a shape.
-constexpr std::size_t CellBytes(Shape shape) {
-  const auto ranks = static_cast<std::size_t>(RanksOf(shape));
-  return shape == kClassic ? ranks / 2 : ranks;
+// The bits of a cell the program keeps for a shape.
+constexpr int CellBitsOf(Shape shape) {
+  if (shape == kClassic) return 4;
+  return RanksOf(shape) <= (std::int64_t{1} << 32) ? 8 : 2;
 }
 
-// Writes distance n for every rank of the bitmap `level` of the shape.
-void MarkCells(Shape shape, const std::uint64_t* level, int n, std::uint8_t* cells);
+// The bytes of the distances of a shape in cells of that many bits: two-bit
+// cells fill whole words, as they are marked a word at a time.
+constexpr std::size_t CellBytes(Shape shape, int bits) {
+  const auto ranks = static_cast<std::size_t>(RanksOf(shape));
+  if (bits == 2) return (ranks + 31) / 32 * 8;
+  return bits == 4 ? ranks / 2 : ranks;
+}
+constexpr std::size_t CellBytes(Shape shape) { return CellBytes(shape, CellBitsOf(shape)); }
+
+// Writes distance n for every rank of the bitmap `level` of the shape, into
+// cells of that many bits (all 0 where level has a rank).
+void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells);
+
+// Writes into count[b] the ranks of the bitmap in block b, ranks b * block
+// to (b + 1) * block - 1, for every block of the shape's ranks.
+void CountInBlocks(Shape shape, const std::uint64_t* bits, std::int64_t block, std::uint32_t* count);
+
+// Adds to of_value[v] the two-bit cells of ranks low to high - 1 that hold
+// v, for v = 0 to 3.
+void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t high, std::int64_t* of_value);
 
 // The move codes of the classic shape's complete list, read from tables.
 std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables);
 
-// The distances of a shape, cells as CellBytes tells.
-std::unique_ptr<DistanceTable> DistancesOf(Shape shape, const std::uint8_t* cells);
+// The distances of a shape, in cells of that many bits.
+std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uint8_t* cells);
+inline std::unique_ptr<DistanceTable> DistancesOf(Shape shape, const std::uint8_t* cells) {
+  return DistancesOf(shape, CellBitsOf(shape), cells);
+}
 
 }  // namespace solver

@@ -49,12 +49,7 @@ Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport&
   return StartCompactAt(shape, DefaultPath(shape, choice), report, on_chunk);
 }
 
-Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk) {
-  report = TableReport{};
-  table_.reset();
-  counted_ = std::make_unique<std::once_flag>();
-  shape_ = shape;
-  const std::size_t bytes = CellBytes(shape);
+std::uint8_t* Study::ObtainCells(std::size_t bytes) {
   // Zeroed, on huge pages: the answers read it all over, and a miss of the
   // page tables costs as much as one of the table. The table starts at a
   // huge page's boundary inside a block two huge pages longer, so that every
@@ -62,56 +57,111 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   // thousands.
   constexpr std::size_t kHuge = std::size_t{2} << 20;
   built_.reset(static_cast<std::uint8_t*>(static_cast<void*>(Zeroed((bytes + 2 * kHuge) / 8))));
-  if (!built_) return NoMemory(CompactBytes(shape));
+  if (!built_) return nullptr;
   void* aligned = built_.get();
   std::size_t room = bytes + 2 * kHuge;
-  auto* cells = static_cast<std::uint8_t*>(std::align(kHuge, bytes, aligned, room));
-  const auto note = [&](const std::string& line) { report.notes.push_back(line); };
-  bool left_alone = false;
-  if (!path.empty()) {
-    const TableLoad load = LoadTable(path, shape, cells, level_size_, levels_);
-    if (load.found == TableFound::Loaded) {
-      report.loaded = true;
-      table_ = DistancesOf(shape, cells);
-      return Done{};
-    }
-    if (load.found == TableFound::Damaged)
-      note("the table file " + path + " cannot be used (" + load.why + "); it is built again");
-    if (load.found == TableFound::Foreign) {
-      note("the table file " + path + " is left as it is (" + load.why + "); the answers come from memory");
-      left_alone = true;
-    }
-    // A file read in part leaves bytes that the build must not find.
-    if (load.found != TableFound::Missing) std::memset(cells, 0, bytes);
+  return static_cast<std::uint8_t*>(std::align(kHuge, bytes, aligned, room));
+}
+
+TableFound Study::LoadCompact(const std::string& path, CellsOfTable kept, std::uint8_t* cells,
+                              std::vector<std::uint32_t>& count, TableReport& report) {
+  const TableLoad load = LoadTable(path, shape_, kept, cells, count, level_size_, levels_);
+  if (load.found == TableFound::Damaged)
+    report.notes.push_back("the table file " + path + " cannot be used (" + load.why + "); it is built again");
+  if (load.found == TableFound::Foreign)
+    report.notes.push_back("the table file " + path + " is left as it is (" + load.why +
+                           "); the answers come from memory");
+  // A file read in part leaves bytes that the build must not find.
+  if (load.found == TableFound::Damaged || load.found == TableFound::Foreign)
+    std::memset(cells, 0, CellBytes(shape_, kept.bits));
+  return load.found;
+}
+
+Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk,
+                              int cell_bits) {
+  report = TableReport{};
+  table_.reset();
+  counted_ = std::make_unique<std::once_flag>();
+  shape_ = shape;
+  cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
+  assert(cell_bits_ == 2 || cell_bits_ == 8 || (cell_bits_ == 4 && shape == kClassic));
+  std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
+  if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
+  // Two-bit cells cannot tell a level's ranks on their own: the counts of
+  // each level's ranks in each block are kept beside them, in the file too.
+  std::vector<std::uint32_t> count;
+  const bool counts_kept = cell_bits_ == 2;
+  const CellsOfTable kept{cell_bits_, counts_kept ? BlockRanks() : 0};
+  TableFound found = TableFound::Missing;
+  bool no_memory = false;  // for the block counts
+  try {
+    if (!path.empty()) found = LoadCompact(path, kept, cells, count, report);
+  } catch (const std::bad_alloc&) {
+    no_memory = true;
   }
-  // Built breadth first with the bitmaps alone, each level's ranks marked
-  // with its distance as it is found.
-  Tables bitmaps{};
-  if (!ObtainBitmaps(bitmaps, shape)) {
+  if (found == TableFound::Loaded) {
+    no_memory = counts_kept && !TakeBlockCounts(count);
+    report.loaded = !no_memory;
+  }
+  if (no_memory) {
     built_.reset();
-    return NoMemory(CompactBytes(shape));
+    return NoMemory(CompactBytes(shape, cell_bits_));
   }
-  Seed(bitmaps, Solved(shape).data());
+  if (report.loaded) {
+    table_ = DistancesOf(shape, cell_bits_, cells);
+    return Done{};
+  }
+  if (Outcome built = BuildCompact(cells, counts_kept ? &count : nullptr, on_chunk); !built) {
+    built_.reset();
+    return built;
+  }
+  table_ = DistancesOf(shape, cell_bits_, cells);
+  // A table that cannot be written costs only the file.
+  if (!path.empty() && found != TableFound::Foreign) {
+    const Outcome saved = SaveTable(path, shape, kept, cells, count, level_size_, levels_);
+    report.saved = saved.ok();
+    if (!saved)
+      report.notes.push_back("cannot write the table file " + path + ": " + saved.why() +
+                             "; the answers come from memory");
+  }
+  return Done{};
+}
+
+Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnChunk& on_chunk) {
+  // Built breadth first with the bitmaps alone, each level's ranks marked
+  // with its distance as it is found, and counted block by block where the
+  // counts are kept.
+  Tables bitmaps{};
+  if (!ObtainBitmaps(bitmaps, shape_)) return NoMemory(CompactBytes(shape_, cell_bits_));
+  Seed(bitmaps, Solved(shape_).data());
+  MarkCells(shape_, cell_bits_, bitmaps.frontier, 0, cells);
+  const auto blocks = static_cast<std::size_t>(Blocks());
+  const auto count_level = [&](int n) {
+    if (!count) return true;
+    try {
+      count->resize(blocks * static_cast<std::size_t>(n + 1));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    CountInBlocks(shape_, bitmaps.frontier, BlockRanks(), count->data() + blocks * static_cast<std::size_t>(n));
+    return true;
+  };
+  bool counted = count_level(0);
   level_size_[0] = 1;
   levels_ = 0;
   // The classic shape's 15 levels are known; another shape's build goes on
   // until a level finds nothing new.
-  const int most = shape == kClassic ? kLevels : kMostLevels;
-  for (int n = 1; n <= most; n++) {
-    const std::int64_t count = Level(n, bitmaps, on_chunk);
-    if (count == 0) break;
-    level_size_[n] = count;
+  const int most = shape_ == kClassic ? kLevels : kMostLevels;
+  for (int n = 1; n <= most && counted; n++) {
+    const std::int64_t found = Level(n, bitmaps, on_chunk);
+    if (found == 0) break;
+    level_size_[n] = found;
     levels_ = n;
-    MarkCells(shape, bitmaps.frontier, n, cells);
+    MarkCells(shape_, cell_bits_, bitmaps.frontier, n, cells);
+    counted = count_level(n);
   }
   ReleaseTables(bitmaps);
-  table_ = DistancesOf(shape, cells);
-  // A table that cannot be written costs only the file.
-  if (!path.empty() && !left_alone) {
-    const Outcome saved = SaveTable(path, shape, cells, level_size_, levels_);
-    report.saved = saved.ok();
-    if (!saved) note("cannot write the table file " + path + ": " + saved.why() + "; the answers come from memory");
-  }
+  if (!counted || (count && !TakeBlockCounts(*count))) return NoMemory(CompactBytes(shape_, cell_bits_));
   return Done{};
 }
 
@@ -163,7 +213,7 @@ bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
 PatternFault Study::FaultOf(const Pattern& P) const {
   const PatternFault fault = FindFault(shape_, P.data());
   if (fault.fault != Fault::None) return fault;
-  if (DistanceOf(RankOf(P)) < 0) return UnreachableFault(shape_);
+  if (!table_->Reached(RankOf(P))) return UnreachableFault(shape_);
   return fault;
 }
 
@@ -176,7 +226,7 @@ int Study::DropUnreachable(std::int64_t* rank, int* good, int count, Answer* ans
   // A pattern the moves never reach is told apart by its cell.
   int reached = 0;
   for (int k = 0; k < count; k++) {
-    if (DistanceOf(rank[k]) < 0) {
+    if (!table_->Reached(rank[k])) {
       answers[good[k]].fault = UnreachableFault(shape_);
       continue;
     }
@@ -237,7 +287,7 @@ PatternFault Study::EachShortest(const Pattern& P, const Target& target, const E
   const PatternFault fault = FindFault(shape_, P.data());
   if (fault.fault != Fault::None) return fault;
   const std::int64_t r = RankOf(target.Relabel(P));
-  if (DistanceOf(r) < 0) return UnreachableFault(shape_);
+  if (!table_->Reached(r)) return UnreachableFault(shape_);
   table_->EachShortest(r, each);
   return fault;
 }
@@ -261,7 +311,7 @@ PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
   assert(complete());
   if (FindFault(shape_, P.data()).fault != Fault::None) return {};
   const std::int64_t r = RankOf(target.Relabel(P));
-  if (DistanceOf(r) < 0) return {};
+  if (!table_->Reached(r)) return {};
   return table_->CountShortest(r);
 }
 
@@ -317,6 +367,22 @@ void Study::CountBlocks() const {
   }
 }
 
+bool Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
+  const auto blocks = static_cast<std::size_t>(Blocks());
+  const std::size_t stride = blocks + 1;
+  try {
+    before_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (std::size_t d = 0; d <= static_cast<std::size_t>(levels_); d++)
+    for (std::size_t b = 0; b < blocks; b++)
+      before_[d * stride + b + 1] = before_[d * stride + b] + count[d * blocks + b];
+  // The draws find them made.
+  std::call_once(*counted_, [] {});
+  return true;
+}
+
 std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
   std::call_once(*counted_, [this] { CountBlocks(); });
@@ -334,8 +400,7 @@ void Study::EachPattern(int level, const EachListed& each) const {
   int changed = 0;  // the first position changed since the last pattern given
   Answer answer{};
   for (std::int64_t r = 0; r < ranks; r++) {
-    const int d = DistanceOf(r);
-    if (d >= 0 && (level < 0 || d == level)) {
+    if (level < 0 ? table_->Reached(r) : table_->IsAt(r, level)) {
       answer.distance = Moves(r, answer.moves);
       if (!each(P, changed, answer)) return;
       changed = shape_.pieces;

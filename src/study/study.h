@@ -36,9 +36,10 @@ namespace solver {
 // The memory the tables take: the full ones, and the compact table with the
 // bitmaps it is built with.
 constexpr std::size_t kStudyBytes = kTablesBytes;
-constexpr std::size_t CompactBytes(Shape shape) {
-  return CellBytes(shape) + 3 * sizeof(std::uint64_t) * static_cast<std::size_t>(WordsOf(shape));
+constexpr std::size_t CompactBytes(Shape shape, int cell_bits) {
+  return CellBytes(shape, cell_bits) + 3 * sizeof(std::uint64_t) * static_cast<std::size_t>(WordsOf(shape));
 }
+constexpr std::size_t CompactBytes(Shape shape) { return CompactBytes(shape, CellBitsOf(shape)); }
 constexpr std::size_t kCompactBytes = CompactBytes(kClassic);
 
 // The answer for a pattern: its distance and the moves that solve it, in the
@@ -105,10 +106,13 @@ class Study {
   // The distances of a shape, from which every answer but the pending
   // search is read the same: from its file (the choice's, by default the
   // cache's file for the shape), or built and written there, or built in
-  // memory. on_chunk is called as each level's scan goes on.
+  // memory. on_chunk is called as each level's scan goes on. The cells are
+  // of the bits CellBitsOf chooses for the shape.
   Outcome StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk = {});
-  // The same from a path ("" for memory alone).
-  Outcome StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk = {});
+  // The same from a path ("" for memory alone), in cells of cell_bits bits
+  // (4 for the classic shape alone, 8 or 2 for any) where it is not 0.
+  Outcome StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk = {},
+                         int cell_bits = 0);
 
   Shape shape() const { return shape_; }
 
@@ -191,7 +195,6 @@ class Study {
   std::int64_t RankOfReachable(long long i) const;
   // The moves of the pattern of rank r; returns their number.
   int Moves(std::int64_t r, char* moves) const { return table_->Moves(r, moves); }
-  int DistanceOf(std::int64_t r) const { return table_->DistanceOf(r); }
   // The pattern of rank r and the rank of a pattern, for this shape.
   void PatternOf(std::int64_t r, Pattern& P) const;
   std::int64_t RankOf(const Pattern& P) const;
@@ -205,8 +208,23 @@ class Study {
   std::int64_t BlockRanks() const { return std::max<std::int64_t>(4096, RanksOf(shape_) >> 18); }
   std::int64_t Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
   void CountBlocks() const;
+  // Makes the block counts from count[d * Blocks() + b], level d's ranks in
+  // block b, for levels 0 to levels(); false if the memory cannot be had.
+  bool TakeBlockCounts(const std::vector<std::uint32_t>& count) const;
+  // The cells of the compact table, all 0, held in built_; nullptr if the
+  // memory cannot be had.
+  std::uint8_t* ObtainCells(std::size_t bytes);
+  // Reads the compact table from its file, noting in report why it is built
+  // again or left alone; throws std::bad_alloc where the block counts cannot
+  // be had.
+  TableFound LoadCompact(const std::string& path, CellsOfTable kept, std::uint8_t* cells,
+                         std::vector<std::uint32_t>& count, TableReport& report);
+  // Builds the compact table into cells, in memory, and each level's block
+  // counts into count where it is given.
+  Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnChunk& on_chunk);
 
   Shape shape_ = kClassic;
+  int cell_bits_ = 4;
   Tables tables_{};
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -31,34 +33,50 @@ struct Header {
   std::uint32_t pieces;      // 12 for the classic shape
   std::uint32_t move_width;  // 6 for it: a move reverses this many positions
   std::uint32_t levels;      // the deepest level: 15 for it
-  std::uint32_t cell_bits;   // 4 for it, 8 for every other shape
+  std::uint32_t cell_bits;   // 4 for it, 8 or 2 for every other shape
   std::uint64_t ranks;       // (pieces - 1)!
   std::uint64_t level_size[kMostLevels + 1];
-  std::uint64_t body_bytes;  // the distances that follow
+  std::uint64_t body_bytes;  // the block counts and the distances that follow
   std::uint64_t checksum;    // XXH3 of the header, with this field 0, and the body
 };
 static_assert(sizeof(Header) == 1080, "the header has no padding");
 
-constexpr std::uint32_t CellBits(Shape shape) { return shape == kClassic ? 4 : 8; }
-std::size_t FileBytes(Shape shape) { return sizeof(Header) + CellBytes(shape); }
+// The bytes of the block counts of a table of that many levels.
+std::size_t CountBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
+  return static_cast<std::size_t>(kept.Blocks(shape)) * (levels + 1) * sizeof(std::uint32_t);
+}
+std::size_t BodyBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
+  return CountBytes(shape, kept, levels) + CellBytes(shape, kept.bits);
+}
 
 #ifdef SOLVER_HAS_XXHASH
 constexpr bool kFiles = true;
 
-std::uint64_t Checksum(Header header, const std::uint8_t* body) {
+// Of the header, with its checksum 0, and the body: the block counts, then
+// the distances.
+std::uint64_t Checksum(Header header, const std::vector<std::uint32_t>& count, const std::uint8_t* distances) {
   header.checksum = 0;
-  return solver::Checksum(&header, sizeof header, body, header.body_bytes);
+  const std::size_t count_bytes = count.size() * sizeof(std::uint32_t);
+  if (count.empty()) return solver::Checksum(&header, sizeof header, distances, header.body_bytes);
+  // May throw std::bad_alloc.
+  std::vector<std::uint8_t> head(sizeof header + count_bytes);
+  std::memcpy(head.data(), &header, sizeof header);
+  std::memcpy(head.data() + sizeof header, count.data(), count_bytes);
+  return solver::Checksum(head.data(), head.size(), distances, header.body_bytes - count_bytes);
 }
 #else
 // Built without xxHash: no file is read or written.
 constexpr bool kFiles = false;
-std::uint64_t Checksum(const Header& /*header*/, const std::uint8_t* /*body*/) { return 0; }
+std::uint64_t Checksum(const Header& /*header*/, const std::vector<std::uint32_t>& /*count*/,
+                       const std::uint8_t* /*distances*/) {
+  return 0;
+}
 #endif
 constexpr const char* kNoFiles = "this build keeps no table files (it was made without xxHash)";
 
 // Whether a header that begins with the magic is one of this program's for
 // this shape; else the first field that is wrong, by name.
-Outcome CheckHeader(const Header& h, Shape shape) {
+Outcome CheckHeader(const Header& h, Shape shape, CellsOfTable kept) {
   auto wrong = [](const char* before, std::uint64_t is, const char* unit, std::uint64_t should) {
     return Failure{before + std::to_string(is) + unit + ", not " + std::to_string(should)};
   };
@@ -74,9 +92,11 @@ Outcome CheckHeader(const Header& h, Shape shape) {
   // string hold.
   if (shape == kClassic && h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
   if (h.levels > kMostLevels) return wrong("made for ", h.levels, " levels", kMostLevels);
-  if (h.cell_bits != CellBits(shape)) return wrong("cells of ", h.cell_bits, " bits", CellBits(shape));
+  const auto bits = static_cast<std::uint32_t>(kept.bits);
+  if (h.cell_bits != bits) return wrong("cells of ", h.cell_bits, " bits", bits);
   if (h.ranks != ranks) return wrong("made for ", h.ranks, " patterns", ranks);
-  if (h.body_bytes != CellBytes(shape)) return wrong("a body of ", h.body_bytes, " bytes", CellBytes(shape));
+  if (h.body_bytes != BodyBytes(shape, kept, h.levels))
+    return wrong("a body of ", h.body_bytes, " bytes", BodyBytes(shape, kept, h.levels));
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
   bool beyond = false;  // a level past the deepest holds something
   for (std::uint32_t d = h.levels + 1; d <= kMostLevels; d++) beyond = beyond || h.level_size[d] != 0;
@@ -88,17 +108,50 @@ Outcome CheckHeader(const Header& h, Shape shape) {
   return Done{};
 }
 
-// Whether the cells of another shape than the classic one hold exactly the
-// level sizes of the header: a byte can hold a distance no level has, and no
-// answer may walk further than the deepest level.
-bool CellsAgree(const Header& h, const std::uint8_t* cells) {
-  if (h.cell_bits != 8) return true;  // four bits hold no more than the 15 levels
+// Whether byte cells hold exactly the level sizes of the header: a byte can
+// hold a distance no level has, and no answer may walk further than the
+// deepest level.
+bool BytesAgree(const Header& h, const std::uint8_t* cells) {
   std::vector<std::uint64_t> count(256, 0);
   for (std::uint64_t r = 0; r < h.ranks; r++) count[cells[r]]++;
   // Rank 0 and the unreachable ones hold 0.
   if (cells[0] != 0) return false;
   for (std::uint32_t d = 1; d < 256; d++)
     if (count[d] != (d <= h.levels ? h.level_size[d] : 0)) return false;
+  return true;
+}
+
+// Whether two-bit cells and the block counts agree with each other and with
+// the level sizes: in every block, the cells of each residue are as many as
+// the counts of the levels of that residue, and each level's counts add up
+// to its size. Rank 0 is solved and the cells past the last rank hold 0.
+bool PairsAgree(const Header& h, Shape shape, CellsOfTable kept, const std::vector<std::uint32_t>& count,
+                const std::uint8_t* cells) {
+  const auto ranks = static_cast<std::int64_t>(h.ranks);
+  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
+  const std::int64_t block = kept.block_ranks;
+  if ((cells[0] & 3) != 1) return false;
+  const auto padded = static_cast<std::int64_t>(CellBytes(shape, 2) * 4);
+  std::int64_t past[4] = {};
+  CountCellValues(cells, ranks, padded, past);
+  if (past[0] != padded - ranks) return false;
+  std::vector<std::uint64_t> in_level(h.levels + 1, 0);
+  for (std::size_t b = 0; b < blocks; b++) {
+    const std::int64_t low = static_cast<std::int64_t>(b) * block;
+    const std::int64_t high = std::min(ranks, low + block);
+    std::int64_t of_value[4] = {};
+    CountCellValues(cells, low, high, of_value);
+    std::int64_t by_counts[4] = {high - low, 0, 0, 0};
+    for (std::uint32_t d = 0; d <= h.levels; d++) {
+      const std::uint32_t n = count[(d * blocks) + b];
+      by_counts[(d % 3) + 1] += n;
+      by_counts[0] -= n;
+      in_level[d] += n;
+    }
+    if (!std::equal(of_value, of_value + 4, by_counts)) return false;
+  }
+  for (std::uint32_t d = 0; d <= h.levels; d++)
+    if (in_level[d] != h.level_size[d]) return false;
   return true;
 }
 
@@ -205,28 +258,40 @@ std::string DefaultTablePath(Shape shape) {
 namespace {
 
 // The checks of a regular file of size bytes whose first head bytes are in
-// header; the body is read into distances once the header is sound.
-TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size, Shape shape,
-                std::uint8_t* distances) {
+// header; the body is read into count and distances once the header is
+// sound.
+TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size, Shape shape, CellsOfTable kept,
+                std::uint8_t* distances, std::vector<std::uint32_t>& count) {
   if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
     return {TableFound::Foreign, "not a table file of this program"};
   // A whole header names the shape it was made for before the size says
-  // anything.
-  if (head == sizeof header)
-    if (const Outcome sound = CheckHeader(header, shape); !sound) return {TableFound::Damaged, sound.why()};
-  if (size != FileBytes(shape))
-    return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(FileBytes(shape))};
-  if (ReadAt(fd, distances, CellBytes(shape), sizeof header) != CellBytes(shape))
+  // anything; without one, the size is what the shortest table would take.
+  const bool whole = head == sizeof header;
+  if (whole)
+    if (const Outcome sound = CheckHeader(header, shape, kept); !sound) return {TableFound::Damaged, sound.why()};
+  const std::size_t file_bytes = sizeof header + BodyBytes(shape, kept, whole ? header.levels : 0);
+  if (size != file_bytes)
+    return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(file_bytes)};
+  count.assign(CountBytes(shape, kept, header.levels) / sizeof(std::uint32_t), 0);
+  const std::size_t count_bytes = count.size() * sizeof(std::uint32_t);
+  const std::size_t cell_bytes = CellBytes(shape, kept.bits);
+  if (ReadAt(fd, count.data(), count_bytes, sizeof header) != count_bytes ||
+      ReadAt(fd, distances, cell_bytes, static_cast<off_t>(sizeof header + count_bytes)) != cell_bytes)
     return {TableFound::Damaged, "it was cut short while it was read"};
-  if (Checksum(header, distances) != header.checksum) return {TableFound::Damaged, "its checksum does not match"};
-  if (!CellsAgree(header, distances)) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
+  if (Checksum(header, count, distances) != header.checksum)
+    return {TableFound::Damaged, "its checksum does not match"};
+  // Four bits hold no more than the classic shape's 15 levels.
+  const bool agree = kept.bits == 8   ? BytesAgree(header, distances)
+                     : kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances)
+                                      : true;
+  if (!agree) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
   return {TableFound::Loaded, ""};
 }
 
 }  // namespace
 
-TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances, std::int64_t* level_size,
-                    int& levels) {
+TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
+                    std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels) {
   if (!kFiles) return {};  // as if missing: the write tells why there is none
   struct stat link {};
   if (lstat(path.c_str(), &link) != 0) {
@@ -251,7 +316,7 @@ TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distance
   // there: what another process does to the file later changes nothing.
   Header header{};
   const std::size_t head = ReadAt(fd, &header, sizeof header, 0);
-  TableLoad load = Check(fd, header, head, static_cast<std::size_t>(info.st_size), shape, distances);
+  TableLoad load = Check(fd, header, head, static_cast<std::size_t>(info.st_size), shape, kept, distances, count);
   close(fd);
   if (load.found == TableFound::Loaded) {
     levels = static_cast<int>(header.levels);
@@ -266,7 +331,8 @@ namespace {
 
 // Writes the file through a temporary one in its folder: synced, then
 // renamed over path, so that a reader sees the old file or the new one.
-Outcome WriteTable(const std::string& path, const Header& header, const std::uint8_t* distances, std::size_t bytes) {
+Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint32_t>& count,
+                   const std::uint8_t* distances, std::size_t bytes) {
   const std::string folder = Folder(path);
   if (!MakeFolders(folder)) return Failure{std::strerror(errno)};
   std::string temporary = path + ".XXXXXX";
@@ -274,8 +340,9 @@ Outcome WriteTable(const std::string& path, const Header& header, const std::uin
   if (fd < 0) return Failure{std::strerror(errno)};
   // mkstemp makes it private; the table is for every reader.
   errno = 0;
-  bool written =
-      fchmod(fd, 0644) == 0 && WriteAll(fd, &header, sizeof header) && WriteAll(fd, distances, bytes) && fsync(fd) == 0;
+  bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, &header, sizeof header) &&
+                 WriteAll(fd, count.data(), count.size() * sizeof(std::uint32_t)) && WriteAll(fd, distances, bytes) &&
+                 fsync(fd) == 0;
   std::string why;
   if (!written) why = std::strerror(errno == 0 ? EIO : errno);
   if (close(fd) != 0 && written) {
@@ -302,8 +369,8 @@ Outcome WriteTable(const std::string& path, const Header& header, const std::uin
 
 }  // namespace
 
-Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const std::int64_t* level_size,
-                  int levels) {
+Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const std::uint8_t* distances,
+                  const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
   if (!kFiles) return Failure{kNoFiles};
   Header header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -312,14 +379,19 @@ Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* dist
   header.pieces = static_cast<std::uint32_t>(shape.pieces);
   header.move_width = static_cast<std::uint32_t>(shape.window);
   header.levels = static_cast<std::uint32_t>(levels);
-  header.cell_bits = CellBits(shape);
+  header.cell_bits = static_cast<std::uint32_t>(kept.bits);
   header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
   for (int d = 0; d <= levels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
-  header.body_bytes = CellBytes(shape);
-  header.checksum = Checksum(header, distances);
+  header.body_bytes = BodyBytes(shape, kept, header.levels);
+  assert(count.size() * sizeof(std::uint32_t) == CountBytes(shape, kept, header.levels));
+  try {
+    header.checksum = Checksum(header, count, distances);
+  } catch (const std::bad_alloc&) {
+    return Failure{std::strerror(ENOMEM)};
+  }
   // What is at the path may have come since it was read.
   if (Outcome replaceable = Replaceable(path); !replaceable) return replaceable;
-  return WriteTable(path, header, distances, CellBytes(shape));
+  return WriteTable(path, header, count, distances, CellBytes(shape, kept.bits));
 }
 
 }  // namespace solver

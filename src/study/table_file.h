@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pattern/result.h"
 #include "pattern/shape.h"
 
 // The distances kept in a file: a header naming the format, the shape, the
-// number of ranks and the level sizes, then the distances (20 MB for the
-// classic shape); a
-// checksum (XXH3) covers the whole file. A load reads the file into the
+// number of ranks, the bits of a cell and the level sizes, then for two-bit
+// cells the counts of each level's ranks block by block, then the distances
+// (20 MB for the classic shape); a checksum (XXH3) covers the whole file. A load reads the file into the
 // process's own memory and checks it there, so that no answer comes from
 // bytes that another process can change or truncate after the check.
 //
@@ -45,18 +46,33 @@ struct TableLoad {
   std::string why;  // for Damaged and Foreign: which check failed, or what is there
 };
 
+// The cells a table file holds: of how many bits (CellBitsOf's, or any
+// other a study was started with), and for cells that cannot tell a level
+// on their own (two bits) the ranks of each block that each level's ranks
+// are counted in; 0 for none.
+struct CellsOfTable {
+  int bits;
+  std::int64_t block_ranks;
+  std::int64_t Blocks(Shape shape) const {
+    return block_ranks == 0 ? 0 : (RanksOf(shape) + block_ranks - 1) / block_ranks;
+  }
+};
+
 // Reads the table file of the shape at path into distances (CellBytes of
-// them), its level sizes into level_size[0..kMostLevels] and its deepest
-// level into levels. A file made for another shape is refused by its header.
-// Never blocks: a FIFO or a device at the path is told apart before anything
-// is read. Whatever it returns, distances may have been written.
-[[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, std::uint8_t* distances,
-                                  std::int64_t* level_size, int& levels);
+// them), its block counts (levels + 1 times kept.Blocks(), level by level)
+// into count, its level sizes into level_size[0..kMostLevels] and its
+// deepest level into levels. A file made for another shape, or with other
+// cells, is refused by its header. Never blocks: a FIFO or a device at the
+// path is told apart before anything is read. Whatever it returns,
+// distances may have been written. Throws std::bad_alloc where the block
+// counts cannot be had.
+[[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
+                                  std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels);
 
 // Writes the table into path unless something there may not be replaced;
 // when it is not written, why not, and then no file and no temporary one is
 // left behind.
-Outcome SaveTable(const std::string& path, Shape shape, const std::uint8_t* distances, const std::int64_t* level_size,
-                  int levels);
+Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const std::uint8_t* distances,
+                  const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels);
 
 }  // namespace solver

@@ -57,22 +57,74 @@ struct ShapeNeighbours {
   void Of(WalkRank r, WalkRank* neighbour) const { steps.Children(r, neighbour); }
 };
 
+// Distance holds a table's cells: Of(q) the distance of any rank q, -1 for
+// a pattern the moves never reach, Reached(q) whether they reach it, and
+// At(q, d) whether q, a neighbour of a pattern d - 1, d or d + 1 moves from
+// solved, is d moves from it. Where kResidues, the cells tell a distance
+// only mod 3 (enough for At), and Of is what a walk to solved finds.
 template <class Distance, class Neighbours>
 struct Walk {
   Distance distance;
   Neighbours neighbours;
 
-  // The moves of rank r, d moves from solved, as ParentMove chooses them.
-  int Moves(WalkRank r, int d, char* moves) const {
-    for (int left = d, i = 0; left > 0; left--, i++) {
-      WalkRank neighbour[kMostMoves];
-      neighbours.Of(r, neighbour);
-      const int m = ParentMove(r, neighbour, neighbours.moves(), [&](WalkRank q) { return distance(q) == left - 1; });
-      if (m == 0) return i;  // not a complete table: the moves found so far
-      moves[i] = MoveChar(m);
-      r = neighbour[m - 1];
+  // The distance of rank r, -1 if the moves never reach it; for cells of
+  // residues, the length of its walk, or most + 1 once that passes most.
+  int DistanceOf(WalkRank r, int most = kMostLevels) const {
+    if constexpr (!Distance::kResidues) {
+      return distance.Of(r);
+    } else {
+      if (!distance.Reached(r)) return -1;
+      int left = Unknown(r);
+      int d = 0;
+      for (; r != 0 && d <= most; d++, left--) {
+        WalkRank neighbour[kMostMoves] = {};
+        neighbours.Of(r, neighbour);
+        const int m =
+            ParentMove(r, neighbour, neighbours.moves(), [&](WalkRank q) { return distance.At(q, left - 1); });
+        if (m == 0) return -1;  // not a complete table
+        r = neighbour[m - 1];
+      }
+      return d;
     }
-    return d;
+  }
+
+  // Whether rank r, any rank, is d moves from solved.
+  bool IsAt(WalkRank r, int d) const {
+    if constexpr (!Distance::kResidues)
+      return distance.Of(r) == d;
+    else
+      return distance.Reached(r) && distance.At(r, d) && DistanceOf(r, d) == d;
+  }
+
+  // A number that stands for rank r's distance in At where only its residue
+  // is known: the residue, raised past every walk's length.
+  int Unknown(WalkRank r) const {
+    for (int d = 3 * kMostLevels; d < 3 * kMostLevels + 3; d++)
+      if (distance.At(r, d)) return d;
+    return 0;  // a rank the moves never reach: no walk
+  }
+
+  // The moves of rank r, reachable, as ParentMove chooses them; returns their
+  // number. A walk that finds no parent is of a table that is not complete:
+  // it keeps the moves found so far.
+  int Moves(WalkRank r, char* moves) const {
+    int left = 0;
+    if (!distance.Reached(r)) return 0;
+    if constexpr (Distance::kResidues)
+      left = Unknown(r);
+    else
+      left = distance.Of(r);
+    int taken = 0;
+    while (Distance::kResidues ? r != 0 && taken < kMostLevels : left > 0) {
+      WalkRank neighbour[kMostMoves] = {};
+      neighbours.Of(r, neighbour);
+      const int m = ParentMove(r, neighbour, neighbours.moves(), [&](WalkRank q) { return distance.At(q, left - 1); });
+      if (m == 0) break;
+      moves[taken++] = MoveChar(m);
+      r = neighbour[m - 1];
+      left--;
+    }
+    return taken;
   }
 
   // Up to 64 walks side by side: each step finds the neighbours of every
@@ -81,15 +133,29 @@ struct Walk {
   struct Lanes {
     int count;
     WalkRank r[kLanes];
-    int left[kLanes];
+    int left[kLanes];   // the distance of r[i], or what stands for it (Unknown)
+    int taken[kLanes];  // the steps taken
+    bool going[kLanes];
     WalkRank neighbour[kLanes][kMostMoves];
   };
+
+  void StartLane(Lanes& lanes, int i, WalkRank r) const {
+    lanes.r[i] = r;
+    lanes.taken[i] = 0;
+    if constexpr (Distance::kResidues) {
+      lanes.left[i] = Unknown(r);
+      lanes.going[i] = r != 0 && distance.Reached(r);
+    } else {
+      lanes.left[i] = distance.Of(r);
+      lanes.going[i] = lanes.left[i] > 0;
+    }
+  }
 
   // Finds the neighbours of every walk still going; false once none is.
   bool FindNeighbours(Lanes& lanes) const {
     bool walking = false;
     for (int i = 0; i < lanes.count; i++) {
-      if (lanes.left[i] == 0) continue;
+      if (!lanes.going[i]) continue;
       neighbours.Of(lanes.r[i], lanes.neighbour[i]);
       for (int k = 0; k < neighbours.moves(); k++) distance.Prefetch(lanes.neighbour[i][k]);
       walking = true;
@@ -97,33 +163,35 @@ struct Walk {
     return walking;
   }
 
-  // Takes every walk one step to its parent.
-  void Step(Lanes& lanes, MoveString* moves, int* length) const {
+  // Takes every walk one step to its parent. A walk that finds none is of a
+  // table that is not complete: it keeps the moves found so far.
+  void Step(Lanes& lanes, MoveString* moves) const {
     for (int i = 0; i < lanes.count; i++) {
-      if (lanes.left[i] == 0) continue;
+      if (!lanes.going[i]) continue;
       const int want = lanes.left[i] - 1;
       const int m = ParentMove(lanes.r[i], lanes.neighbour[i], neighbours.moves(),
-                               [&](WalkRank q) { return distance(q) == want; });
-      if (m == 0) {  // not a complete table: the moves found so far
-        length[i] -= lanes.left[i];
-        lanes.left[i] = 0;
+                               [&](WalkRank q) { return distance.At(q, want); });
+      if (m == 0) {
+        lanes.going[i] = false;
         continue;
       }
-      moves[i][length[i] - lanes.left[i]] = MoveChar(m);
+      moves[i][lanes.taken[i]++] = MoveChar(m);
       lanes.r[i] = lanes.neighbour[i][m - 1];
       lanes.left[i]--;
+      if constexpr (Distance::kResidues)
+        lanes.going[i] = lanes.r[i] != 0 && lanes.taken[i] < kMostLevels;
+      else
+        lanes.going[i] = lanes.left[i] > 0;
     }
   }
 
-  void MovesMany(const WalkRank* rank, const int* distance_of, int count, MoveString* moves, int* length) const {
+  void MovesMany(const WalkRank* rank, int count, MoveString* moves, int* length) const {
     Lanes lanes;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled lane by lane
     for (int start = 0; start < count; start += kLanes) {
       lanes.count = std::min(kLanes, count - start);
-      for (int i = 0; i < lanes.count; i++) {
-        lanes.r[i] = rank[start + i];
-        lanes.left[i] = length[start + i] = distance_of[start + i];
-      }
-      while (FindNeighbours(lanes)) Step(lanes, moves + start, length + start);
+      for (int i = 0; i < lanes.count; i++) StartLane(lanes, i, rank[start + i]);
+      while (FindNeighbours(lanes)) Step(lanes, moves + start);
+      for (int i = 0; i < lanes.count; i++) length[start + i] = lanes.taken[i];
     }
   }
 
@@ -135,7 +203,7 @@ struct Walk {
     WalkRank neighbour[kMostMoves];
     neighbours.Of(r, neighbour);
     for (int m = 1; m <= neighbours.moves(); m++) {
-      if (distance(neighbour[m - 1]) != left - 1) continue;
+      if (!distance.At(neighbour[m - 1], left - 1)) continue;
       path[done] = MoveChar(m);
       if (!Shortest(neighbour[m - 1], left - 1, path, done + 1, each)) return false;
     }
@@ -152,10 +220,10 @@ struct Walk {
     for (int left = d; left > 0; left--) {
       closer.clear();
       for (const auto& [rank, paths] : layer) {
-        WalkRank neighbour[kMostMoves];
+        WalkRank neighbour[kMostMoves] = {};
         neighbours.Of(rank, neighbour);
         for (int k = 0; k < neighbours.moves(); k++)
-          if (distance(neighbour[k]) == left - 1) closer.emplace_back(neighbour[k], paths);
+          if (distance.At(neighbour[k], left - 1)) closer.emplace_back(neighbour[k], paths);
       }
       std::sort(closer.begin(), closer.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       layer.clear();

@@ -1,0 +1,154 @@
+#include <bit>
+#include <cstring>
+
+#include "levels/distance_table.h"
+#include "levels/distances.h"
+#include "levels/internal/scheduler.h"
+#include "levels/level.h"
+
+// A level's bitmap written into the cells of its distance, and counted a
+// block at a time.
+
+namespace solver {
+
+namespace {
+
+// spread[b]: the byte b of a bitmap as the cells of its eight ranks, each
+// set bit a cell 1: eight bytes of byte cells, or sixteen bits of two-bit
+// ones. Times a value, a cell of that value.
+struct Spread {
+  std::uint64_t bytes[256];
+  std::uint16_t pairs[256];
+  constexpr Spread() : bytes{}, pairs{} {
+    for (int b = 0; b < 256; b++)
+      for (int k = 0; k < 8; k++)
+        if (b >> k & 1) {
+          bytes[b] |= std::uint64_t{1} << (8 * k);
+          pairs[b] = static_cast<std::uint16_t>(pairs[b] | (1U << (2 * k)));
+        }
+  }
+};
+constexpr Spread kSpread;
+
+void OrInto(std::uint8_t* at, std::uint64_t bits) {
+  std::uint64_t old = 0;
+  std::memcpy(&old, at, sizeof old);
+  old |= bits;
+  std::memcpy(at, &old, sizeof old);
+}
+
+void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t n,
+               std::uint8_t* cells) {
+  for (int w = low; w < high; w++) {
+    const std::uint64_t bits = level[w];
+    if (!bits) continue;
+    for (int k = 0; k < 8; k++) {
+      const auto eight_bits = static_cast<unsigned>(bits >> (8 * k)) & 0xff;
+      if (!eight_bits) continue;
+      const std::int64_t first = (std::int64_t{w} * 64) + (std::int64_t{k} * 8);
+      if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
+        for (int i = 0; first + i < ranks; i++)
+          if (eight_bits >> i & 1) cells[first + i] = static_cast<std::uint8_t>(n);
+        continue;
+      }
+      OrInto(cells + first, kSpread.bytes[eight_bits] * n);
+    }
+  }
+}
+
+// A bitmap word's 64 ranks take two words of two-bit cells; the second is
+// written only where it holds a rank, as the cells end with the last word
+// that does.
+void MarkPairs(const std::uint64_t* level, int low, int high, std::uint64_t value, std::uint8_t* cells) {
+  for (int w = low; w < high; w++) {
+    const std::uint64_t bits = level[w];
+    if (!bits) continue;
+    for (int half = 0; half < 2; half++) {
+      const auto quarter = static_cast<std::uint32_t>(bits >> (32 * half));
+      if (!quarter) continue;
+      std::uint64_t pairs = 0;
+      for (int k = 0; k < 4; k++) pairs |= std::uint64_t{kSpread.pairs[(quarter >> (8 * k)) & 0xff]} << (16 * k);
+      OrInto(cells + (std::int64_t{w} * 16) + (std::int64_t{half} * 8), pairs * value);
+    }
+  }
+}
+
+}  // namespace
+
+void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells) {
+  if (bits == 4) {
+    MarkLevel(level, n, cells);
+    return;
+  }
+  // Every rank is marked once, over cells still 0, so OR writes it, the
+  // threads each a part of the words (and so of the cells). The bits past
+  // the last rank are never in a level.
+  const int words = WordsOf(shape);
+  const std::int64_t ranks = RanksOf(shape);
+  const int threads = words >= (1 << 16) ? LevelThreads() : 1;
+  OnThreads(threads, [&](int part) {
+    const auto low = static_cast<int>(static_cast<long long>(words) * part / threads);
+    const auto high = static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
+    if (bits == 2)
+      MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells);
+    else
+      MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells);
+  });
+}
+
+namespace {
+
+// The set bits of ranks low to high - 1.
+std::int64_t CountRange(const std::uint64_t* bits, std::int64_t low, std::int64_t high) {
+  if (low >= high) return 0;
+  const std::int64_t first = low >> 6;
+  const std::int64_t last = (high - 1) >> 6;
+  const std::uint64_t head = ~std::uint64_t{0} << (low & 63);
+  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((high - 1) & 63));
+  if (first == last) return std::popcount(bits[first] & head & tail);
+  std::int64_t count = std::popcount(bits[first] & head) + std::popcount(bits[last] & tail);
+  for (std::int64_t w = first + 1; w < last; w++) count += std::popcount(bits[w]);
+  return count;
+}
+
+}  // namespace
+
+void CountInBlocks(Shape shape, const std::uint64_t* bits, std::int64_t block, std::uint32_t* count) {
+  const std::int64_t ranks = RanksOf(shape);
+  const std::int64_t blocks = (ranks + block - 1) / block;
+  const int threads = ranks >= (std::int64_t{1} << 24) ? LevelThreads() : 1;
+  OnThreads(threads, [&](int part) {
+    for (std::int64_t b = blocks * part / threads; b < blocks * (part + 1) / threads; b++)
+      count[b] = static_cast<std::uint32_t>(CountRange(bits, b * block, std::min(ranks, (b + 1) * block)));
+  });
+}
+
+namespace {
+
+// values[b]: how many of the four cells of byte b hold each value, a byte a
+// value.
+struct CellValues {
+  std::uint32_t values[256];
+  constexpr CellValues() : values{} {
+    for (int b = 0; b < 256; b++)
+      for (int k = 0; k < 4; k++) values[b] += 1U << (8 * ((b >> (2 * k)) & 3));
+  }
+};
+constexpr CellValues kCellValues;
+
+}  // namespace
+
+void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t high, std::int64_t* of_value) {
+  auto one = [&](std::int64_t r) { of_value[(cells[r >> 2] >> (2 * (r & 3))) & 3]++; };
+  for (; low < high && (low & 3) != 0; low++) one(low);
+  for (; high > low && (high & 3) != 0; high--) one(high - 1);
+  // A byte at a time, its counts summed in bytes for up to 63 bytes.
+  for (std::int64_t at = low >> 2; at < high >> 2;) {
+    const std::int64_t end = std::min(high >> 2, at + 63);
+    std::uint32_t sums = 0;
+    for (; at < end; at++) sums += kCellValues.values[cells[at]];
+    for (int v = 0; v < 4; v++) of_value[v] += (sums >> (8 * v)) & 0xff;
+  }
+}
+
+}  // namespace solver
