@@ -272,7 +272,7 @@ void BM_SolveLines(benchmark::State& state) {
   std::ostream out(&null_buffer);
   for (auto _ : state) {
     std::istringstream in(input);
-    Console console{in, out, out, false};
+    Console console{in, out, out, false, false};
     benchmark::DoNotOptimize(AnswerLines(study, options, console));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
@@ -296,7 +296,7 @@ void BM_ApplyLines(benchmark::State& state) {
     std::istringstream in(RandomPatterns());
     NullBuffer null_buffer;
     std::ostream err(&null_buffer);
-    Console console{in, answers, err, false};
+    Console console{in, answers, err, false, false};
     AnswerLines(study, SolveOptions(), console);
   }
   const std::string input = answers.str();
@@ -304,7 +304,7 @@ void BM_ApplyLines(benchmark::State& state) {
   std::ostream out(&null_buffer);
   for (auto _ : state) {
     std::istringstream in(input);
-    Console console{in, out, out, false};
+    Console console{in, out, out, false, false};
     benchmark::DoNotOptimize(ApplyLines(kClassic, false, console));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   solver::ConsoleOutput output(STDOUT_FILENO);
   std::istream in(&input);
   std::ostream out(&output);
-  const int status = argc > 1 ? solver::RunCommand(argc - 1, argv + 1, in, out, std::cerr, isatty(STDOUT_FILENO) == 1)
+  const int status = argc > 1 ? solver::RunCommand(argc - 1, argv + 1, in, out, std::cerr, isatty(STDOUT_FILENO) == 1,
+                                                   isatty(STDERR_FILENO) == 1)
                               : RunDialogue(in, out, std::cerr);
   return solver::EndConsole(out, input, output, std::cerr, status);
 }

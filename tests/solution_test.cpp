@@ -165,7 +165,7 @@ TEST(ListCommand, LevelFifteenIsSeventyThreePatternsSolvedInFifteenMoves) {
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  ASSERT_EQ(RunCommand(3, args, in, out, err, false), 0) << err.str();
+  ASSERT_EQ(RunCommand(3, args, in, out, err, false, false), 0) << err.str();
   std::istringstream lines(out.str());
   std::string line;
   int count = 0;

@@ -85,8 +85,8 @@ int RunOne(const CommandSpec& entry, int count, const char* const* args, Console
 }  // namespace
 
 int RunCommand(int count, const char* const* args, std::istream& in, std::ostream& out, std::ostream& err,
-               bool interactive) {
-  Console console{in, out, err, interactive};
+               bool interactive, bool progress) {
+  Console console{in, out, err, interactive, progress};
   const char* command = count > 0 ? args[0] : "";
   if (IsHelp(command)) {
     if (const int status = Extra(err, "", count, args, 0)) return status;

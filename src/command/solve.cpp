@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "command/progress.h"
 #include "command/run.h"
 #include "console/console.h"
 #include "text/lines.h"
@@ -106,7 +107,10 @@ TableChoice ChoiceOf(const Arguments& args) {
 
 bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console) {
   TableReport report;
-  if (const Outcome started = study.StartCompact(shape, ChoiceOf(args), report); !started) {
+  ProgressLine progress(console.err, console.progress);
+  const Outcome started = study.StartCompact(shape, ChoiceOf(args), report, progress.Callback());
+  progress.Done();
+  if (!started) {
     Complain(console.err, started.why());
     return false;
   }

@@ -47,6 +47,7 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool interactive;  // standard output is a terminal: every answer goes out at once
+  bool progress;     // standard error is a terminal: a long build shows how far it is
 };
 
 struct CommandSpec {

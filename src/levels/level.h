@@ -8,9 +8,15 @@
 
 namespace solver {
 
-// Called as a level's scan goes on: once for each of its 40 chunks of
-// 1000000 ranks, on the calling thread. An empty one shows nothing.
+// Called as a level's scan goes on: once for each of its chunks of 1000000
+// ranks (the classic shape's 40), on the calling thread. An empty one shows
+// nothing.
 using OnChunk = std::function<void()>;
+
+constexpr int kRanksPerDot = 1000000;
+
+// The chunks of a level's scan of the shape.
+constexpr std::int64_t LevelChunks(Shape shape) { return (RanksOf(shape) + kRanksPerDot - 1) / kRanksPerDot; }
 
 // Builds level n, the patterns first reached with n moves, from the frontier,
 // and returns their number (the level's leafs). Afterwards PatternA holds the

@@ -42,10 +42,10 @@ EMSCRIPTEN_KEEPALIVE int core_build(int pieces, int window) {
   static solver::Study built;
   int chunks = 0;
   solver::TableReport report;
-  const auto on_chunk = [&chunks] {
+  const auto on_step = [&chunks](const solver::BuildStep& /*step*/) {
     if (++chunks % 10 == 0) page_progress(chunks);
   };
-  if (!built.StartCompactAt(shape, "", report, on_chunk)) return 1;
+  if (!built.StartCompactAt(shape, "", report, on_step)) return 1;
   study = &built;
   pattern = solver::Solved(shape);
   return 0;

@@ -45,6 +45,6 @@ int main(int argc, char** argv) {
   std::ostream out(&output);
   std::vector<const char*> args = {"serve"};
   for (int i = 1; i < argc; i++) args.push_back(argv[i]);
-  const int status = solver::RunCommand(static_cast<int>(args.size()), args.data(), in, out, std::cerr, false);
+  const int status = solver::RunCommand(static_cast<int>(args.size()), args.data(), in, out, std::cerr, false, false);
   return solver::EndConsole(out, input, output, std::cerr, status);
 }

@@ -45,8 +45,8 @@ std::string DefaultPath(Shape shape, const TableChoice& choice) {
 
 }  // namespace
 
-Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk) {
-  return StartCompactAt(shape, DefaultPath(shape, choice), report, on_chunk);
+Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
+  return StartCompactAt(shape, DefaultPath(shape, choice), report, on_step);
 }
 
 std::uint8_t* Study::ObtainCells(std::size_t bytes) {
@@ -77,7 +77,7 @@ TableFound Study::LoadCompact(const std::string& path, CellsOfTable kept, std::u
   return load.found;
 }
 
-Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk,
+Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnBuildStep& on_step,
                               int cell_bits) {
   report = TableReport{};
   table_.reset();
@@ -111,7 +111,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
     table_ = DistancesOf(shape, cell_bits_, cells);
     return Done{};
   }
-  if (Outcome built = BuildCompact(cells, counts_kept ? &count : nullptr, on_chunk); !built) {
+  if (Outcome built = BuildCompact(cells, counts_kept ? &count : nullptr, on_step); !built) {
     built_.reset();
     return built;
   }
@@ -127,7 +127,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   return Done{};
 }
 
-Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnChunk& on_chunk) {
+Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step) {
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found, and counted block by block where the
   // counts are kept.
@@ -146,6 +146,13 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
     CountInBlocks(shape_, bitmaps.frontier, BlockRanks(), count->data() + blocks * static_cast<std::size_t>(n));
     return true;
   };
+  BuildStep step{0, 0, LevelChunks(shape_)};
+  OnChunk on_chunk;
+  if (on_step)
+    on_chunk = [&] {
+      step.done++;
+      on_step(step);
+    };
   bool counted = count_level(0);
   level_size_[0] = 1;
   levels_ = 0;
@@ -153,6 +160,7 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   // until a level finds nothing new.
   const int most = shape_ == kClassic ? kLevels : kMostLevels;
   for (int n = 1; n <= most && counted; n++) {
+    step = {n, 0, step.chunks};
     const std::int64_t found = Level(n, bitmaps, on_chunk);
     if (found == 0) break;
     level_size_[n] = found;

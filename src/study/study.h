@@ -89,6 +89,15 @@ struct TableReport {
   std::vector<std::string> notes;  // why a file was built again, left alone or not written
 };
 
+// How far a compact build is: `done` of the `chunks` chunks of ranks of
+// level `level` are scanned.
+struct BuildStep {
+  int level;
+  std::int64_t done;
+  std::int64_t chunks;
+};
+using OnBuildStep = std::function<void(const BuildStep& step)>;
+
 class Study {
  public:
   Study() = default;
@@ -106,12 +115,12 @@ class Study {
   // The distances of a shape, from which every answer but the pending
   // search is read the same: from its file (the choice's, by default the
   // cache's file for the shape), or built and written there, or built in
-  // memory. on_chunk is called as each level's scan goes on. The cells are
-  // of the bits CellBitsOf chooses for the shape.
-  Outcome StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnChunk& on_chunk = {});
+  // memory. on_step is called as each level's scan goes on, on the calling
+  // thread. The cells are of the bits CellBitsOf chooses for the shape.
+  Outcome StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step = {});
   // The same from a path ("" for memory alone), in cells of cell_bits bits
   // (4 for the classic shape alone, 8 or 2 for any) where it is not 0.
-  Outcome StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnChunk& on_chunk = {},
+  Outcome StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnBuildStep& on_step = {},
                          int cell_bits = 0);
 
   Shape shape() const { return shape_; }
@@ -221,7 +230,7 @@ class Study {
                          std::vector<std::uint32_t>& count, TableReport& report);
   // Builds the compact table into cells, in memory, and each level's block
   // counts into count where it is given.
-  Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnChunk& on_chunk);
+  Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step);
 
   Shape shape_ = kClassic;
   int cell_bits_ = 4;

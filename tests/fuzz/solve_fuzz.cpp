@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
-  solver::Console console{in, out, out, false};
+  solver::Console console{in, out, out, false, false};
   solver::SolveOptions options;
   options.all = size > 0 && (data[0] & 1) != 0;
   solver::AnswerLines(*study, options, console);

@@ -13,8 +13,6 @@
 
 namespace solver {
 
-constexpr int kRanksPerDot = 1000000;
-
 // The level build's scheduler. A level's scan runs over 40 chunks of kRanksPerDot ranks (the last one
 // short), each a whole number of bitmap words, so threads that own different
 // chunks never share a word.
