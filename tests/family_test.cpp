@@ -306,7 +306,7 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
   for (std::int64_t r = all - 64; r < all; r++) ranks.push_back(r);
   ranks.push_back((std::int64_t{1} << 32) - 1);
   ranks.push_back(std::int64_t{1} << 32);
-  for (const Shape shape : {Shape{14, 2}, Shape{14, 6}, Shape{14, 13}}) {
+  for (const Shape shape : {Shape{14, 2}, Shape{14, 6}, Shape{14, 4}}) {
     SCOPED_TRACE(ShapeText(shape));
     const ShapeSteps steps(shape);
     int failures = 0;
@@ -378,6 +378,7 @@ void ExpectTheSameAnswers(Shape shape, const Study& bytes, const Study& pairs, b
   constexpr int kSpread = 400;
   for (int i = 0; i < kSpread + 3; i++) {
     const std::int64_t r = i < kSpread ? ranks / kSpread * i : ranks - 1 - (i - kSpread);
+    if (r < 0) continue;  // a shape of fewer ranks
     Pattern P{};
     Unrank(shape, r, P.data());
     const Answer by_bytes = bytes.Solve(P);
@@ -489,6 +490,67 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
   ASSERT_EQ(report.notes.size(), 1U);
   EXPECT_NE(report.notes[0].find("cells of 2 bits, not 8"), std::string::npos) << report.notes[0];
   std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+// Every shape's index, against every arrangement of up to ten pieces in
+// lexicographic order: the arrangements in it are those whose pieces keep
+// their classes (odd windows) or all of them, ranked 0, 1, 2, ... in that
+// order; unranking gives them back, and the next in rank order is the next.
+TEST(Family, EveryIndexRanksItsArrangementsInOrder) {
+  for (const Shape shape : ShapesUpTo(10)) {
+    SCOPED_TRACE(Name(shape));
+    Pattern P = Solved(shape);
+    Pattern next = P;
+    std::int64_t r = 0;
+    do {
+      if (!InIndex(shape, P.data())) continue;
+      ASSERT_EQ(Rank(shape, P.data()), r) << PatternString(P, shape.pieces);
+      Pattern back{};
+      Unrank(shape, r, back.data());
+      ASSERT_EQ(back, P) << r;
+      if (r > 0) {
+        ASSERT_EQ(next, P) << r;
+      }
+      next = P;
+      const int changed = NextInRankOrder(shape, next.data());
+      if (changed >= 0) {
+        ASSERT_TRUE(std::equal(P.begin(), P.begin() + changed, next.begin())) << r;
+        ASSERT_NE(P[static_cast<std::size_t>(changed)], next[static_cast<std::size_t>(changed)]) << r;
+      }
+      r++;
+    } while (std::next_permutation(P.begin() + 1, P.begin() + shape.pieces));
+    EXPECT_EQ(r, RanksOf(shape));
+    EXPECT_EQ(NextInRankOrder(shape, next.data()), -1);
+  }
+}
+
+// Fourteen pieces by odd windows: ranks spread over the index and its last
+// ones go and come back, and every one keeps the pieces' classes.
+TEST(Family, TheIndexOfParityClassesRoundTripsForFourteenPieces) {
+  const Shape shape{14, 3};
+  ASSERT_EQ(RanksOf(shape), 5040 * 720);
+  std::vector<std::int64_t> ranks;
+  for (std::int64_t r = 0; r < RanksOf(shape); r += 7919) ranks.push_back(r);
+  for (std::int64_t r = RanksOf(shape) - 100; r < RanksOf(shape); r++) ranks.push_back(r);
+  Pattern last{};
+  for (const std::int64_t r : ranks) {
+    Pattern P{};
+    Unrank(shape, r, P.data());
+    ASSERT_TRUE(InIndex(shape, P.data())) << r;
+    ASSERT_EQ(Rank(shape, P.data()), r);
+    if (r > 0) {
+      ASSERT_TRUE(std::lexicographical_compare(last.begin(), last.end(), P.begin(), P.end())) << r;
+    }
+    last = P;
+  }
+  // The last is the largest of each class in the order from largest down.
+  EXPECT_EQ(PatternString(last, shape.pieces), "1 14 13 12 11 10 9 8 7 6 5 4 3 2");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ int RunLevels(const Arguments& args, Console& console) {
   const std::int64_t largest = *std::max_element(level_size.begin(), level_size.end());
   // Columns of ten, or wide enough that 14 pieces' ten-digit totals keep a
   // space before them.
-  const int width = std::max(10, static_cast<int>(std::to_string(RanksOf(shape)).size()) + 1);
+  const int width = std::max(10, static_cast<int>(std::to_string(ArrangementsOf(shape)).size()) + 1);
   out << "moves" << std::setw(width) << "patterns" << std::setw(width) << "total" << '\n';
   std::int64_t total = 0;
   for (std::size_t d = 0; d < level_size.size(); d++) {

@@ -70,9 +70,82 @@ void move(int* P, int n) {
   }
 }
 
-std::int64_t Rank(Shape shape, const int* P) { return RankOf<std::int64_t>(P, shape.pieces); }
+namespace {
+
+// The pieces of each class as bits, piece v at bit v - 1: those of the odd
+// positions are even, those of the even positions odd (piece 1 stays at 0).
+constexpr unsigned kEvenPieces = 0xaaaaaaaaU;
+constexpr unsigned kOddPieces = 0x55555554U;
+constexpr unsigned ClassOf(int position) { return position % 2 == 1 ? kEvenPieces : kOddPieces; }
+
+// The index of parity classes: position i's digit is the number of pieces
+// of its class not yet placed that are smaller than the one placed there.
+std::int64_t RankInClasses(Shape shape, const int* P) {
+  unsigned unplaced = (1U << shape.pieces) - 2;
+  std::int64_t N = 0;
+  for (int i = 1; i < shape.pieces - 1; i++) {
+    if (P[i] < 1 || P[i] > shape.pieces) continue;  // no pattern: a rank that means nothing
+    const unsigned bit = 1U << (P[i] - 1);
+    N += IndexWeight(shape, i) * std::popcount(unplaced & ClassOf(i) & (bit - 1));
+    unplaced &= ~bit;
+  }
+  return N;
+}
+
+void UnrankInClasses(Shape shape, std::int64_t N, int* P) {
+  unsigned unplaced = (1U << shape.pieces) - 2;
+  auto left = static_cast<std::uint64_t>(N);
+  P[0] = 1;
+  for (int i = 1; i < shape.pieces; i++) {
+    const auto weight = static_cast<std::uint64_t>(IndexWeight(shape, i));
+    std::uint64_t q = left / weight;
+    left -= q * weight;
+    unsigned open = unplaced & ClassOf(i);
+    for (; q > 0; q--) open &= open - 1;
+    const int v = std::countr_zero(open) + 1;
+    P[i] = v;
+    unplaced &= ~(1U << (v - 1));
+  }
+}
+
+// The next pattern of the index in lexicographic order: the last position
+// with a larger piece of its class after it takes the smallest of those, and
+// each class's pieces after it, from largest to smallest until then, go
+// back to smallest first.
+int NextInClasses(Shape shape, int* P) {
+  const int pieces = shape.pieces;
+  for (int i = pieces - 3; i >= 1; i--) {
+    int larger = -1;
+    for (int j = i + 2; j < pieces; j += 2)
+      if (P[j] > P[i] && (larger < 0 || P[j] < P[larger])) larger = j;
+    if (larger < 0) continue;
+    std::swap(P[i], P[larger]);
+    for (int first = i + 1; first <= i + 2; first++) {
+      int last = first;
+      while (last + 2 < pieces) last += 2;
+      for (int a = first, b = last; a < b; a += 2, b -= 2) std::swap(P[a], P[b]);
+    }
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool InIndex(Shape shape, const int* P) {
+  if (!ParityClasses(shape)) return true;
+  for (int i = 1; i < shape.pieces; i++)
+    if (!OfItsClass(i, P[i])) return false;
+  return true;
+}
+
+std::int64_t Rank(Shape shape, const int* P) {
+  if (ParityClasses(shape)) return RankInClasses(shape, P);
+  return RankOf<std::int64_t>(P, shape.pieces);
+}
 
 int NextInRankOrder(Shape shape, int* P) {
+  if (ParityClasses(shape)) return NextInClasses(shape, P);
   const int pieces = shape.pieces;
   int i = pieces - 2;
   while (i >= 1 && P[i] > P[i + 1]) i--;
@@ -85,7 +158,11 @@ int NextInRankOrder(Shape shape, int* P) {
 }
 
 void Unrank(Shape shape, std::int64_t N, int* P) {
-  assert(N >= 0 && N < kFactorial[shape.pieces - 1]);
+  assert(N >= 0 && N < RanksOf(shape));
+  if (ParityClasses(shape)) {
+    UnrankInClasses(shape, N, P);
+    return;
+  }
   // 32-bit divisions wherever the rest allows, as they cost less: once it
   // is below 12!, which for 14 pieces takes two positions in 64 bits.
   std::uint64_t unplaced = kNoneUnplaced;

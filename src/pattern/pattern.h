@@ -57,10 +57,17 @@ void move(int* P, int n);
 // The same for any shape: the rank among the patterns of N pieces, the
 // pattern of a rank, and move m reversing positions m to m + W - 1. Num, Pat
 // and move are these for the classic shape, with its constants compiled in.
+// The index of the shape (shape.h) orders its patterns lexicographically,
+// as Num does all of them; Rank takes a pattern in it, with 1 first.
 std::int64_t Rank(Shape shape, const int* P);
 
-// Makes P, a pattern of the shape with 1 first, the pattern of the next
-// rank: the next permutation of positions 1 to N - 1 in lexicographic order.
+// Whether a pattern of the shape, 1 first, is in its index: for a shape of
+// parity classes, whether every piece stands at a position of its class.
+// One that is not, the moves never reach.
+bool InIndex(Shape shape, const int* P);
+
+// Makes P, a pattern of the shape's index, the pattern of the next rank: the
+// next one of the index in lexicographic order.
 // Returns the first position that changed, or -1 after the last pattern.
 int NextInRankOrder(Shape shape, int* P);
 void Unrank(Shape shape, std::int64_t N, int* P);

@@ -35,21 +35,47 @@ constexpr int kClassicLevels = 15;
 inline constexpr std::int64_t kFactorial[kMostPieces] = {1,    1,     2,      6,       24,       120,       720,
                                                          5040, 40320, 362880, 3628800, 39916800, 479001600, 6227020800};
 
-// The patterns with 1 first, (N - 1)!: their ranks are 0 to this less one.
-constexpr std::int64_t RanksOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
+// The patterns with 1 first: (N - 1)! arrangements of pieces 2 to N.
+constexpr std::int64_t ArrangementsOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
+
+// A move of an odd window takes every piece to a position of the same
+// parity, so no move changes which pieces stand at odd positions and which at
+// even ones. Such a shape ranks only the patterns that keep every piece's
+// class, 1 at position 0 (its index): in the same lexicographic order, with
+// ceil((N - 1) / 2)! floor((N - 1) / 2)! ranks instead of (N - 1)!. Every
+// other shape ranks every arrangement.
+constexpr bool ParityClasses(Shape shape) { return shape.window % 2 == 1; }
+
+// Whether position i holds a piece of its own class (for a shape of parity
+// classes: the solved piece of an even position is odd).
+constexpr bool OfItsClass(int i, int piece) { return (piece + i) % 2 == 1; }
+
+// The rank weight of position p's digit: how many ways the positions after
+// it can be filled. The index's ranks are 0 to IndexWeight(shape, 0) - 1.
+constexpr std::int64_t IndexWeight(Shape shape, int p) {
+  const int after = shape.pieces - 1 - p;
+  if (!ParityClasses(shape)) return kFactorial[after];
+  const int odd = (shape.pieces / 2) - ((p + 1) / 2);  // odd positions p + 1 to N - 1
+  return kFactorial[odd] * kFactorial[after - odd];
+}
+
+// The ranks of the shape's index: every pattern the moves can reach has one.
+constexpr std::int64_t RanksOf(Shape shape) { return IndexWeight(shape, 0); }
 
 // Move m rewrites only the W rank digits of the positions it reverses. Read
 // as one mixed-radix number, the block, they have the rank weight of their
-// last digit, (N - W - m)!, and take (N - m)! / (N - W - m)! values.
+// last digit, (N - W - m)!, and take (N - m)! / (N - W - m)! values: in an
+// index of every arrangement.
 constexpr std::int64_t BlockWeight(Shape shape, int m) { return kFactorial[shape.pieces - shape.window - m]; }
 constexpr std::int64_t BlockCount(Shape shape, int m) {
   return kFactorial[shape.pieces - m] / kFactorial[shape.pieces - shape.window - m];
 }
 
 // Moves 3 on leave the rank digits of positions 1 and 2 alone, so they never
-// take a rank out of its run of (N - 3)! ranks: only moves 1 and 2 cross
-// from one run to another, and a thread can own whole runs of child ranks.
-constexpr std::int64_t OwnedRanks(Shape shape) { return kFactorial[shape.pieces - 3]; }
+// take a rank out of its run of ranks below position 2's weight ((N - 3)!
+// for an index of every arrangement): only moves 1 and 2 cross from one run
+// to another, and a thread can own whole runs of child ranks.
+constexpr std::int64_t OwnedRanks(Shape shape) { return IndexWeight(shape, 2); }
 
 // Whether pieces and window make a shape: 4 to 14 pieces, a window of 2 to
 // one less than the pieces.

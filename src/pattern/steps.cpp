@@ -70,7 +70,8 @@ ShapeSteps::ShapeSteps(Shape shape)
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
     step.blocks = Divisor(static_cast<std::uint64_t>(BlockCount(shape, m)));
     const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
-    if (step.blocks.d > static_cast<std::uint64_t>(most)) continue;
+    // The blocks are those of an index of every arrangement.
+    if (ParityClasses(shape) || step.blocks.d > static_cast<std::uint64_t>(most)) continue;
     // A delta is below (N - m)! in size; past 32 bits, shifted.
     const std::int64_t largest = kFactorial[shape.pieces - m];
     step.shift = largest < (std::int64_t{1} << 31)

@@ -16,7 +16,10 @@ Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
       generator_(seed),
       level_(level),
       all_(level < 0),
-      every_(study.every_rank_reached()),
+      // Where the moves reach every arrangement, a rank is drawn straight
+      // away; else a pattern's place among those reached, so that a seed
+      // draws the same patterns whatever the shape's index.
+      every_(study.reachable() == ArrangementsOf(study.shape())),
       indexed_((all_ && every_) || index) {
   if (!all_ && index) {
     index_ = study.IndexLevel(level);

@@ -206,7 +206,8 @@ void Study::PatternOf(std::int64_t r, Pattern& P) const {
 }
 
 std::int64_t Study::RankOf(const Pattern& P) const {
-  return shape_ == kClassic ? Num(P.data()) : Rank(shape_, P.data());
+  if (shape_ == kClassic) return Num(P.data());
+  return InIndex(shape_, P.data()) ? Rank(shape_, P.data()) : -1;
 }
 
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
@@ -221,7 +222,7 @@ bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
 PatternFault Study::FaultOf(const Pattern& P) const {
   const PatternFault fault = FindFault(shape_, P.data());
   if (fault.fault != Fault::None) return fault;
-  if (!table_->Reached(RankOf(P))) return UnreachableFault(shape_);
+  if (!ReachedRank(RankOf(P))) return UnreachableFault(shape_);
   return fault;
 }
 
@@ -250,6 +251,25 @@ Answer Study::Solve(const Pattern& P, const Target& target) const {
   return answer;
 }
 
+int Study::RankPatterns(const Pattern* P, int start, int end, const Target& target, std::int64_t* rank, int* good,
+                        Answer* answers) const {
+  const bool relabel = !target.solved();
+  int goods = 0;
+  for (int i = start; i < end; i++) {
+    answers[i].fault = FindFault(shape_, P[i].data());
+    answers[i].distance = 0;
+    if (answers[i].fault.fault != Fault::None) continue;
+    const std::int64_t r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
+    if (r < 0) {
+      answers[i].fault = UnreachableFault(shape_);
+      continue;
+    }
+    rank[goods] = r;
+    good[goods++] = i;
+  }
+  return goods;
+}
+
 void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
   assert(complete());
   // So few answers are read without the child-step tables, which take longer
@@ -262,15 +282,7 @@ void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target
   const bool all_reached = every_rank_reached();
   for (int start = 0; start < count; start += kBatch) {
     const int end = std::min(start + kBatch, count);
-    int goods = 0;
-    for (int i = start; i < end; i++) {
-      answers[i].fault = FindFault(shape_, P[i].data());
-      answers[i].distance = 0;
-      if (answers[i].fault.fault != Fault::None) continue;
-      const std::int64_t r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
-      rank[goods] = r;
-      good[goods++] = i;
-    }
+    const int goods = RankPatterns(P, start, end, target, rank, good, answers);
     const int reached = all_reached ? goods : DropUnreachable(rank, good, goods, answers);
     if (count < kFew) {
       for (int k = 0; k < reached; k++) {
@@ -295,7 +307,7 @@ PatternFault Study::EachShortest(const Pattern& P, const Target& target, const E
   const PatternFault fault = FindFault(shape_, P.data());
   if (fault.fault != Fault::None) return fault;
   const std::int64_t r = RankOf(target.Relabel(P));
-  if (!table_->Reached(r)) return UnreachableFault(shape_);
+  if (!ReachedRank(r)) return UnreachableFault(shape_);
   table_->EachShortest(r, each);
   return fault;
 }
@@ -319,7 +331,7 @@ PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
   assert(complete());
   if (FindFault(shape_, P.data()).fault != Fault::None) return {};
   const std::int64_t r = RankOf(target.Relabel(P));
-  if (!table_->Reached(r)) return {};
+  if (!ReachedRank(r)) return {};
   return table_->CountShortest(r);
 }
 

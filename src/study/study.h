@@ -206,9 +206,16 @@ class Study {
   int Moves(std::int64_t r, char* moves) const { return table_->Moves(r, moves); }
   // The pattern of rank r and the rank of a pattern, for this shape.
   void PatternOf(std::int64_t r, Pattern& P) const;
+  // -1 for a pattern outside the shape's index, which the moves never reach.
   std::int64_t RankOf(const Pattern& P) const;
+  bool ReachedRank(std::int64_t r) const { return r >= 0 && table_->Reached(r); }
 
   void Decode(std::int64_t r, Answer& answer) const;
+  // Ranks the patterns P[start..end) towards target into rank[], their
+  // places into good[], giving the others their fault; returns how many
+  // are ranked.
+  int RankPatterns(const Pattern* P, int start, int end, const Target& target, std::int64_t* rank, int* good,
+                   Answer* answers) const;
   // Keeps of rank[0..count) (the answers' good[k]) those the moves reach,
   // giving the others their fault; returns how many are kept.
   int DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const;
