@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/distance_table.h"
 #include "levels/level.h"
 #include "pattern/steps.h"
 #include "study/random.h"
@@ -551,6 +552,37 @@ TEST(Family, TheIndexOfParityClassesRoundTripsForFourteenPieces) {
   }
   // The last is the largest of each class in the order from largest down.
   EXPECT_EQ(PatternString(last, shape.pieces), "1 14 13 12 11 10 9 8 7 6 5 4 3 2");
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+// A level marked in two-bit cells and counted in blocks that end inside
+// bitmap words (as fourteen pieces' blocks of 23,754 ranks do), by as many
+// threads as the build takes: every cell and every count as a plain pass
+// over the ranks makes them.
+TEST(Family, MarkingCountsALevelInBlocksThatSplitWords) {
+  const Shape shape{12, 4};
+  const std::int64_t ranks = RanksOf(shape);
+  std::vector<std::uint64_t> level(static_cast<std::size_t>(WordsOf(shape)));
+  std::mt19937_64 generator(7);
+  for (std::uint64_t& word : level) word = generator() & generator();
+  const std::int64_t block = 23754;
+  const std::int64_t blocks = (ranks + block - 1) / block;
+  std::vector<std::uint32_t> count(static_cast<std::size_t>(blocks));
+  std::vector<std::uint8_t> cells(CellBytes(shape, 2));
+  MarkAndCount(shape, 2, level.data(), 4, cells.data(), block, count.data());
+  std::vector<std::uint32_t> plain(static_cast<std::size_t>(blocks));
+  for (std::int64_t r = 0; r < ranks; r++) {
+    const bool in = (level[static_cast<std::size_t>(r >> 6)] >> (r & 63)) & 1;
+    plain[static_cast<std::size_t>(r / block)] += in ? 1 : 0;
+    const int cell = (cells[static_cast<std::size_t>(r >> 2)] >> (2 * (r & 3))) & 3;
+    ASSERT_EQ(cell, in ? (4 % 3) + 1 : 0) << r;
+  }
+  EXPECT_EQ(count, plain);
 }
 
 }  // namespace

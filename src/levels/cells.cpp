@@ -56,13 +56,63 @@ void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks
   }
 }
 
+// Counts a thread's words' ranks block by block, its words in ascending
+// order: the first and the last block it meets may be another thread's too,
+// so those go into edge[0] and edge[1], for the caller to add once all are
+// done; every block between is this thread's alone.
+struct BlockCounter {
+  std::uint32_t* count;
+  std::int64_t block;
+  std::int64_t first_block;
+  std::int64_t last_block;
+  std::int64_t edge[2] = {};
+  std::int64_t at = 0;        // the block of the word before
+  std::int64_t boundary = 0;  // the first rank after it
+
+  // The words low to high - 1 of a bitmap of `ranks` ranks.
+  BlockCounter(std::uint32_t* counts, std::int64_t block_ranks, std::int64_t ranks, int low, int high)
+      : count(counts),
+        block(block_ranks),
+        first_block(std::int64_t{low} * 64 / block_ranks),
+        last_block((std::min(std::int64_t{high} * 64, ranks) - 1) / block_ranks),
+        at(first_block),
+        boundary((first_block + 1) * block_ranks) {}
+
+  void Add(std::int64_t b, int n) {
+    if (n == 0) return;  // the bits past the last rank, among others
+    if (b == first_block)
+      edge[0] += n;
+    else if (b == last_block)
+      edge[1] += n;
+    else
+      count[b] += static_cast<std::uint32_t>(n);
+  }
+  // A word lies in one block or, blocks being longer than 64 ranks, two.
+  void Word(int w, std::uint64_t bits) {
+    const std::int64_t first = std::int64_t{w} * 64;
+    while (first >= boundary) {
+      at++;
+      boundary += block;
+    }
+    if (first + 64 <= boundary) {
+      Add(at, std::popcount(bits));
+      return;
+    }
+    const auto below = static_cast<int>(boundary - first);
+    Add(at, std::popcount(bits & ((std::uint64_t{1} << below) - 1)));
+    Add(at + 1, std::popcount(bits >> below));
+  }
+};
+
 // A bitmap word's 64 ranks take two words of two-bit cells; the second is
 // written only where it holds a rank, as the cells end with the last word
 // that does.
-void MarkPairs(const std::uint64_t* level, int low, int high, std::uint64_t value, std::uint8_t* cells) {
+void MarkPairs(const std::uint64_t* level, int low, int high, std::uint64_t value, std::uint8_t* cells,
+               BlockCounter* counter) {
   for (int w = low; w < high; w++) {
     const std::uint64_t bits = level[w];
     if (!bits) continue;
+    if (counter) counter->Word(w, bits);
     for (int half = 0; half < 2; half++) {
       const auto quarter = static_cast<std::uint32_t>(bits >> (32 * half));
       if (!quarter) continue;
@@ -76,6 +126,11 @@ void MarkPairs(const std::uint64_t* level, int low, int high, std::uint64_t valu
 }  // namespace
 
 void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells) {
+  MarkAndCount(shape, bits, level, n, cells, 0, nullptr);
+}
+
+void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
+                  std::uint32_t* count) {
   if (bits == 4) {
     MarkLevel(level, n, cells);
     return;
@@ -85,42 +140,34 @@ void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::ui
   // the last rank are never in a level.
   const int words = WordsOf(shape);
   const std::int64_t ranks = RanksOf(shape);
-  const int threads = words >= (1 << 16) ? LevelThreads() : 1;
+  constexpr int kMostThreads = 8;
+  const int threads = words >= (1 << 16) ? std::min(LevelThreads(), kMostThreads) : 1;
+  std::int64_t first_block[kMostThreads] = {};
+  std::int64_t last_block[kMostThreads] = {};
+  std::int64_t edge[kMostThreads][2] = {};
   OnThreads(threads, [&](int part) {
     const auto low = static_cast<int>(static_cast<long long>(words) * part / threads);
     const auto high = static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
-    if (bits == 2)
-      MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells);
-    else
+    if (bits != 2) {
       MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells);
+      return;
+    }
+    if (!count || low == high) {
+      MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells, nullptr);
+      return;
+    }
+    BlockCounter counter(count, block, ranks, low, high);
+    MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells, &counter);
+    first_block[part] = counter.first_block;
+    last_block[part] = counter.last_block;
+    edge[part][0] = counter.edge[0];
+    edge[part][1] = counter.edge[1];
   });
-}
-
-namespace {
-
-// The set bits of ranks low to high - 1.
-std::int64_t CountRange(const std::uint64_t* bits, std::int64_t low, std::int64_t high) {
-  if (low >= high) return 0;
-  const std::int64_t first = low >> 6;
-  const std::int64_t last = (high - 1) >> 6;
-  const std::uint64_t head = ~std::uint64_t{0} << (low & 63);
-  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((high - 1) & 63));
-  if (first == last) return std::popcount(bits[first] & head & tail);
-  std::int64_t count = std::popcount(bits[first] & head) + std::popcount(bits[last] & tail);
-  for (std::int64_t w = first + 1; w < last; w++) count += std::popcount(bits[w]);
-  return count;
-}
-
-}  // namespace
-
-void CountInBlocks(Shape shape, const std::uint64_t* bits, std::int64_t block, std::uint32_t* count) {
-  const std::int64_t ranks = RanksOf(shape);
-  const std::int64_t blocks = (ranks + block - 1) / block;
-  const int threads = ranks >= (std::int64_t{1} << 24) ? LevelThreads() : 1;
-  OnThreads(threads, [&](int part) {
-    for (std::int64_t b = blocks * part / threads; b < blocks * (part + 1) / threads; b++)
-      count[b] = static_cast<std::uint32_t>(CountRange(bits, b * block, std::min(ranks, (b + 1) * block)));
-  });
+  if (!count) return;
+  for (int part = 0; part < threads; part++) {
+    count[first_block[part]] += static_cast<std::uint32_t>(edge[part][0]);
+    count[last_block[part]] += static_cast<std::uint32_t>(edge[part][1]);
+  }
 }
 
 namespace {

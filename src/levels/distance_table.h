@@ -107,9 +107,10 @@ constexpr std::size_t CellBytes(Shape shape) { return CellBytes(shape, CellBitsO
 // cells of that many bits (all 0 where level has a rank).
 void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells);
 
-// Writes into count[b] the ranks of the bitmap in block b, ranks b * block
-// to (b + 1) * block - 1, for every block of the shape's ranks.
-void CountInBlocks(Shape shape, const std::uint64_t* bits, std::int64_t block, std::uint32_t* count);
+// MarkCells, and for two-bit cells adds to count[b] the level's ranks in
+// block b, ranks b * block to (b + 1) * block - 1, in the same pass.
+void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
+                  std::uint32_t* count);
 
 // Adds to of_value[v] the two-bit cells of ranks low to high - 1 that hold
 // v, for v = 0 to 3.

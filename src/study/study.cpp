@@ -134,16 +134,20 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   Tables bitmaps{};
   if (!ObtainBitmaps(bitmaps, shape_)) return NoMemory(CompactBytes(shape_, cell_bits_));
   Seed(bitmaps, Solved(shape_).data());
-  MarkCells(shape_, cell_bits_, bitmaps.frontier, 0, cells);
   const auto blocks = static_cast<std::size_t>(Blocks());
-  const auto count_level = [&](int n) {
-    if (!count) return true;
-    try {
-      count->resize(blocks * static_cast<std::size_t>(n + 1));
-    } catch (const std::bad_alloc&) {
-      return false;
+  // Marks level n's cells, and counts its ranks in each block where the
+  // counts are kept.
+  const auto mark_level = [&](int n) {
+    std::uint32_t* in_block = nullptr;
+    if (count) {
+      try {
+        count->resize(blocks * static_cast<std::size_t>(n + 1));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      in_block = count->data() + blocks * static_cast<std::size_t>(n);
     }
-    CountInBlocks(shape_, bitmaps.frontier, BlockRanks(), count->data() + blocks * static_cast<std::size_t>(n));
+    MarkAndCount(shape_, cell_bits_, bitmaps.frontier, n, cells, BlockRanks(), in_block);
     return true;
   };
   BuildStep step{0, 0, LevelChunks(shape_)};
@@ -153,7 +157,7 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
       step.done++;
       on_step(step);
     };
-  bool counted = count_level(0);
+  bool counted = mark_level(0);
   level_size_[0] = 1;
   levels_ = 0;
   // The classic shape's 15 levels are known; another shape's build goes on
@@ -165,8 +169,7 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
     if (found == 0) break;
     level_size_[n] = found;
     levels_ = n;
-    MarkCells(shape_, cell_bits_, bitmaps.frontier, n, cells);
-    counted = count_level(n);
+    counted = mark_level(n);
   }
   ReleaseTables(bitmaps);
   if (!counted || (count && !TakeBlockCounts(*count))) return NoMemory(CompactBytes(shape_, cell_bits_));
