@@ -42,10 +42,10 @@ struct Header {
 static_assert(sizeof(Header) == 1080, "the header has no padding");
 
 // The bytes of the block counts of a table of that many levels.
-std::size_t CountBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
-  return static_cast<std::size_t>(kept.Blocks(shape)) * (levels + 1) * sizeof(std::uint32_t);
+std::uint64_t CountBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
+  return static_cast<std::uint64_t>(kept.Blocks(shape)) * (levels + 1) * sizeof(std::uint32_t);
 }
-std::size_t BodyBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
+std::uint64_t BodyBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
   return CountBytes(shape, kept, levels) + CellBytes(shape, kept.bits);
 }
 
@@ -57,12 +57,13 @@ constexpr bool kFiles = true;
 std::uint64_t Checksum(Header header, const std::vector<std::uint32_t>& count, const std::uint8_t* distances) {
   header.checksum = 0;
   const std::size_t count_bytes = count.size() * sizeof(std::uint32_t);
-  if (count.empty()) return solver::Checksum(&header, sizeof header, distances, header.body_bytes);
+  const auto body_bytes = static_cast<std::size_t>(header.body_bytes);
+  if (count.empty()) return solver::Checksum(&header, sizeof header, distances, body_bytes);
   // May throw std::bad_alloc.
   std::vector<std::uint8_t> head(sizeof header + count_bytes);
   std::memcpy(head.data(), &header, sizeof header);
   std::memcpy(head.data() + sizeof header, count.data(), count_bytes);
-  return solver::Checksum(head.data(), head.size(), distances, header.body_bytes - count_bytes);
+  return solver::Checksum(head.data(), head.size(), distances, body_bytes - count_bytes);
 }
 #else
 // Built without xxHash: no file is read or written.
@@ -269,10 +270,10 @@ TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size
   const bool whole = head == sizeof header;
   if (whole)
     if (const Outcome sound = CheckHeader(header, shape, kept); !sound) return {TableFound::Damaged, sound.why()};
-  const std::size_t file_bytes = sizeof header + BodyBytes(shape, kept, whole ? header.levels : 0);
-  if (size != file_bytes)
+  const std::uint64_t file_bytes = sizeof header + BodyBytes(shape, kept, whole ? header.levels : 0);
+  if (std::uint64_t{size} != file_bytes)
     return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(file_bytes)};
-  count.assign(CountBytes(shape, kept, header.levels) / sizeof(std::uint32_t), 0);
+  count.assign(static_cast<std::size_t>(CountBytes(shape, kept, header.levels) / sizeof(std::uint32_t)), 0);
   const std::size_t count_bytes = count.size() * sizeof(std::uint32_t);
   const std::size_t cell_bytes = CellBytes(shape, kept.bits);
   if (ReadAt(fd, count.data(), count_bytes, sizeof header) != count_bytes ||
