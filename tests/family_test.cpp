@@ -333,6 +333,70 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
   }
 }
 
+// Every child step of a shape's index (by its deltas, within a word, or by
+// making the move where it has none) is the move made: over every rank of
+// the odd windows of up to 10 pieces, whose deltas are those of the
+// classes, and over ranks spread through shapes past 14 pieces, the last
+// ones among them: fifteen by fours (14! ranks, past 2^36), odd windows to
+// eighteen (9! 8! ranks).
+TEST(Family, EveryChildStepIsTheMoveMade) {
+  struct Case {
+    Shape shape;
+    std::int64_t stride;
+  };
+  std::vector<Case> cases;
+  for (int pieces = 4; pieces <= 10; pieces++)
+    for (int window = 3; window < pieces; window += 2) cases.push_back({{pieces, window}, 1});
+  for (const Shape shape : {Shape{15, 4}, Shape{15, 3}, Shape{17, 3}, Shape{17, 5}, Shape{18, 3}, Shape{18, 9}})
+    cases.push_back({shape, RanksOf(shape) / 20011});
+  for (const Case& c : cases) {
+    const Shape shape = c.shape;
+    SCOPED_TRACE(ShapeText(shape));
+    const ShapeSteps steps(shape);
+    std::vector<std::int64_t> ranks;
+    for (std::int64_t r = 0; r < RanksOf(shape); r += c.stride) ranks.push_back(r);
+    for (std::int64_t r = std::max<std::int64_t>(0, RanksOf(shape) - 64); r < RanksOf(shape); r++) ranks.push_back(r);
+    int failures = 0;
+    for (const std::int64_t r : ranks) {
+      Pattern P{};
+      Unrank(shape, r, P.data());
+      ASSERT_EQ(Rank(shape, P.data()), r);
+      ShapeSteps::WordBlocks word{};
+      const std::int64_t first = r / 64 * 64;
+      if (steps.wide())
+        steps.StartWord<true>(first, word);
+      else
+        steps.StartWord<false>(first, word);
+      for (int m = 1; m <= shape.moves() && failures < 10; m++) {
+        Pattern child = P;
+        Reverse(shape, child.data(), m);
+        const std::int64_t expected = Rank(shape, child.data());
+        const int b = static_cast<int>(r - first);
+        const std::int64_t in_word =
+            steps.wide() ? steps.ChildInWord<true>(r, b, m, word) : steps.ChildInWord<false>(r, b, m, word);
+        if (steps.Child(r, m) != expected || in_word != expected) {
+          ADD_FAILURE() << "rank " << r << " move " << m;
+          failures++;
+        }
+      }
+    }
+  }
+}
+
+// Past fifteen pieces a lexicographic rank is unranked without the fields
+// of four bits: ranks spread over 19! go and come back.
+TEST(Family, TwentyPiecesRankAndUnrank) {
+  const Shape shape{20, 2};
+  for (std::int64_t r = 0; r < RanksOf(shape) - RanksOf(shape) / 9973; r += RanksOf(shape) / 9973) {
+    for (const std::int64_t rank : {r, RanksOf(shape) - 1 - r}) {
+      Pattern P{};
+      Unrank(shape, rank, P.data());
+      ASSERT_EQ(P[0], 1);
+      ASSERT_EQ(Rank(shape, P.data()), rank);
+    }
+  }
+}
+
 // The division the steps make by a number fixed at run time, for numbers
 // up to 2^40 and divisors past 2^32, against the division itself.
 TEST(Family, DivisionByANumberFixedAtRunTime) {

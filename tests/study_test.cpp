@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pattern/apply.h"
+#include "study/memory.h"
 #include "study/random.h"
 #include "support.h"
 #include "text/lines.h"
@@ -212,6 +213,37 @@ TEST(Below, IsFairForRangesThatDoNotDivideTheGenerator) {
   }
   EXPECT_NEAR(static_cast<double>(low) / kDraws, 1.0 / 3, 0.02);
   for (std::uint64_t small : {1ULL, 2ULL, 7ULL}) EXPECT_LT(Below(generator, small), small);
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+// What a shape that cannot fit says, and the sizes it names: three figures
+// at most, rounded at each unit's edge.
+TEST(Memory, AShapeTooLargeNamesWhatItNeedsAndWhatTheMachineHas) {
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } sizes[] = {{0, "0.00 MB"},
+               {999'400'000, "999 MB"},
+               {999'600'000, "1.00 GB"},
+               {21'800'000'000, "21.8 GB"},
+               {99'960'000'000, "100 GB"},
+               {1'307'674'368'000, "1.31 TB"}};
+  for (const auto& size : sizes) EXPECT_EQ(MemoryText(size.bytes), size.text) << size.bytes;
+
+  constexpr std::uint64_t kMachine = 25'300'000'000;
+  const Outcome sixteen = FitsMemory({16, 6}, kMachine);
+  ASSERT_FALSE(sixteen.ok());
+  EXPECT_EQ(sixteen.why(), "16 pieces, moves of 6 need 817 GB of memory to build; this machine has 25.3 GB");
+  EXPECT_TRUE(FitsMemory({14, 6}, kMachine).ok());
+  EXPECT_TRUE(FitsMemory({17, 3}, kMachine).ok());
+  EXPECT_FALSE(FitsMemory({19, 3}, kMachine).ok());
+  EXPECT_FALSE(FitsMemory(kClassic, 1'000'000).ok());
+  EXPECT_TRUE(FitsMemory({20, 2}, 0).ok()) << "a machine that cannot tell its memory refuses nothing";
 }
 
 }  // namespace

@@ -113,11 +113,12 @@ std::string UsageText() {
       "the move codes of all 39916800 patterns (about a second and 334 MB).\n"
       "\n"
       "--pieces N and --window W, which every command takes, choose another shape of\n"
-      "the puzzle: N pieces (4 to 14), 1 first, and move m (1 to N - W) reversing\n"
+      "the puzzle: N pieces (4 to 20), 1 first, and move m (1 to N - W) reversing\n"
       "positions m to m + W - 1 (W from 2 to N - 1). A pattern is then N numbers, and\n"
-      "moves past 9 are written a, b, c. Its distances are kept beside the classic\n"
-      "ones, a byte a pattern up to 13 pieces (479 MB), the distance mod 3 in two\n"
-      "bits for 14 (1.6 GB); list reads them. Then:\n"
+      "moves past 9 are written a, b, c and on. Its distances are kept beside the\n"
+      "classic ones, a byte a pattern up to 13 pieces (479 MB), the distance mod 3\n"
+      "in two bits for 14 (1.6 GB); list reads them. A shape whose build does not\n"
+      "fit this machine's memory is refused, with what it would need. Then:\n"
       "\n";
   for (const CommandSpec& entry : Commands()) {
     // The first line after the name, the others indented to match; an

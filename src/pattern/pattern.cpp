@@ -35,11 +35,11 @@ inline RankType RankOf(const int* P, int pieces) {
 // the rank's rest below the weight of position from. With `pieces` a
 // constant (Pat), the loop is unrolled and its divisions by kFactorial
 // become multiplications.
-constexpr std::uint64_t kNoneUnplaced = 0xdcba9876543210;
+constexpr std::uint64_t kNoneUnplaced = 0xfedcba9876543210;
 
 template <class Word>
 inline void PlaceValues(Word& left, std::uint64_t& unplaced, int* P, int pieces, int from, int to) {
-#pragma GCC unroll 14
+#pragma GCC unroll 15
   for (int i = from; i < to; i++) {
     const auto weight = static_cast<Word>(kFactorial[pieces - 1 - i]);
     const Word q = left / weight;
@@ -48,6 +48,25 @@ inline void PlaceValues(Word& left, std::uint64_t& unplaced, int* P, int pieces,
     P[i] = static_cast<int>((unplaced >> shift) & 15) + 1;
     const std::uint64_t below = unplaced & ((std::uint64_t{1} << shift) - 1);
     unplaced = below | ((unplaced >> (shift + 4)) << shift);
+  }
+}
+
+// The unplaced fields take 15 values at most (a sixteenth's shift would
+// pass the word). Past that the lexicographic
+// index is too large to build, but a rank is still a pattern: the values
+// not yet placed as bits, the q-th of them found by clearing the lower ones.
+constexpr int kFieldPieces = 15;
+
+void UnrankWide(int pieces, std::uint64_t left, int* P) {
+  unsigned unplaced = (1U << pieces) - 1;
+  for (int i = 0; i < pieces; i++) {
+    const auto weight = static_cast<std::uint64_t>(kFactorial[pieces - 1 - i]);
+    std::uint64_t q = left / weight;
+    left -= q * weight;
+    unsigned open = unplaced;
+    for (; q > 0; q--) open &= open - 1;
+    P[i] = std::countr_zero(open) + 1;
+    unplaced &= ~(1U << (P[i] - 1));
   }
 }
 
@@ -161,6 +180,10 @@ void Unrank(Shape shape, std::int64_t N, int* P) {
   assert(N >= 0 && N < RanksOf(shape));
   if (ParityClasses(shape)) {
     UnrankInClasses(shape, N, P);
+    return;
+  }
+  if (shape.pieces > kFieldPieces) {
+    UnrankWide(shape.pieces, static_cast<std::uint64_t>(N), P);
     return;
   }
   // 32-bit divisions wherever the rest allows, as they cost less: once it

@@ -11,10 +11,13 @@
 namespace solver {
 
 constexpr int kFewestPieces = 4;
-constexpr int kMostPieces = 14;
+// Past 14 pieces only some shapes fit a machine (study/memory.h says which);
+// 20 pieces keep every index, lexicographic or of parity classes, in 64 bits.
+constexpr int kMostPieces = 20;
 constexpr int kMostMoves = kMostPieces - 2;
-// No shape of at most 14 pieces is further than this from solved (14 pieces
-// by swaps of two need 78 moves); the level build stops short of it.
+// No shape that fits a machine is further than this from solved (15 pieces
+// by swaps of two need 91 moves, 20 by threes 81); the level build stops
+// short of it.
 constexpr int kMostLevels = 127;
 
 struct Shape {
@@ -30,10 +33,20 @@ struct Shape {
 inline constexpr Shape kClassic{12, 6};
 constexpr int kClassicLevels = 15;
 
-// k! for k = 0 to 13. 13! passes 2^32, so the ranks of a shape are 64-bit
+// k! for k = 0 to 19. 13! passes 2^32, so the ranks of a shape are 64-bit
 // wherever any shape passes through; the classic shape's 11! keep to int.
-inline constexpr std::int64_t kFactorial[kMostPieces] = {1,    1,     2,      6,       24,       120,       720,
-                                                         5040, 40320, 362880, 3628800, 39916800, 479001600, 6227020800};
+struct Factorials {
+  std::int64_t of[kMostPieces];
+};
+constexpr Factorials MakeFactorials() {
+  Factorials k{};
+  k.of[0] = 1;
+  for (int i = 1; i < kMostPieces; i++) k.of[i] = k.of[i - 1] * i;
+  return k;
+}
+inline constexpr Factorials kFactorials = MakeFactorials();
+inline constexpr const std::int64_t (&kFactorial)[kMostPieces] = kFactorials.of;
+static_assert(kFactorial[13] == 6227020800 && kFactorial[19] == 121645100408832000);
 
 // The patterns with 1 first: (N - 1)! arrangements of pieces 2 to N.
 constexpr std::int64_t ArrangementsOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
@@ -62,13 +75,15 @@ constexpr std::int64_t IndexWeight(Shape shape, int p) {
 // The ranks of the shape's index: every pattern the moves can reach has one.
 constexpr std::int64_t RanksOf(Shape shape) { return IndexWeight(shape, 0); }
 
-// Move m rewrites only the W rank digits of the positions it reverses. Read
-// as one mixed-radix number, the block, they have the rank weight of their
-// last digit, (N - W - m)!, and take (N - m)! / (N - W - m)! values: in an
-// index of every arrangement.
-constexpr std::int64_t BlockWeight(Shape shape, int m) { return kFactorial[shape.pieces - shape.window - m]; }
+// Move m rewrites only the W rank digits of the positions it reverses: the
+// pieces after the window stay, and so does each digit's count of the
+// pieces after it. Read as one mixed-radix number, the block, those digits
+// have the rank weight of their last digit, and take the weight of the
+// digit before them over that many values: (N - W - m)! and
+// (N - m)! / (N - W - m)! in an index of every arrangement.
+constexpr std::int64_t BlockWeight(Shape shape, int m) { return IndexWeight(shape, m + shape.window - 1); }
 constexpr std::int64_t BlockCount(Shape shape, int m) {
-  return kFactorial[shape.pieces - m] / kFactorial[shape.pieces - shape.window - m];
+  return IndexWeight(shape, m - 1) / IndexWeight(shape, m + shape.window - 1);
 }
 
 // Moves 3 on leave the rank digits of positions 1 and 2 alone, so they never
@@ -77,15 +92,16 @@ constexpr std::int64_t BlockCount(Shape shape, int m) {
 // to another, and a thread can own whole runs of child ranks.
 constexpr std::int64_t OwnedRanks(Shape shape) { return IndexWeight(shape, 2); }
 
-// Whether pieces and window make a shape: 4 to 14 pieces, a window of 2 to
-// one less than the pieces.
+// Whether pieces and window make a shape: 4 to 20 pieces, a window of 2 to
+// one less than the pieces. Whether it can be built is another question.
 constexpr bool IsShape(Shape shape) {
   return shape.pieces >= kFewestPieces && shape.pieces <= kMostPieces && shape.window >= 2 &&
          shape.window <= shape.pieces - 1;
 }
 
-// The character of move m: '1' to '9', then 'a', 'b', 'c' for moves 10 to
-// 12, so that every move is one character and no string reads two ways.
+// The character of move m: '1' to '9', then 'a', 'b', 'c' and on for moves
+// 10 and up, so that every move is one character and no string reads two
+// ways.
 constexpr char MoveChar(int m) { return static_cast<char>(m <= 9 ? '0' + m : 'a' + (m - 10)); }
 
 // The move a character names in the shape, 1 to its moves; 0 if none.

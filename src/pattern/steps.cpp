@@ -7,42 +7,50 @@ namespace solver {
 
 namespace {
 
-// Writes the deltas of move m for every block, in ascending block order:
-// only the values' order among positions m to N - 1 matters, so they are taken from 0 to N - 1 - m; the
-// block's digit at position m + k is the number of values not yet placed
-// that are smaller than the one placed there, and placing the W values depth
-// first, the smallest unplaced one first, meets the blocks in ascending
-// order.
+// Writes the deltas of move m for every block, in ascending block order.
+// Only the pieces' order among positions m to N - 1 matters, within each
+// class of the index (one class for an index of every arrangement, the two
+// parities for one of parity classes), so each class's values are taken
+// from 0. The block's digit at position m + k is the number of values of
+// its class not yet placed that are smaller than the one placed there, and
+// placing the W values depth first, the smallest unplaced one first, meets
+// the blocks in ascending order. An odd window's reversal keeps each
+// position's class, so each class's values are reversed among themselves.
 struct BlockDeltas {
   int window = 0;
-  int values = 0;
   std::int64_t weight_of_block = 0;
   int* out = nullptr;
   unsigned shift = 0;
   std::int64_t block = 0;
-  std::int64_t weight[kMostPieces] = {};
+  int class_of[kMostPieces] = {};         // by window digit: 0, or 1 for the other parity
+  std::int64_t weight[kMostPieces] = {};  // of each window digit within the block
   int value[kMostPieces] = {};
 
-  void Place(int k, unsigned unplaced) {
+  void Place(int k, unsigned (&unplaced)[2]) {
     if (k == window) {
       Write();
       return;
     }
-    for (unsigned bits = unplaced; bits; bits &= bits - 1) {
+    unsigned& open = unplaced[class_of[k]];
+    for (unsigned bits = open; bits; bits &= bits - 1) {
       value[k] = std::countr_zero(bits);
-      Place(k + 1, unplaced & ~(1U << value[k]));
+      open &= ~(1U << value[k]);
+      Place(k + 1, unplaced);
+      open |= 1U << value[k];
     }
   }
 
   // The reversed block puts value[i] at digit W - 1 - i, where its digit is
-  // the value less the smaller ones placed after it in the original block.
+  // the value less the smaller ones of its class placed after it in the
+  // original block.
   void Write() {
-    unsigned later = 0;
+    unsigned later[2] = {0, 0};
     std::int64_t reversed = 0;
     for (int i = window - 1; i >= 0; i--) {
-      const int smaller_placed = std::popcount(later & ((1U << value[i]) - 1));
+      unsigned& placed = later[class_of[i]];
+      const int smaller_placed = std::popcount(placed & ((1U << value[i]) - 1));
       reversed += (value[i] - smaller_placed) * weight[window - 1 - i];
-      later |= 1U << value[i];
+      placed |= 1U << value[i];
     }
     out[block] = static_cast<int>(((reversed - block) * weight_of_block) >> shift);
     block++;
@@ -55,12 +63,24 @@ struct BlockDeltas {
 void WriteDeltas(Shape shape, int m, int* out, unsigned shift) {
   const int N = shape.pieces;
   const int W = shape.window;
-  BlockDeltas deltas{W, N - m, BlockWeight(shape, m), out, shift};
+  BlockDeltas deltas{W, BlockWeight(shape, m), out, shift};
+  // Each class's positions from m on, and the radix of each window digit:
+  // how many of its class are left from it on.
+  const bool classes = ParityClasses(shape);
+  int in_class[2] = {0, 0};
+  for (int p = m; p < N; p++) in_class[classes ? (p - m) % 2 : 0]++;
+  int radix[kMostPieces] = {};
+  int left[2] = {in_class[0], in_class[1]};
+  for (int k = 0; k < W; k++) {
+    deltas.class_of[k] = classes ? k % 2 : 0;
+    radix[k] = left[deltas.class_of[k]]--;
+  }
   // weight[k] is the weight of digit k within the block: the product of the
   // radices of the digits after it.
   deltas.weight[W - 1] = 1;
-  for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * (N - m - k - 1);
-  deltas.Place(0, (1U << (N - m)) - 1);
+  for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * radix[k + 1];
+  unsigned unplaced[2] = {(1U << in_class[0]) - 1, (1U << in_class[1]) - 1};
+  deltas.Place(0, unplaced);
 }
 
 ShapeSteps::ShapeSteps(Shape shape)
@@ -70,10 +90,12 @@ ShapeSteps::ShapeSteps(Shape shape)
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
     step.blocks = Divisor(static_cast<std::uint64_t>(BlockCount(shape, m)));
     const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
-    // The blocks are those of an index of every arrangement.
-    if (ParityClasses(shape) || step.blocks.d > static_cast<std::uint64_t>(most)) continue;
-    // A delta is below (N - m)! in size; past 32 bits, shifted.
-    const std::int64_t largest = kFactorial[shape.pieces - m];
+    if (step.blocks.d > static_cast<std::uint64_t>(most)) continue;
+    // The divisions of a rank hold below 2^40 (15 pieces' 14! among them).
+    if (RanksOf(shape) >= (std::int64_t{1} << Divisor::kWideBits)) continue;
+    // A delta is below the weight of the digit before the block in size;
+    // past 32 bits, shifted.
+    const std::int64_t largest = IndexWeight(shape, m - 1);
     step.shift = largest < (std::int64_t{1} << 31)
                      ? 0
                      : static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(BlockWeight(shape, m))));

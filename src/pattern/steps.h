@@ -14,7 +14,8 @@ namespace solver {
 // (Granlund and Montgomery, "Division by invariant integers using
 // multiplication", 1994). Of takes P = 31, so that n * M stays below 2^63,
 // for d below 2^31; OfRank takes P = 40, past every rank (13! < 2^33), its
-// product in 128 bits, and keeps to Of where n allows.
+// product in 128 bits, and keeps to Of where n allows. A shape of more
+// ranks has no deltas.
 struct Divisor {
   __extension__ using Product = unsigned __int128;
   static constexpr unsigned kWideBits = 40;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "study/memory.h"
+
 namespace solver {
 
 void LevelIndex::Free::operator()(void* block) const { std::free(block); }
@@ -85,6 +87,9 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   shape_ = shape;
   cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
   assert(cell_bits_ == 2 || cell_bits_ == 8 || (cell_bits_ == 4 && shape == kClassic));
+  // A shape too large for the machine is refused before anything is asked
+  // for, not found out by running out of memory part of the way.
+  if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
   std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
   if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
   // Two-bit cells cannot tell a level's ranks on their own: the counts of

@@ -1,0 +1,50 @@
+#include "study/memory.h"
+
+#include <unistd.h>
+
+#include <iomanip>
+#include <sstream>
+
+#include "levels/distance_table.h"
+
+namespace solver {
+
+std::uint64_t BuildBytes(Shape shape) {
+  const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  const int bits = CellBitsOf(shape);
+  const std::uint64_t cells = bits == 2 ? (ranks + 31) / 32 * 8 : ranks * static_cast<std::uint64_t>(bits) / 8;
+  const std::uint64_t bitmaps = 3 * ((ranks + 63) / 64 * 8);
+  // The block counts: 2^18 blocks at most, four bytes each, a level.
+  constexpr std::uint64_t kCountedLevels = 64;
+  const std::uint64_t counts = bits == 2 ? kCountedLevels * 4 * (std::uint64_t{1} << 18) : 0;
+  return cells + bitmaps + counts;
+}
+
+std::uint64_t MachineBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+std::string MemoryText(std::uint64_t bytes) {
+  constexpr const char* kUnits[] = {"MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1e6;
+  int unit = 0;
+  while (value >= 999.5 && unit < 4) {
+    value /= 1000;
+    unit++;
+  }
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(value >= 99.95 ? 0 : value >= 9.995 ? 1 : 2) << value << ' ' << kUnits[unit];
+  return text.str();
+}
+
+Outcome FitsMemory(Shape shape, std::uint64_t machine) {
+  const std::uint64_t need = BuildBytes(shape);
+  if (machine == 0 || need <= machine) return Done{};
+  return Failure{ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " +
+                 MemoryText(machine)};
+}
+
+}  // namespace solver

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pattern/result.h"
+#include "pattern/shape.h"
+
+// What a shape's table takes at the peak of its build, and whether this
+// machine has that much: a shape that cannot fit is refused before anything
+// large is asked for, never started only to run out of memory.
+
+namespace solver {
+
+// The peak of a shape's build: its cells, the three bitmaps of the level
+// build (reached, frontier, next) and, for two-bit cells, the block counts
+// of up to 64 levels. In 64 bits whatever the build's own word (the page's
+// is 32-bit).
+std::uint64_t BuildBytes(Shape shape);
+
+// The physical memory of this machine; 0 if it cannot be told.
+std::uint64_t MachineBytes();
+
+// "780 MB", "21.8 GB", "1.31 TB": three figures at most, in powers of 1000.
+std::string MemoryText(std::uint64_t bytes);
+
+// Done if the shape's build fits in `machine` bytes (0: in any), else why
+// not: "16 pieces, moves of 6 need 817 GB of memory to build; this machine
+// has 25.2 GB".
+Outcome FitsMemory(Shape shape, std::uint64_t machine);
+
+}  // namespace solver
