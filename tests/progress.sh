@@ -23,4 +23,18 @@ grep -q '^solver: level [0-9]*, [0-9]*%, [0-9]* s' "$dir/lines" || { echo "no pr
 esc=$(printf '\033')
 awk -v wipe="${esc}[K" '/^solver: level / { last = NR } { line[NR] = $0 } END { exit !(last && line[last + 1] == wipe) }' \
   "$dir/lines" || { echo "the line is not wiped at the end:"; cat -v "$dir/terminal"; ok=1; }
+
+# The server's build shows the same line, wiped before the server says its
+# tables are ready; it is stopped once it listens.
+serve="serve --pieces 13 --window 4 --no-cache --listen 127.0.0.1:0"
+script -qec "'$solver' $serve > '$dir/serve_out' & pid=\$!
+  tries=0
+  until grep -q listening '$dir/serve_out' || [ \$tries -ge 600 ]; do sleep 0.1; tries=\$((tries + 1)); done
+  kill -INT \$pid; wait \$pid" "$dir/serve_terminal" > /dev/null || { echo "serve under script: failed"; ok=1; }
+tr '\r' '\n' < "$dir/serve_terminal" > "$dir/serve_lines"
+grep -q '^solver: level [0-9]*, [0-9]*%, [0-9]* s' "$dir/serve_lines" ||
+  { echo "no progress line from serve:"; cat -v "$dir/serve_terminal"; ok=1; }
+awk -v wipe="${esc}[K" '/^solver: level / { last = NR } { line[NR] = $0 } END { exit !(last && index(line[last + 1], wipe) == 1) }' \
+  "$dir/serve_lines" || { echo "serve's line is not wiped:"; cat -v "$dir/serve_terminal"; ok=1; }
+grep -q 'the tables ready in' "$dir/serve_lines" || { echo "serve did not get ready:"; cat -v "$dir/serve_terminal"; ok=1; }
 exit $ok

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command/command.h"
+#include "command/progress.h"
 #include "command/serve_command.h"
 #include "command/solve.h"
 #include "command/table.h"
@@ -31,6 +32,9 @@ int RunServe(const Arguments& args, Console& console) {
   if (!shape) return Usage(console.err, args, shape.why());
   options.shape = *shape;
   options.tables = ChoiceOf(args);
+  ProgressLine progress(console.err, console.progress);
+  options.on_step = progress.Callback();
+  options.on_ready = [&progress] { progress.Done(); };
   return Serve(options, console.out, console.err);
 }
 
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
   std::ostream out(&output);
   std::vector<const char*> args = {"serve"};
   for (int i = 1; i < argc; i++) args.push_back(argv[i]);
-  const int status = solver::RunCommand(static_cast<int>(args.size()), args.data(), in, out, std::cerr, false, false);
+  const bool progress = isatty(STDERR_FILENO) == 1;
+  const int status =
+      solver::RunCommand(static_cast<int>(args.size()), args.data(), in, out, std::cerr, false, progress);
   return solver::EndConsole(out, input, output, std::cerr, status);
 }

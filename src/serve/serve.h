@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -16,6 +17,10 @@ struct ServeOptions {
   std::string where = "127.0.0.1:8080";
   Shape shape = kClassic;
   TableChoice tables;
+  // Called as the table's build goes on, and once it is ready (built or
+  // read): a progress line's.
+  OnBuildStep on_step;
+  std::function<void()> on_ready;
 };
 
 // The page and its JSON API over HTTP, until SIGINT, SIGTERM or SIGHUP;

@@ -211,7 +211,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   const auto start = std::chrono::steady_clock::now();
   Study study;
   TableReport report;
-  if (const Outcome started = study.StartCompact(options.shape, options.tables, report); !started) {
+  const Outcome started = study.StartCompact(options.shape, options.tables, report, options.on_step);
+  if (options.on_ready) options.on_ready();
+  if (!started) {
     Complain(err, started.why());
     close(listener);
     return 1;
