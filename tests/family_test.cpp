@@ -311,7 +311,9 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
     SCOPED_TRACE(ShapeText(shape));
     const ShapeSteps steps(shape);
     int failures = 0;
-    for (const std::int64_t r : ranks) {
+    for (std::int64_t r : ranks) {
+      // Fourteen by fours ranks the even half: the same spread, halved.
+      if (HalfIndex(shape)) r /= 2;
       Pattern P{};
       Unrank(shape, r, P.data());
       ASSERT_EQ(P[0], 1) << r;
@@ -323,7 +325,7 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
         Pattern child = P;
         Reverse(shape, child.data(), m);
         const std::int64_t expected = Rank(shape, child.data());
-        const std::int64_t in_word = steps.ChildInWord<true>(r, static_cast<int>(r - first), m, word);
+        const std::int64_t in_word = steps.ChildInWord<true>(r, steps.At(r, static_cast<int>(r - first)), m, word);
         if (steps.Child(r, m) != expected || in_word != expected) {
           ADD_FAILURE() << "rank " << r << " move " << m;
           failures++;
@@ -335,19 +337,21 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
 
 // Every child step of a shape's index (by its deltas, within a word, or by
 // making the move where it has none) is the move made: over every rank of
-// the odd windows of up to 10 pieces, whose deltas are those of the
-// classes, and over ranks spread through shapes past 14 pieces, the last
-// ones among them: fifteen by fours (14! ranks, past 2^36), odd windows to
-// eighteen (9! 8! ranks).
+// every shape of up to 10 pieces, whose deltas are those of each index
+// (every arrangement, the parity classes, the even half of either), and
+// over ranks spread through shapes past 14 pieces, the last ones among
+// them: fifteen by fours and eights (14!/2 ranks, their digit ranks past
+// 2^36), odd windows to eighteen (9! 8! ranks, half that by fives and
+// nines).
 TEST(Family, EveryChildStepIsTheMoveMade) {
   struct Case {
     Shape shape;
     std::int64_t stride;
   };
   std::vector<Case> cases;
-  for (int pieces = 4; pieces <= 10; pieces++)
-    for (int window = 3; window < pieces; window += 2) cases.push_back({{pieces, window}, 1});
-  for (const Shape shape : {Shape{15, 4}, Shape{15, 3}, Shape{17, 3}, Shape{17, 5}, Shape{18, 3}, Shape{18, 9}})
+  for (const Shape shape : ShapesUpTo(10)) cases.push_back({shape, 1});
+  for (const Shape shape :
+       {Shape{15, 4}, Shape{15, 3}, Shape{15, 8}, Shape{17, 3}, Shape{17, 5}, Shape{18, 3}, Shape{18, 9}})
     cases.push_back({shape, RanksOf(shape) / 20011});
   for (const Case& c : cases) {
     const Shape shape = c.shape;
@@ -371,9 +375,9 @@ TEST(Family, EveryChildStepIsTheMoveMade) {
         Pattern child = P;
         Reverse(shape, child.data(), m);
         const std::int64_t expected = Rank(shape, child.data());
-        const int b = static_cast<int>(r - first);
+        const int at = steps.At(r, static_cast<int>(r - first));
         const std::int64_t in_word =
-            steps.wide() ? steps.ChildInWord<true>(r, b, m, word) : steps.ChildInWord<false>(r, b, m, word);
+            steps.wide() ? steps.ChildInWord<true>(r, at, m, word) : steps.ChildInWord<false>(r, at, m, word);
         if (steps.Child(r, m) != expected || in_word != expected) {
           ADD_FAILURE() << "rank " << r << " move " << m;
           failures++;
@@ -565,7 +569,8 @@ namespace {
 
 // Every shape's index, against every arrangement of up to ten pieces in
 // lexicographic order: the arrangements in it are those whose pieces keep
-// their classes (odd windows) or all of them, ranked 0, 1, 2, ... in that
+// their classes (odd windows) or all of them, the even ones alone where
+// every move is even, ranked 0, 1, 2, ... in that
 // order; unranking gives them back, and the next in rank order is the next.
 TEST(Family, EveryIndexRanksItsArrangementsInOrder) {
   for (const Shape shape : ShapesUpTo(10)) {

@@ -23,10 +23,11 @@
 //
 // The distances take a cell a rank, of as many bits as CellBitsOf chooses:
 // four for the classic shape, whose 15 levels fit (20 MB); a byte for every
-// other shape of at most 2^32 ranks (13 pieces or fewer), since some are
-// further than 15 moves from solved (twelve pieces swapped two at a time
-// need up to 55), and a byte holds every distance at once, with no walk to
-// find it; two bits past that (14 pieces: 1.6 GB where a byte took 6.2 GB).
+// other shape of at most 2^31 ranks (13 pieces or fewer, odd windows of 17),
+// since some are further than 15 moves from solved (twelve pieces swapped
+// two at a time need up to 55), and a byte holds every distance at once,
+// with no walk to find it; two bits past that (14 pieces: 1.6 GB where a
+// byte took 6.2 GB, and 780 MB for the even half of fourteen by fours).
 // A two-bit cell holds 0 for a pattern the moves never reach, else its
 // distance mod 3, plus 1: a neighbour lies one move closer, as far or one
 // move further, so the cell tells which, and a pattern's distance is the
@@ -91,7 +92,7 @@ class DistanceTable {
 // The bits of a cell the program keeps for a shape.
 constexpr int CellBitsOf(Shape shape) {
   if (shape == kClassic) return 4;
-  return RanksOf(shape) <= (std::int64_t{1} << 32) ? 8 : 2;
+  return RanksOf(shape) <= (std::int64_t{1} << 31) ? 8 : 2;
 }
 
 // The bytes of the distances of a shape in cells of that many bits: two-bit

@@ -75,10 +75,11 @@ void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own
   for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
     const std::int64_t r = first + b;
+    const int at = steps.At(r, b);
     if (inside)
-      for (int m = 3; m <= moves; m++) add(steps.ChildInWord<kWide>(r, b, m, blocks_of_word));
+      for (int m = 3; m <= moves; m++) add(steps.ChildInWord<kWide>(r, at, m, blocks_of_word));
     for (int m = 1; m <= std::min(2, moves); m++) {
-      const std::int64_t t = steps.ChildInWord<kWide>(r, b, m, blocks_of_word);
+      const std::int64_t t = steps.ChildInWord<kWide>(r, at, m, blocks_of_word);
       if (Owns(own, t)) add(t);
     }
   }
@@ -143,10 +144,19 @@ template <bool kWide>
 std::uint64_t NeighbourInFrontier(const Tables& tables, const ShapeSteps& steps, int m, int w) {
   const int run = steps.Run(m);
   const std::int64_t first = std::int64_t{w} * 64;
+  const int last = static_cast<int>(std::min<std::int64_t>(64, tables.ranks - first));
+  if (steps.half()) {
+    // Each run's first child, the rest consecutive to it.
+    std::uint64_t in = 0;
+    for (int b = 0, length = run - static_cast<int>(first % run); b < last; b += length, length = run) {
+      length = std::min(length, last - b);
+      in |= Window(tables.frontier, steps.Child(first + b, m), length) << b;
+    }
+    return in;
+  }
   const int blocks = steps.Blocks(m);
   int block = steps.Block<kWide>(first, m);
   int length = run - steps.InRun<kWide>(first, m);
-  const int last = static_cast<int>(std::min<std::int64_t>(64, tables.ranks - first));
   std::uint64_t in = 0;
   for (int b = 0; b < last; b += length, length = run) {
     length = std::min(length, last - b);
@@ -205,11 +215,12 @@ std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const Pull
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const std::int64_t r = first + b;
+    const int at = steps.At(r, b);
     // All tested, without a branch: each is a coin toss.
     std::uint64_t any = 0;
     for (int k = 0; k < tested; k++)
       any |= static_cast<std::uint64_t>(
-          Has(tables.frontier, steps.ChildInWord<kWide>(r, b, plan.order[k], blocks_of_word)));
+          Has(tables.frontier, steps.ChildInWord<kWide>(r, at, plan.order[k], blocks_of_word)));
     found |= any << b;
   }
   return found;
@@ -221,7 +232,9 @@ void FetchFar(const Tables& tables, const ShapeSteps& steps, const PullPlan& pla
   const std::int64_t first = std::int64_t{w} * 64;
   for (int k = 0; k < plan.far; k++) {
     const int m = plan.run_moves[k];
-    __builtin_prefetch(&tables.frontier[(first + steps.Delta<kWide>(m, steps.Block<kWide>(first, m))) >> 6]);
+    const std::int64_t child =
+        steps.half() ? steps.Child(first, m) : first + steps.Delta<kWide>(m, steps.Block<kWide>(first, m));
+    __builtin_prefetch(&tables.frontier[child >> 6]);
   }
 }
 

@@ -105,7 +105,7 @@ std::int64_t RankInClasses(Shape shape, const int* P) {
   for (int i = 1; i < shape.pieces - 1; i++) {
     if (P[i] < 1 || P[i] > shape.pieces) continue;  // no pattern: a rank that means nothing
     const unsigned bit = 1U << (P[i] - 1);
-    N += IndexWeight(shape, i) * std::popcount(unplaced & ClassOf(i) & (bit - 1));
+    N += DigitWeight(shape, i) * std::popcount(unplaced & ClassOf(i) & (bit - 1));
     unplaced &= ~bit;
   }
   return N;
@@ -116,7 +116,7 @@ void UnrankInClasses(Shape shape, std::int64_t N, int* P) {
   auto left = static_cast<std::uint64_t>(N);
   P[0] = 1;
   for (int i = 1; i < shape.pieces; i++) {
-    const auto weight = static_cast<std::uint64_t>(IndexWeight(shape, i));
+    const auto weight = static_cast<std::uint64_t>(DigitWeight(shape, i));
     std::uint64_t q = left / weight;
     left -= q * weight;
     unsigned open = unplaced & ClassOf(i);
@@ -149,35 +149,27 @@ int NextInClasses(Shape shape, int* P) {
   return -1;
 }
 
-}  // namespace
-
-bool InIndex(Shape shape, const int* P) {
-  if (!ParityClasses(shape)) return true;
-  for (int i = 1; i < shape.pieces; i++)
-    if (!OfItsClass(i, P[i])) return false;
-  return true;
+// Whether the pattern is an even permutation: its length less its cycles
+// is even.
+bool IsEven(Shape shape, const int* P) {
+  unsigned seen = 0;
+  int cycles = 0;
+  for (int i = 0; i < shape.pieces; i++) {
+    if (seen >> i & 1) continue;
+    cycles++;
+    for (int j = i; !(seen >> j & 1); j = P[j] - 1) seen |= 1U << j;
+  }
+  return (shape.pieces - cycles) % 2 == 0;
 }
 
-std::int64_t Rank(Shape shape, const int* P) {
-  if (ParityClasses(shape)) return RankInClasses(shape, P);
-  return RankOf<std::int64_t>(P, shape.pieces);
+// The last position whose digit is 0 or 1, and the one whose piece it is
+// compared with: swapping the two turns digit rank 2k into 2k + 1.
+void SwapLastDigit(Shape shape, int* P) {
+  const int last = shape.pieces - 1;
+  std::swap(P[ParityClasses(shape) ? last - 2 : last - 1], P[last]);
 }
 
-int NextInRankOrder(Shape shape, int* P) {
-  if (ParityClasses(shape)) return NextInClasses(shape, P);
-  const int pieces = shape.pieces;
-  int i = pieces - 2;
-  while (i >= 1 && P[i] > P[i + 1]) i--;
-  if (i < 1) return -1;
-  int j = pieces - 1;
-  while (P[j] < P[i]) j--;
-  std::swap(P[i], P[j]);
-  std::reverse(P + i + 1, P + pieces);
-  return i;
-}
-
-void Unrank(Shape shape, std::int64_t N, int* P) {
-  assert(N >= 0 && N < RanksOf(shape));
+void UnrankDigits(Shape shape, std::int64_t N, int* P) {
   if (ParityClasses(shape)) {
     UnrankInClasses(shape, N, P);
     return;
@@ -197,6 +189,59 @@ void Unrank(Shape shape, std::int64_t N, int* P) {
   }
   auto left = static_cast<unsigned>(wide);
   PlaceValues(left, unplaced, P, shape.pieces, from, shape.pieces);
+}
+
+int NextInDigitOrder(Shape shape, int* P) {
+  if (ParityClasses(shape)) return NextInClasses(shape, P);
+  const int pieces = shape.pieces;
+  int i = pieces - 2;
+  while (i >= 1 && P[i] > P[i + 1]) i--;
+  if (i < 1) return -1;
+  int j = pieces - 1;
+  while (P[j] < P[i]) j--;
+  std::swap(P[i], P[j]);
+  std::reverse(P + i + 1, P + pieces);
+  return i;
+}
+
+}  // namespace
+
+bool InIndex(Shape shape, const int* P) {
+  if (ParityClasses(shape))
+    for (int i = 1; i < shape.pieces; i++)
+      if (!OfItsClass(i, P[i])) return false;
+  return !HalfIndex(shape) || IsEven(shape, P);
+}
+
+std::int64_t DigitRank(Shape shape, const int* P) {
+  if (ParityClasses(shape)) return RankInClasses(shape, P);
+  return RankOf<std::int64_t>(P, shape.pieces);
+}
+
+std::int64_t Rank(Shape shape, const int* P) {
+  const std::int64_t digits = DigitRank(shape, P);
+  return HalfIndex(shape) ? digits >> 1 : digits;
+}
+
+int NextInRankOrder(Shape shape, int* P) {
+  int changed = NextInDigitOrder(shape, P);
+  // The next even one is one of the next pair of digit ranks: at most three
+  // steps on.
+  while (changed >= 0 && HalfIndex(shape) && !IsEven(shape, P)) {
+    const int again = NextInDigitOrder(shape, P);
+    changed = again < 0 ? -1 : std::min(changed, again);
+  }
+  return changed;
+}
+
+void Unrank(Shape shape, std::int64_t N, int* P) {
+  assert(N >= 0 && N < RanksOf(shape));
+  if (!HalfIndex(shape)) {
+    UnrankDigits(shape, N, P);
+    return;
+  }
+  UnrankDigits(shape, 2 * N, P);
+  if (!IsEven(shape, P)) SwapLastDigit(shape, P);
 }
 
 void Reverse(Shape shape, int* P, int m) {

@@ -62,8 +62,9 @@ void move(int* P, int n);
 std::int64_t Rank(Shape shape, const int* P);
 
 // Whether a pattern of the shape, 1 first, is in its index: for a shape of
-// parity classes, whether every piece stands at a position of its class.
-// One that is not, the moves never reach.
+// parity classes, whether every piece stands at a position of its class;
+// for a half index, whether it is even. One that is not, the moves never
+// reach, and its Rank means nothing.
 bool InIndex(Shape shape, const int* P);
 
 // Makes P, a pattern of the shape's index, the pattern of the next rank: the

@@ -63,34 +63,54 @@ constexpr bool ParityClasses(Shape shape) { return shape.window % 2 == 1; }
 // classes: the solved piece of an even position is odd).
 constexpr bool OfItsClass(int i, int piece) { return (piece + i) % 2 == 1; }
 
-// The rank weight of position p's digit: how many ways the positions after
-// it can be filled. The index's ranks are 0 to IndexWeight(shape, 0) - 1.
-constexpr std::int64_t IndexWeight(Shape shape, int p) {
+// Whether every move is an even permutation (W = 0 or 1 mod 4): then only the
+// even patterns can be reached.
+constexpr bool EvenOnly(Shape shape) { return shape.window % 4 == 0 || shape.window % 4 == 1; }
+
+// The digits of a pattern: position p's counts the pieces not yet placed
+// (of its class, for parity classes) that are smaller than its own. Its
+// weight is how many ways the positions after it can be filled; the digits
+// so weighted add up to the pattern's digit rank, its place in
+// lexicographic order among the patterns of its kind.
+constexpr std::int64_t DigitWeight(Shape shape, int p) {
   const int after = shape.pieces - 1 - p;
   if (!ParityClasses(shape)) return kFactorial[after];
   const int odd = (shape.pieces / 2) - ((p + 1) / 2);  // odd positions p + 1 to N - 1
   return kFactorial[odd] * kFactorial[after - odd];
 }
 
-// The ranks of the shape's index: every pattern the moves can reach has one.
-constexpr std::int64_t RanksOf(Shape shape) { return IndexWeight(shape, 0); }
+// A shape of even moves ranks only the even patterns, half of them. The
+// digit ranks 2k and 2k + 1 differ in their last digit that can be 0 or 1
+// alone, a swap of two pieces, so one of the two is even: the index's rank
+// of an even pattern is its digit rank halved, in the same order.
+constexpr bool HalfIndex(Shape shape) { return EvenOnly(shape); }
 
-// Move m rewrites only the W rank digits of the positions it reverses: the
+// The ranks of the shape's index, 0 to RanksOf(shape) - 1: every pattern
+// the moves can reach has one.
+constexpr std::int64_t RanksOf(Shape shape) { return DigitWeight(shape, 0) / (HalfIndex(shape) ? 2 : 1); }
+
+// Move m rewrites only the W digits of the positions it reverses: the
 // pieces after the window stay, and so does each digit's count of the
 // pieces after it. Read as one mixed-radix number, the block, those digits
-// have the rank weight of their last digit, and take the weight of the
+// have the digit weight of their last digit, and take the weight of the
 // digit before them over that many values: (N - W - m)! and
-// (N - m)! / (N - W - m)! in an index of every arrangement.
-constexpr std::int64_t BlockWeight(Shape shape, int m) { return IndexWeight(shape, m + shape.window - 1); }
+// (N - m)! / (N - W - m)! in an index of every arrangement. The steps go
+// by digit ranks.
+constexpr std::int64_t BlockWeight(Shape shape, int m) { return DigitWeight(shape, m + shape.window - 1); }
 constexpr std::int64_t BlockCount(Shape shape, int m) {
-  return IndexWeight(shape, m - 1) / IndexWeight(shape, m + shape.window - 1);
+  return DigitWeight(shape, m - 1) / DigitWeight(shape, m + shape.window - 1);
 }
 
-// Moves 3 on leave the rank digits of positions 1 and 2 alone, so they never
+// Moves 3 on leave the digits of positions 1 and 2 alone, so they never
 // take a rank out of its run of ranks below position 2's weight ((N - 3)!
-// for an index of every arrangement): only moves 1 and 2 cross from one run
-// to another, and a thread can own whole runs of child ranks.
-constexpr std::int64_t OwnedRanks(Shape shape) { return IndexWeight(shape, 2); }
+// for an index of every arrangement, half that in a half index): only
+// moves 1 and 2 cross from one run to another, and a thread can own whole
+// runs of child ranks. A half index of runs of odd length is one run.
+constexpr std::int64_t OwnedRanks(Shape shape) {
+  const std::int64_t run = DigitWeight(shape, 2);
+  if (!HalfIndex(shape)) return run;
+  return run % 2 == 0 ? run / 2 : RanksOf(shape);
+}
 
 // Whether pieces and window make a shape: 4 to 20 pieces, a window of 2 to
 // one less than the pieces. Whether it can be built is another question.
@@ -110,10 +130,6 @@ int MoveOfChar(Shape shape, char c);
 
 // "1 to 6", "1 to 9, a" or "1 to 9, a to c": the move characters of a shape.
 std::string MoveCharsText(Shape shape);
-
-// Whether every move is an even permutation (W = 0 or 1 mod 4): then only the
-// even patterns can be reached.
-constexpr bool EvenOnly(Shape shape) { return shape.window % 4 == 0 || shape.window % 4 == 1; }
 
 // "12 pieces, moves of 6", for messages.
 std::string ShapeText(Shape shape);

@@ -83,8 +83,58 @@ void WriteDeltas(Shape shape, int m, int* out, unsigned shift) {
   deltas.Place(0, unplaced);
 }
 
+namespace {
+
+// The radix of position p's digit: how many pieces (of its class) are left
+// to place from it on.
+int RadixOf(Shape shape, int p) {
+  const int left = shape.pieces - p;
+  return ParityClasses(shape) ? (left + 1) / 2 : left;
+}
+
+// Whether the digits of `value`, read from its least significant digit at
+// `lowest` up, add up to an odd number.
+int DigitParity(Shape shape, std::uint64_t value, int lowest) {
+  int parity = 0;
+  for (int p = lowest; p >= 1 && value > 0; p--) {
+    const auto radix = static_cast<std::uint64_t>(RadixOf(shape, p));
+    parity ^= static_cast<int>((value % radix) & 1);
+    value /= radix;
+  }
+  return parity;
+}
+
+std::vector<std::uint64_t> ParityBits(Shape shape, std::uint64_t count, int least_position) {
+  std::vector<std::uint64_t> bits((count + 63) / 64);
+  for (std::uint64_t v = 0; v < count; v++)
+    bits[static_cast<std::size_t>(v >> 6)] |= std::uint64_t(DigitParity(shape, v, least_position)) << (v & 63);
+  return bits;
+}
+
+}  // namespace
+
+HalfBit::HalfBit(Shape shape) {
+  // A rank's digits are those of positions 1 to the one before the last
+  // digit that is 0 or 1 (position N - 2, or N - 3 for parity classes), the
+  // least significant last. The low table takes them up to 2^20 values.
+  const int top = shape.pieces - (ParityClasses(shape) ? 4 : 3);
+  constexpr std::uint64_t kMostLow = std::uint64_t{1} << 20;
+  std::uint64_t low_values = 1;
+  int p = top;
+  for (; p >= 1 && low_values * static_cast<std::uint64_t>(RadixOf(shape, p)) <= kMostLow; p--)
+    low_values *= static_cast<std::uint64_t>(RadixOf(shape, p));
+  low_ = Divisor(low_values);
+  low_bits_ = ParityBits(shape, low_values, top);
+  const std::uint64_t high_values = (static_cast<std::uint64_t>(RanksOf(shape)) + low_values - 1) / low_values;
+  high_bits_ = ParityBits(shape, high_values, p);
+}
+
 ShapeSteps::ShapeSteps(Shape shape)
-    : shape_(shape), moves_(shape.moves()), wide_(RanksOf(shape) > (std::int64_t{1} << 31)) {
+    : shape_(shape),
+      moves_(shape.moves()),
+      wide_(DigitWeight(shape, 0) > (std::int64_t{1} << 31)),
+      half_(HalfIndex(shape)),
+      half_bit_(half_ ? HalfBit(shape) : HalfBit()) {
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
@@ -92,10 +142,10 @@ ShapeSteps::ShapeSteps(Shape shape)
     const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
     if (step.blocks.d > static_cast<std::uint64_t>(most)) continue;
     // The divisions of a rank hold below 2^40 (15 pieces' 14! among them).
-    if (RanksOf(shape) >= (std::int64_t{1} << Divisor::kWideBits)) continue;
+    if (DigitWeight(shape, 0) >= (std::int64_t{1} << Divisor::kWideBits)) continue;
     // A delta is below the weight of the digit before the block in size;
     // past 32 bits, shifted.
-    const std::int64_t largest = IndexWeight(shape, m - 1);
+    const std::int64_t largest = DigitWeight(shape, m - 1);
     step.shift = largest < (std::int64_t{1} << 31)
                      ? 0
                      : static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(BlockWeight(shape, m))));

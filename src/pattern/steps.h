@@ -50,14 +50,40 @@ struct Divisor {
 // to 13!, fits in 32 bits that way.
 void WriteDeltas(Shape shape, int m, int* out, unsigned shift = 0);
 
+// The bit a half index's rank r lacks: its pattern's digit rank is 2r plus
+// this bit, the parity of the digits of r itself (those before the last one
+// that is 0 or 1), so that the digits of the pattern add up to an even
+// number, as an even permutation's do. Looked up in two tables of bits: one
+// for the value of the low digits, one for that of the high ones.
+class HalfBit {
+ public:
+  HalfBit() = default;
+  explicit HalfBit(Shape shape);
+  int Of(std::uint64_t r) const {
+    const std::uint64_t high = low_.OfRank(r);
+    const std::uint64_t low = r - high * low_.d;
+    return static_cast<int>((BitOf(low_bits_, low) ^ BitOf(high_bits_, high)) & 1);
+  }
+
+ private:
+  static std::uint64_t BitOf(const std::vector<std::uint64_t>& bits, std::uint64_t i) {
+    return bits[static_cast<std::size_t>(i >> 6)] >> (i & 63);
+  }
+  Divisor low_;  // the values of the low digits
+  std::vector<std::uint64_t> low_bits_;
+  std::vector<std::uint64_t> high_bits_;
+};
+
 // The rank step of a move for any shape, as pattern/child.h does it for the
-// classic one with its constants compiled in: move m rewrites only the W rank digits of the positions it
-// reverses, and those digits, read as one mixed-radix number (the block),
-// fix the reversed block's digits. So a child's rank is its parent's plus a
-// delta looked up by move and block. A move with more blocks than
-// kMostDeltas or a sixteenth of the shape's ranks, whichever is more, or than a
-// quarter of its ranks (a wide window, whose deltas would cost more than the
-// table they serve), unranks, reverses and ranks instead.
+// classic one with its constants compiled in: move m rewrites only the W
+// digits of the positions it reverses, and those digits, read as one
+// mixed-radix number (the block), fix the reversed block's digits. So a
+// child's digit rank is its parent's plus a delta looked up by move and
+// block (and a half index's rank is the digit rank halved). A move with more
+// blocks than kMostDeltas or a sixteenth of the shape's ranks, whichever is
+// more, or than a quarter of its ranks (a wide window, whose deltas would
+// cost more than the table they serve), unranks, reverses and ranks
+// instead.
 class ShapeSteps {
  public:
   static constexpr int kMostDeltas = 1 << 25;  // 128 MB of deltas for a move
@@ -70,14 +96,18 @@ class ShapeSteps {
   std::int64_t Child(std::int64_t r, int m) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
-    const std::uint64_t block = step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r)));
-    return r + DeltaOf<true>(step, static_cast<std::size_t>(block));
+    const int bit = half_ ? half_bit_.Of(static_cast<std::uint64_t>(r)) : 0;
+    const auto digits = static_cast<std::uint64_t>(half_ ? 2 * r + bit : r);
+    const std::uint64_t block = step.blocks.RestOfRank(step.weight.OfRank(digits));
+    return Step(r, bit, DeltaOf<true>(step, static_cast<std::size_t>(block)));
   }
 
-  // What follows comes in two kinds: kWide for a shape with ranks past 2^31
-  // (14 pieces), with divisions of 64 bits and shifted deltas, the other
-  // with neither, which the level build of every other shape runs on.
+  // What follows comes in two kinds: kWide for a shape with digit ranks past
+  // 2^31 (14 pieces), with divisions of 64 bits and shifted deltas, the
+  // other with neither, which the level build of every other shape runs on.
   bool wide() const { return wide_; }
+  // Whether the index is half the digit ranks (shape.h).
+  bool half() const { return half_; }
 
   // The blocks of a word's first rank, from which those of the word's other
   // ranks follow by one small division a move rather than two large ones.
@@ -85,33 +115,38 @@ class ShapeSteps {
   // the moves with deltas have blocks, fewer than 2^31: both fit in 32 bits,
   // whatever the rank.
   struct WordBlocks {
-    unsigned rest[kMostMoves + 1];   // the first rank's rest within its run
+    unsigned rest[kMostMoves + 1];   // the first digit rank's rest within its run
     unsigned block[kMostMoves + 1];  // and its block
   };
   template <bool kWide>
   void StartWord(std::int64_t first, WordBlocks& word) const {
+    const auto base = static_cast<std::uint64_t>(half_ ? 2 * first : first);
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
       if (step.delta.empty()) continue;
       if constexpr (kWide) {
-        const std::uint64_t q = step.weight.OfRank(static_cast<std::uint64_t>(first));
-        word.rest[m] = static_cast<unsigned>(static_cast<std::uint64_t>(first) - q * step.weight.d);
+        const std::uint64_t q = step.weight.OfRank(base);
+        word.rest[m] = static_cast<unsigned>(base - q * step.weight.d);
         word.block[m] = static_cast<unsigned>(step.blocks.RestOfRank(q));
       } else {
-        const unsigned q = step.weight.Of(static_cast<unsigned>(first));
-        word.rest[m] = static_cast<unsigned>(first) - q * static_cast<unsigned>(step.weight.d);
+        const unsigned q = step.weight.Of(static_cast<unsigned>(base));
+        word.rest[m] = static_cast<unsigned>(base) - q * static_cast<unsigned>(step.weight.d);
         word.block[m] = step.blocks.Rest(q);
       }
     }
   }
-  // The child by move m of rank r, the word's first rank plus b.
+  // Where rank r, the word's first rank plus b, lies from the word's first
+  // digit rank: b, or in a half index 2b and r's bit. Made once a rank for
+  // all its moves.
+  int At(std::int64_t r, int b) const { return half_ ? 2 * b + half_bit_.Of(static_cast<std::uint64_t>(r)) : b; }
+  // The child by move m of rank r, which lies at `at` in its word.
   template <bool kWide>
-  std::int64_t ChildInWord(std::int64_t r, int b, int m, const WordBlocks& word) const {
+  std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordBlocks& word) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
-    unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(b));
+    unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
     if (block >= step.blocks.d) block = step.blocks.Rest(block);
-    return r + DeltaOf<kWide>(step, block);
+    return Step(r, at & 1, DeltaOf<kWide>(step, block));
   }
 
   // The ranks of r's children by moves 1 to the shape's moves.
@@ -120,18 +155,25 @@ class ShapeSteps {
   }
 
   // Where rank r's move-m delta stays the same: runs of this many ranks,
-  // aligned to it; 1 for a move without deltas.
-  int Run(int m) const { return move_[m].delta.empty() ? 1 : static_cast<int>(move_[m].weight.d); }
-  // Rank r's place in its run, for a move with deltas.
+  // aligned to it; 1 for a move without deltas. In a half index a run of
+  // digit ranks of even length is one of half as many ranks, and their
+  // children are as many consecutive ranks too.
+  int Run(int m) const {
+    const Move& step = move_[m];
+    if (step.delta.empty()) return 1;
+    const auto run = static_cast<int>(step.weight.d);
+    if (!half_) return run;
+    return run % 2 == 0 ? run / 2 : 1;
+  }
+
+  // For an index that is not half: rank r's place in its run, its block
+  // for move m, and the delta of a block; for a move with deltas only.
   template <bool kWide>
   int InRun(std::int64_t r, int m) const {
     const Divisor& weight = move_[m].weight;
     if constexpr (kWide) return static_cast<int>(weight.RestOfRank(static_cast<std::uint64_t>(r)));
     return static_cast<int>(weight.Rest(static_cast<unsigned>(r)));
   }
-
-  // The block of rank r for move m, and the delta of a block; for a move with
-  // deltas only.
   template <bool kWide>
   int Block(std::int64_t r, int m) const {
     const Move& step = move_[m];
@@ -159,11 +201,19 @@ class ShapeSteps {
       return static_cast<std::int64_t>(static_cast<std::uint64_t>(std::int64_t{step.delta[block]}) << step.shift);
     return step.delta[block];
   }
+  // The child of rank r, of bit `bit` in a half index, whose digit rank the
+  // move changes by delta: the child's digit rank halved, where the index is
+  // half.
+  std::int64_t Step(std::int64_t r, int bit, std::int64_t delta) const {
+    return half_ ? r + ((bit + delta) >> 1) : r + delta;
+  }
   std::int64_t Slow(std::int64_t r, int m) const;
 
   Shape shape_;
   int moves_;
-  bool wide_;  // some rank past 2^31 (14 pieces)
+  bool wide_;  // some digit rank past 2^31 (14 pieces)
+  bool half_;
+  HalfBit half_bit_;
   Move move_[kMostMoves + 1];
 };
 
