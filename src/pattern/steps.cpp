@@ -92,22 +92,24 @@ int RadixOf(Shape shape, int p) {
   return ParityClasses(shape) ? (left + 1) / 2 : left;
 }
 
-// Whether the digits of `value`, read from its least significant digit at
-// `lowest` up, add up to an odd number.
-int DigitParity(Shape shape, std::uint64_t value, int lowest) {
-  int parity = 0;
-  for (int p = lowest; p >= 1 && value > 0; p--) {
-    const auto radix = static_cast<std::uint64_t>(RadixOf(shape, p));
-    parity ^= static_cast<int>((value % radix) & 1);
-    value /= radix;
-  }
-  return parity;
-}
-
+// The parity of the digits of each value from 0 to count - 1, as bits,
+// read from its least significant digit at position least_position up:
+// counted up one by one, each step adding one to a digit and taking its
+// radix away from each digit that wraps.
 std::vector<std::uint64_t> ParityBits(Shape shape, std::uint64_t count, int least_position) {
   std::vector<std::uint64_t> bits((count + 63) / 64);
-  for (std::uint64_t v = 0; v < count; v++)
-    bits[static_cast<std::size_t>(v >> 6)] |= std::uint64_t(DigitParity(shape, v, least_position)) << (v & 63);
+  int digit[kMostPieces] = {};
+  int parity = 0;
+  for (std::uint64_t v = 0; v < count; v++) {
+    bits[static_cast<std::size_t>(v >> 6)] |= std::uint64_t(parity) << (v & 63);
+    for (int p = least_position; p >= 1; p--) {
+      parity ^= 1;
+      const int radix = RadixOf(shape, p);
+      if (++digit[p] < radix) break;
+      digit[p] = 0;
+      parity ^= radix & 1;
+    }
+  }
   return bits;
 }
 
