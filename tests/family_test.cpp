@@ -296,6 +296,21 @@ TEST(Family, PushAndPullAgreeForElevenPieces) {
   }
 }
 
+// The child by move m of rank r as the level build steps to it: from the
+// blocks of r's word, of the kind the steps are.
+template <bool kWide, bool kHalf>
+std::int64_t InWord(const ShapeSteps& steps, std::int64_t r, int m) {
+  ShapeSteps::WordBlocks word{};
+  const std::int64_t first = r / 64 * 64;
+  steps.StartWord<kWide, kHalf>(first, word);
+  return steps.ChildInWord<kWide, kHalf>(r, steps.At<kHalf>(r, static_cast<int>(r - first)), m, word);
+}
+
+std::int64_t ChildInItsWord(const ShapeSteps& steps, std::int64_t r, int m) {
+  if (steps.half()) return steps.wide() ? InWord<true, true>(steps, r, m) : InWord<false, true>(steps, r, m);
+  return steps.wide() ? InWord<true, false>(steps, r, m) : InWord<false, false>(steps, r, m);
+}
+
 // 14 pieces have 13! ranks, past 32 bits: the rank and its pattern, and
 // every child step (by the deltas, within a word, and for a wide window by
 // making the move), against making the move, on ranks spread over all 13!,
@@ -318,14 +333,11 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
       Unrank(shape, r, P.data());
       ASSERT_EQ(P[0], 1) << r;
       ASSERT_EQ(Rank(shape, P.data()), r);
-      ShapeSteps::WordBlocks word{};
-      const std::int64_t first = r / 64 * 64;
-      steps.StartWord<true>(first, word);
       for (int m = 1; m <= shape.moves() && failures < 10; m++) {
         Pattern child = P;
         Reverse(shape, child.data(), m);
         const std::int64_t expected = Rank(shape, child.data());
-        const std::int64_t in_word = steps.ChildInWord<true>(r, steps.At(r, static_cast<int>(r - first)), m, word);
+        const std::int64_t in_word = ChildInItsWord(steps, r, m);
         if (steps.Child(r, m) != expected || in_word != expected) {
           ADD_FAILURE() << "rank " << r << " move " << m;
           failures++;
@@ -365,19 +377,11 @@ TEST(Family, EveryChildStepIsTheMoveMade) {
       Pattern P{};
       Unrank(shape, r, P.data());
       ASSERT_EQ(Rank(shape, P.data()), r);
-      ShapeSteps::WordBlocks word{};
-      const std::int64_t first = r / 64 * 64;
-      if (steps.wide())
-        steps.StartWord<true>(first, word);
-      else
-        steps.StartWord<false>(first, word);
       for (int m = 1; m <= shape.moves() && failures < 10; m++) {
         Pattern child = P;
         Reverse(shape, child.data(), m);
         const std::int64_t expected = Rank(shape, child.data());
-        const int at = steps.At(r, static_cast<int>(r - first));
-        const std::int64_t in_word =
-            steps.wide() ? steps.ChildInWord<true>(r, at, m, word) : steps.ChildInWord<false>(r, at, m, word);
+        const std::int64_t in_word = ChildInItsWord(steps, r, m);
         if (steps.Child(r, m) != expected || in_word != expected) {
           ADD_FAILURE() << "rank " << r << " move " << m;
           failures++;

@@ -59,7 +59,7 @@ namespace {
 
 // Adds the children of the frontier patterns of word w that this thread
 // claims, and asks for their reached words.
-template <bool kWide>
+template <bool kWide, bool kHalf>
 void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own, Batch& batch) {
   const int moves = tables.shape.moves();
   auto add = [&](std::int64_t t) {
@@ -70,19 +70,29 @@ void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own
   // stay with this thread.
   const std::int64_t first = std::int64_t{w} * 64;
   const bool inside = Owns(own, first);
-  ShapeSteps::WordBlocks blocks_of_word{};
-  steps.StartWord<kWide>(first, blocks_of_word);
+  ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.StartWord<kWide, kHalf>(first, blocks_of_word);
   for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
     const std::int64_t r = first + b;
-    const int at = steps.At(r, b);
+    const int at = steps.At<kHalf>(r, b);
     if (inside)
-      for (int m = 3; m <= moves; m++) add(steps.ChildInWord<kWide>(r, at, m, blocks_of_word));
+      for (int m = 3; m <= moves; m++) add(steps.ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word));
     for (int m = 1; m <= std::min(2, moves); m++) {
-      const std::int64_t t = steps.ChildInWord<kWide>(r, at, m, blocks_of_word);
+      const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word);
       if (Owns(own, t)) add(t);
     }
   }
+}
+
+// AddChildren of the kind the steps are, the choice made outside its loop.
+void AddWordChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own, Batch& batch) {
+  if (steps.half())
+    steps.wide() ? AddChildren<true, true>(tables, steps, w, own, batch)
+                 : AddChildren<false, true>(tables, steps, w, own, batch);
+  else
+    steps.wide() ? AddChildren<true, false>(tables, steps, w, own, batch)
+                 : AddChildren<false, false>(tables, steps, w, own, batch);
 }
 
 // One thread's part of a push: it goes through the whole frontier and
@@ -98,10 +108,7 @@ std::int64_t PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int lo
     int end = 0;
     for (int w = ChunkWords(tables, d, end); w < end; w++) {
       if (!tables.frontier[w]) continue;
-      if (steps.wide())
-        AddChildren<true>(tables, steps, w, own, batch);
-      else
-        AddChildren<false>(tables, steps, w, own, batch);
+      AddWordChildren(tables, steps, w, own, batch);
       if (batch.children >= kBatch) Claim(tables, batch);
     }
   }
@@ -140,12 +147,12 @@ namespace {
 // For the ranks of word w, those whose move-m neighbour is in the frontier:
 // ranks share their delta over runs of the move's block weight, so a run's
 // neighbours are consecutive ranks too and their bits come in one window.
-template <bool kWide>
+template <bool kWide, bool kHalf>
 std::uint64_t NeighbourInFrontier(const Tables& tables, const ShapeSteps& steps, int m, int w) {
   const int run = steps.Run(m);
   const std::int64_t first = std::int64_t{w} * 64;
   const int last = static_cast<int>(std::min<std::int64_t>(64, tables.ranks - first));
-  if (steps.half()) {
+  if constexpr (kHalf) {
     // Each run's first child, the rest consecutive to it.
     std::uint64_t in = 0;
     for (int b = 0, length = run - static_cast<int>(first % run); b < last; b += length, length = run) {
@@ -197,56 +204,56 @@ struct PullPlan {
 };
 
 // The unreached ranks of word w with a neighbour in the frontier.
-template <bool kWide>
+template <bool kWide, bool kHalf>
 std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
   std::uint64_t open = ~tables.reached[w];
   std::uint64_t found = 0;
   int tested = plan.moves;
   if (std::popcount(open) >= kDenseWord) {
-    for (int k = 0; k < plan.runs; k++) found |= NeighbourInFrontier<kWide>(tables, steps, plan.run_moves[k], w);
+    for (int k = 0; k < plan.runs; k++) found |= NeighbourInFrontier<kWide, kHalf>(tables, steps, plan.run_moves[k], w);
     found &= open;
     open &= ~found;
     tested = plan.singles;
   }
   if (!open) return found;
   const std::int64_t first = std::int64_t{w} * 64;
-  ShapeSteps::WordBlocks blocks_of_word{};
-  steps.StartWord<kWide>(first, blocks_of_word);
+  ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.StartWord<kWide, kHalf>(first, blocks_of_word);
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const std::int64_t r = first + b;
-    const int at = steps.At(r, b);
+    const int at = steps.At<kHalf>(r, b);
     // All tested, without a branch: each is a coin toss.
     std::uint64_t any = 0;
     for (int k = 0; k < tested; k++)
       any |= static_cast<std::uint64_t>(
-          Has(tables.frontier, steps.ChildInWord<kWide>(r, at, plan.order[k], blocks_of_word)));
+          Has(tables.frontier, steps.ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
     found |= any << b;
   }
   return found;
 }
 
 // Asks for the frontier words that the far run moves of word w reach.
-template <bool kWide>
+template <bool kWide, bool kHalf>
 void FetchFar(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
   const std::int64_t first = std::int64_t{w} * 64;
   for (int k = 0; k < plan.far; k++) {
     const int m = plan.run_moves[k];
     const std::int64_t child =
-        steps.half() ? steps.Child(first, m) : first + steps.Delta<kWide>(m, steps.Block<kWide>(first, m));
+        kHalf ? steps.Child(first, m) : first + steps.Delta<kWide>(m, steps.Block<kWide>(first, m));
     __builtin_prefetch(&tables.frontier[child >> 6]);
   }
 }
 
 // One chunk of a pull: returns the patterns it found.
-template <bool kWide>
+template <bool kWide, bool kHalf>
 std::int64_t PullChunk(Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int d) {
   int end = 0;
   std::int64_t found_in_chunk = 0;
   constexpr int kAhead = 8;
   for (int w = ChunkWords(tables, d, end); w < end; w++) {
-    if (w + kAhead < end) FetchFar<kWide>(tables, steps, plan, w + kAhead);
-    const std::uint64_t found = PullWord<kWide>(tables, steps, plan, w);
+    if (w + kAhead < end) FetchFar<kWide, kHalf>(tables, steps, plan, w + kAhead);
+    const std::uint64_t found = PullWord<kWide, kHalf>(tables, steps, plan, w);
     tables.next[w] = found;
     tables.reached[w] |= found;
     found_in_chunk += std::popcount(found);
@@ -262,7 +269,12 @@ std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const
   // Only the frontier is read across words, and no thread writes it; each
   // thread writes the words of its own chunks.
   ForEachChunk(threads, ChunksOf(tables), on_chunk, [&](int d) {
-    count += steps.wide() ? PullChunk<true>(tables, steps, plan, d) : PullChunk<false>(tables, steps, plan, d);
+    if (steps.half())
+      count +=
+          steps.wide() ? PullChunk<true, true>(tables, steps, plan, d) : PullChunk<false, true>(tables, steps, plan, d);
+    else
+      count += steps.wide() ? PullChunk<true, false>(tables, steps, plan, d)
+                            : PullChunk<false, false>(tables, steps, plan, d);
   });
   return count;
 }

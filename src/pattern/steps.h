@@ -118,9 +118,9 @@ class ShapeSteps {
     unsigned rest[kMostMoves + 1];   // the first digit rank's rest within its run
     unsigned block[kMostMoves + 1];  // and its block
   };
-  template <bool kWide>
+  template <bool kWide, bool kHalf>
   void StartWord(std::int64_t first, WordBlocks& word) const {
-    const auto base = static_cast<std::uint64_t>(half_ ? 2 * first : first);
+    const auto base = static_cast<std::uint64_t>(kHalf ? 2 * first : first);
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
       if (step.delta.empty()) continue;
@@ -137,16 +137,22 @@ class ShapeSteps {
   }
   // Where rank r, the word's first rank plus b, lies from the word's first
   // digit rank: b, or in a half index 2b and r's bit. Made once a rank for
-  // all its moves.
-  int At(std::int64_t r, int b) const { return half_ ? 2 * b + half_bit_.Of(static_cast<std::uint64_t>(r)) : b; }
+  // all its moves. What follows takes kHalf as half() is.
+  template <bool kHalf>
+  int At(std::int64_t r, int b) const {
+    if constexpr (kHalf) return 2 * b + half_bit_.Of(static_cast<std::uint64_t>(r));
+    return b;
+  }
   // The child by move m of rank r, which lies at `at` in its word.
-  template <bool kWide>
+  template <bool kWide, bool kHalf>
   std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordBlocks& word) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return Slow(r, m);
     unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
     if (block >= step.blocks.d) block = step.blocks.Rest(block);
-    return Step(r, at & 1, DeltaOf<kWide>(step, block));
+    const std::int64_t delta = DeltaOf<kWide>(step, block);
+    if constexpr (kHalf) return r + (((at & 1) + delta) >> 1);
+    return r + delta;
   }
 
   // The ranks of r's children by moves 1 to the shape's moves.
