@@ -97,7 +97,7 @@ int RadixOf(Shape shape, int p) {
 // counted up one by one, each step adding one to a digit and taking its
 // radix away from each digit that wraps.
 std::vector<std::uint64_t> ParityBits(Shape shape, std::uint64_t count, int least_position) {
-  std::vector<std::uint64_t> bits((count + 63) / 64);
+  std::vector<std::uint64_t> bits(static_cast<std::size_t>((count + 63) / 64));
   int digit[kMostPieces] = {};
   int parity = 0;
   for (std::uint64_t v = 0; v < count; v++) {
