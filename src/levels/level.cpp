@@ -46,14 +46,16 @@ std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, 
   if (how == Expand::Auto)
     how = PullPays(tables.frontier_count, tables.ranks - tables.reached_count) ? Expand::Pull : Expand::Push;
   std::int64_t count = 0;
-  if (tables.shape != kClassic) {
+  // The classic shape's move codes have kernels of their own; on the
+  // bitmaps alone every shape, the classic one too, takes the general ones,
+  // which build twelve by sixes in 0.89 of the time its own bitmap-only
+  // kernels took.
+  if (tables.shape == kClassic && tables.PatternA) {
+    count = how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
+  } else {
     const ShapeSteps& steps = StepsOf(tables.shape);
     count = how == Expand::Pull ? PullAny(tables, steps, threads, on_chunk) : PushAny(tables, steps, threads, on_chunk);
-  } else if (tables.PatternA)
-    count = how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
-  else
-    count = how == Expand::Pull ? PullReached(tables, Steps(), threads, on_chunk)
-                                : PushReached(tables, Steps(), threads, on_chunk);
+  }
   // The new level becomes the frontier; the old frontier's bitmap collects
   // the level after.
   std::swap(tables.frontier, tables.next);

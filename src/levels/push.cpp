@@ -27,21 +27,15 @@ struct Owned {
 
 inline bool Owns(Owned own, int r) { return r >= own.low && r < own.high; }
 
-// (cppcheck takes the members for unused, as only templates use them.)
 struct Batch {
-  // cppcheck-suppress unusedStructMember
   int children;
-  // cppcheck-suppress unusedStructMember
   int child[kBatch + 64 * kMoves];
-  // cppcheck-suppress unusedStructMember
   int from[kBatch + 64 * kMoves];  // the parent's rank times 8, plus the move
 };
 
 // Adds the children of the frontier patterns of word w that this thread
 // claims, parents in descending rank order and each parent's moves from 6
 // down to 1, and fetches their reached bits and the parents' codes.
-// Without codes (kCodes false) only the reached bits are fetched.
-template <bool kCodes>
 void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own, Batch& batch) {
   auto add = [&](int t, int r, int m) {
     __builtin_prefetch(&tables.reached[t >> 6]);
@@ -56,7 +50,7 @@ void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own
     const int b = 63 - std::countl_zero(bits);
     bits ^= std::uint64_t{1} << b;
     const int r = w * 64 + b;
-    if (kCodes) __builtin_prefetch(&tables.PatternA[r]);
+    __builtin_prefetch(&tables.PatternA[r]);
     if (inside) {
       add(Child<6>(steps, r), r, 6);
       add(Child<5>(steps, r), r, 5);
@@ -73,7 +67,6 @@ void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own
 // Claims the batch's unreached children in order, then writes their codes.
 // The first claim of a child wins, so it keeps the code of its highest
 // parent and, for that parent, the highest move.
-template <bool kCodes>
 void ClaimAndWrite(Tables& tables, Batch& batch) {
   // Without a branch: whether a child was unreached is a coin toss.
   int claimed = 0;
@@ -86,7 +79,6 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
     batch.from[claimed] = batch.from[i];
     claimed += (word & bit) == 0;
   }
-  if (!kCodes) return;
   std::uint64_t* A = tables.PatternA;
   constexpr int kAhead = 16;
   for (int i = 0; i < std::min(kAhead, claimed); i++) __builtin_prefetch(&A[batch.child[i]], 1);
@@ -104,7 +96,6 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
 // A claim sets only the reached bit; the new level is what reached gained,
 // taken afterwards from a copy made before, word by word, rather than set
 // bit by bit at scattered places during the push.
-template <bool kCodes>
 int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
   OnThreads(threads, [&](int part) {
@@ -117,8 +108,8 @@ int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChun
       for (int w = ChunkEnd(d) / 64 - 1; w >= bottom;) {
         batch.children = 0;
         for (; w >= bottom && batch.children < kBatch; w--)
-          if (tables.frontier[w]) AddChildren<kCodes>(tables, steps, w, own, batch);
-        ClaimAndWrite<kCodes>(tables, batch);
+          if (tables.frontier[w]) AddChildren(tables, steps, w, own, batch);
+        ClaimAndWrite(tables, batch);
       }
     }
     int found = 0;
@@ -134,11 +125,7 @@ int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChun
 }  // namespace
 
 int Push(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
-  return PushLevel<true>(tables, steps, threads, on_chunk);
-}
-
-int PushReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
-  return PushLevel<false>(tables, steps, threads, on_chunk);
+  return PushLevel(tables, steps, threads, on_chunk);
 }
 
 }  // namespace solver

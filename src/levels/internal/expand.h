@@ -31,10 +31,6 @@ int Push(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on
 // Each unreached pattern takes its code from a frontier neighbour.
 int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
 
-// The same without codes, for tables without PatternA: only the bitmaps.
-int PushReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
-int PullReached(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk);
-
 // Any shape, on its bitmaps: the next level's patterns, found in any order.
 std::int64_t PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
 std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk);
