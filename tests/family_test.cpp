@@ -311,6 +311,29 @@ std::int64_t ChildInItsWord(const ShapeSteps& steps, std::int64_t r, int m) {
   return steps.wide() ? InWord<true, false>(steps, r, m) : InWord<false, false>(steps, r, m);
 }
 
+// Each rank's pattern ranks back to it, and each of its child steps, by
+// Child and within its word, is the rank of the move made.
+void ExpectStepsAreTheMoves(Shape shape, const std::vector<std::int64_t>& ranks) {
+  SCOPED_TRACE(ShapeText(shape));
+  const ShapeSteps steps(shape);
+  int failures = 0;
+  for (const std::int64_t r : ranks) {
+    Pattern P{};
+    Unrank(shape, r, P.data());
+    ASSERT_EQ(P[0], 1) << r;
+    ASSERT_EQ(Rank(shape, P.data()), r);
+    for (int m = 1; m <= shape.moves() && failures < 10; m++) {
+      Pattern child = P;
+      Reverse(shape, child.data(), m);
+      const std::int64_t expected = Rank(shape, child.data());
+      if (steps.Child(r, m) != expected || ChildInItsWord(steps, r, m) != expected) {
+        ADD_FAILURE() << "rank " << r << " move " << m;
+        failures++;
+      }
+    }
+  }
+}
+
 // 14 pieces have 13! ranks, past 32 bits: the rank and its pattern, and
 // every child step (by the deltas, within a word, and for a wide window by
 // making the move), against making the move, on ranks spread over all 13!,
@@ -323,27 +346,11 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
   ranks.push_back((std::int64_t{1} << 32) - 1);
   ranks.push_back(std::int64_t{1} << 32);
   for (const Shape shape : {Shape{14, 2}, Shape{14, 6}, Shape{14, 4}}) {
-    SCOPED_TRACE(ShapeText(shape));
-    const ShapeSteps steps(shape);
-    int failures = 0;
-    for (std::int64_t r : ranks) {
-      // Fourteen by fours ranks the even half: the same spread, halved.
-      if (HalfIndex(shape)) r /= 2;
-      Pattern P{};
-      Unrank(shape, r, P.data());
-      ASSERT_EQ(P[0], 1) << r;
-      ASSERT_EQ(Rank(shape, P.data()), r);
-      for (int m = 1; m <= shape.moves() && failures < 10; m++) {
-        Pattern child = P;
-        Reverse(shape, child.data(), m);
-        const std::int64_t expected = Rank(shape, child.data());
-        const std::int64_t in_word = ChildInItsWord(steps, r, m);
-        if (steps.Child(r, m) != expected || in_word != expected) {
-          ADD_FAILURE() << "rank " << r << " move " << m;
-          failures++;
-        }
-      }
-    }
+    // Fourteen by fours ranks the even half: the same spread, halved.
+    std::vector<std::int64_t> own = ranks;
+    if (HalfIndex(shape))
+      for (std::int64_t& r : own) r /= 2;
+    ExpectStepsAreTheMoves(shape, own);
   }
 }
 
@@ -366,28 +373,11 @@ TEST(Family, EveryChildStepIsTheMoveMade) {
        {Shape{15, 4}, Shape{15, 3}, Shape{15, 8}, Shape{17, 3}, Shape{17, 5}, Shape{18, 3}, Shape{18, 9}})
     cases.push_back({shape, RanksOf(shape) / 20011});
   for (const Case& c : cases) {
-    const Shape shape = c.shape;
-    SCOPED_TRACE(ShapeText(shape));
-    const ShapeSteps steps(shape);
     std::vector<std::int64_t> ranks;
-    for (std::int64_t r = 0; r < RanksOf(shape); r += c.stride) ranks.push_back(r);
-    for (std::int64_t r = std::max<std::int64_t>(0, RanksOf(shape) - 64); r < RanksOf(shape); r++) ranks.push_back(r);
-    int failures = 0;
-    for (const std::int64_t r : ranks) {
-      Pattern P{};
-      Unrank(shape, r, P.data());
-      ASSERT_EQ(Rank(shape, P.data()), r);
-      for (int m = 1; m <= shape.moves() && failures < 10; m++) {
-        Pattern child = P;
-        Reverse(shape, child.data(), m);
-        const std::int64_t expected = Rank(shape, child.data());
-        const std::int64_t in_word = ChildInItsWord(steps, r, m);
-        if (steps.Child(r, m) != expected || in_word != expected) {
-          ADD_FAILURE() << "rank " << r << " move " << m;
-          failures++;
-        }
-      }
-    }
+    for (std::int64_t r = 0; r < RanksOf(c.shape); r += c.stride) ranks.push_back(r);
+    for (std::int64_t r = std::max<std::int64_t>(0, RanksOf(c.shape) - 64); r < RanksOf(c.shape); r++)
+      ranks.push_back(r);
+    ExpectStepsAreTheMoves(c.shape, ranks);
   }
 }
 
