@@ -124,7 +124,7 @@ class WalkedTable : public DistanceTable {
 class ClassicDistances : public WalkedTable<NibbleDistance, ClassicNeighbours> {
  public:
   explicit ClassicDistances(const std::uint8_t* cells)
-      : WalkedTable(kClassic, NibbleDistance{cells}, ClassicNeighbours{Steps()}) {}
+      : WalkedTable(kClassic, NibbleDistance{cells}, ClassicNeighbours{}) {}
   int MovesOfPattern(const Pattern& P, char* moves) const override {
     return solver::MovesOfPattern(distance().cells, P, moves);
   }
@@ -134,7 +134,7 @@ class ClassicDistances : public WalkedTable<NibbleDistance, ClassicNeighbours> {
 class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
  public:
   explicit CodeTable(const Tables& tables)
-      : WalkedTable(kClassic, CodeDistance{tables.PatternA}, ClassicNeighbours{Steps()}) {}
+      : WalkedTable(kClassic, CodeDistance{tables.PatternA}, ClassicNeighbours{}) {}
   int Moves(std::int64_t r, char* moves) const override { return MoveDigits(distance().codes[r], moves); }
   void MovesMany(const std::int64_t* rank, int count, MoveString* moves, int* length) const override {
     for (int i = 0; i < count; i++) length[i] = Moves(rank[i], moves[i]);

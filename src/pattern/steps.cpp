@@ -26,17 +26,21 @@ struct BlockDeltas {
   std::int64_t weight[kMostPieces] = {};  // of each window digit within the block
   int value[kMostPieces] = {};
 
-  void Place(int k, unsigned (&unplaced)[2]) {
+  void Place(int k, unsigned open, unsigned other_open) {
     if (k == window) {
       Write();
       return;
     }
-    unsigned& open = unplaced[class_of[k]];
+    // open holds the unplaced values of digit k's class, other_open those of
+    // the other class.
+    const bool switch_class = k + 1 < window && class_of[k + 1] != class_of[k];
     for (unsigned bits = open; bits; bits &= bits - 1) {
       value[k] = std::countr_zero(bits);
-      open &= ~(1U << value[k]);
-      Place(k + 1, unplaced);
-      open |= 1U << value[k];
+      const unsigned left = open & ~(1U << value[k]);
+      if (switch_class)
+        Place(k + 1, other_open, left);
+      else
+        Place(k + 1, left, other_open);
     }
   }
 
@@ -79,8 +83,7 @@ void WriteDeltas(Shape shape, int m, int* out, unsigned shift) {
   // radices of the digits after it.
   deltas.weight[W - 1] = 1;
   for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * radix[k + 1];
-  unsigned unplaced[2] = {(1U << in_class[0]) - 1, (1U << in_class[1]) - 1};
-  deltas.Place(0, unplaced);
+  deltas.Place(0, (1U << in_class[0]) - 1, (1U << in_class[1]) - 1);
 }
 
 namespace {

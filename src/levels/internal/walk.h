@@ -38,13 +38,14 @@ inline int ParentMove(RankType r, const RankType* neighbour, int moves, const Cl
 // Walks take the ranks of any shape, 64 bits.
 using WalkRank = std::int64_t;
 
-// The classic shape's neighbours, by its compiled-in child steps.
+// The classic shape's neighbours, by its compiled-in child steps, made on
+// the first walk that steps by them: an answer or two, which reads the
+// moves off the distances by making each move, never needs them.
 struct ClassicNeighbours {
-  const ChildSteps& steps;
   static constexpr int moves() { return kMoves; }
-  void Of(WalkRank r, WalkRank* neighbour) const {
+  static void Of(WalkRank r, WalkRank* neighbour) {
     int child[kMoves];
-    Children(steps, static_cast<int>(r), child);
+    Children(Steps(), static_cast<int>(r), child);
     std::copy(child, child + kMoves, neighbour);
   }
 };
