@@ -12,6 +12,7 @@
 
 #include "levels/distance_table.h"
 #include "levels/level.h"
+#include "levels/search.h"
 #include "pattern/steps.h"
 #include "study/random.h"
 #include "study/study.h"
@@ -498,15 +499,43 @@ void ExpectTheSameAnswers(Shape shape, const Study& bytes, const Study& pairs, b
   }
 }
 
+// Two-bit cells are built on the bitmaps where those fit, else on the cells
+// alone: both answer as byte cells do.
 TEST(Family, TwoBitCellsAnswerAsByteCellsDo) {
   for (const Shape shape : ShapesUpTo(12)) {
     SCOPED_TRACE(Name(shape));
     Study bytes;
-    Study pairs;
     TableReport report;
     ASSERT_TRUE(bytes.StartCompactAt(shape, "", report, {}, 8));
-    ASSERT_TRUE(pairs.StartCompactAt(shape, "", report, {}, 2));
-    ExpectTheSameAnswers(shape, bytes, pairs, shape.pieces <= 10);
+    for (const bool alone : {false, true}) {
+      SCOPED_TRACE(alone ? "on the cells alone" : "on the bitmaps");
+      Study pairs;
+      pairs.BuildOnCellsAlone(alone);
+      ASSERT_TRUE(pairs.StartCompactAt(shape, "", report, {}, 2));
+      ExpectTheSameAnswers(shape, bytes, pairs, shape.pieces <= 10);
+    }
+  }
+}
+
+// The shapes whose moves reach few patterns are searched over those
+// patterns, not built in cells a rank: the search answers as cells do, and
+// reaches no more patterns than it makes room for.
+TEST(Family, SearchOverPatternsAnswersAsCellsDo) {
+  std::vector<Shape> searched;
+  for (const Shape shape : ShapesUpTo(12))
+    if (SearchesPatterns(shape)) searched.push_back(shape);
+  searched.push_back({13, 11});
+  searched.push_back({14, 11});
+  for (const Shape shape : searched) {
+    SCOPED_TRACE(Name(shape));
+    ASSERT_TRUE(SearchesPatterns(shape));
+    Study bytes;
+    Study found;
+    TableReport report;
+    ASSERT_TRUE(bytes.StartCompactAt(shape, "", report, {}, 8));
+    ASSERT_TRUE(found.StartCompactAt(shape, "", report));
+    EXPECT_LE(found.reachable(), SearchBound(shape));
+    ExpectTheSameAnswers(shape, bytes, found, true);
   }
 }
 

@@ -238,8 +238,18 @@ TEST(Memory, AShapeTooLargeNamesWhatItNeedsAndWhatTheMachineHas) {
   constexpr std::uint64_t kMachine = 25'300'000'000;
   const Outcome sixteen = FitsMemory({16, 6}, kMachine);
   ASSERT_FALSE(sixteen.ok());
-  EXPECT_EQ(sixteen.why(), "16 pieces, moves of 6 need 817 GB of memory to build; this machine has 25.3 GB");
+  EXPECT_EQ(sixteen.why(), "16 pieces, moves of 6 need 327 GB of memory to build; this machine has 25.3 GB");
   EXPECT_TRUE(FitsMemory({14, 6}, kMachine).ok());
+  const Outcome fifteen = FitsMemory({15, 6}, kMachine);
+  ASSERT_FALSE(fifteen.ok()) << "a build leaves a quarter of the machine to the rest";
+  EXPECT_EQ(fifteen.why(),
+            "15 pieces, moves of 6 need 21.9 GB of memory to build; this machine has 25.3 GB, and a build may take "
+            "19.0 GB of it");
+  // Fifteen by fours on its cells alone, its bitmaps too large beside them.
+  EXPECT_TRUE(FitsMemory({15, 4}, 16'000'000'000).ok());
+  EXPECT_GT(BitmapBuildBytes({15, 4}), kMachine);
+  // Twenty by eighteens reaches 38 patterns, whatever its index.
+  EXPECT_TRUE(FitsMemory({20, 18}, 1'000'000'000).ok());
   EXPECT_TRUE(FitsMemory({17, 3}, kMachine).ok());
   EXPECT_FALSE(FitsMemory({19, 3}, kMachine).ok());
   EXPECT_FALSE(FitsMemory(kClassic, 1'000'000).ok());

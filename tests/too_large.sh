@@ -20,7 +20,7 @@ refused() {  # refused SHAPE COMMAND...
   (ulimit -v "$limit" && exec "$solver" "$@" $shape) > "$dir/out" 2> "$dir/err" < /dev/null
   status=$?
   if [ "$status" -ne 1 ] || [ -s "$dir/out" ] || [ "$(wc -l < "$dir/err")" -ne 1 ] ||
-    ! grep -Eq '^solver: [0-9]+ pieces, moves of [0-9]+ need [0-9.]+ (GB|TB|PB) of memory to build; this machine has [0-9.]+ (MB|GB|TB)$' "$dir/err"; then
+    ! grep -Eq '^solver: [0-9]+ pieces, moves of [0-9]+ need [0-9.]+ (GB|TB|PB) of memory to build; this machine has [0-9.]+ (MB|GB|TB)(, and a build may take [0-9.]+ (MB|GB|TB) of it)?$' "$dir/err"; then
     echo "$* $shape: status $status, standard output $(wc -c < "$dir/out") bytes, standard error:"
     cat "$dir/err"
     ok=1

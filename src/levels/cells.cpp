@@ -198,4 +198,17 @@ void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t h
   }
 }
 
+void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count) {
+  const std::int64_t ranks = RanksOf(shape);
+  const std::int64_t blocks = (ranks + block - 1) / block;
+  const int threads = blocks >= 64 ? LevelThreads() : 1;
+  OnThreads(threads, [&](int part) {
+    for (std::int64_t b = blocks * part / threads; b < blocks * (part + 1) / threads; b++) {
+      std::int64_t of_value[4] = {};
+      CountCellValues(cells, b * block, std::min(ranks, (b + 1) * block), of_value);
+      count[b] = static_cast<std::uint32_t>(of_value[v]);
+    }
+  });
+}
+
 }  // namespace solver

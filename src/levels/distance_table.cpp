@@ -7,6 +7,7 @@
 #include "levels/internal/scheduler.h"
 #include "levels/internal/walk.h"
 #include "levels/level.h"
+#include "levels/search.h"
 #include "levels/solution.h"
 
 namespace solver {
@@ -53,6 +54,24 @@ struct CodeDistance {
   bool Reached(WalkRank q) const { return codes[q] != 0; }
   bool At(WalkRank q, int d) const { return Of(q) == d; }
   void Prefetch(WalkRank q) const { __builtin_prefetch(&codes[q]); }
+};
+
+// The distances a search over patterns found: a rank's is looked up among
+// the ranks reached.
+struct FoundDistance {
+  static constexpr bool kResidues = false;
+  const std::int64_t* ranks;
+  const std::uint8_t* distances;
+  std::int64_t count;
+  // The place of the first rank reached at or after q.
+  std::int64_t PlaceOf(WalkRank q) const { return std::lower_bound(ranks, ranks + count, q) - ranks; }
+  int Of(WalkRank q) const {
+    const std::int64_t at = PlaceOf(q);
+    return at < count && ranks[at] == q ? distances[at] : -1;
+  }
+  bool Reached(WalkRank q) const { return Of(q) >= 0; }
+  bool At(WalkRank q, int d) const { return Of(q) == d; }
+  static void Prefetch(WalkRank /*q*/) {}
 };
 
 template <class Distance, class Neighbours>
@@ -119,6 +138,65 @@ class WalkedTable : public DistanceTable {
   Walk<Distance, Neighbours> walk_;
 };
 
+// A shape's neighbours by making the moves: a search's shapes have too few
+// patterns reached to pay for child steps over every rank.
+struct PatternNeighbours {
+  Shape shape;
+  int moves() const { return shape.moves(); }
+  void Of(WalkRank r, WalkRank* neighbour) const {
+    Pattern P{};
+    Unrank(shape, r, P.data());
+    for (int m = 1; m <= shape.moves(); m++) {
+      Reverse(shape, P.data(), m);
+      neighbour[m - 1] = Rank(shape, P.data());
+      Reverse(shape, P.data(), m);
+    }
+  }
+};
+
+struct FoundHolder {
+  FoundPatterns found;
+};
+
+// A search's table: what walks over every rank do, a walk over the ranks
+// reached does.
+class FoundTable : private FoundHolder, public WalkedTable<FoundDistance, PatternNeighbours> {
+ public:
+  FoundTable(Shape shape, FoundPatterns patterns)
+      : FoundHolder{std::move(patterns)},
+        WalkedTable(shape,
+                    FoundDistance{found.ranks.data(), found.distances.data(),
+                                  static_cast<std::int64_t>(found.ranks.size())},
+                    PatternNeighbours{shape}) {}
+
+  const std::int64_t* ListedRanks(std::int64_t& count) const override {
+    count = distance().count;
+    return found.ranks.data();
+  }
+
+  std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const override {
+    const FoundDistance& at = distance();
+    std::int64_t taken = 0;
+    for (std::int64_t i = 0; i < at.count && taken < size; i++)
+      if (at.distances[i] == d) ranks[taken++] = static_cast<std::uint32_t>(at.ranks[i]);
+    return taken;
+  }
+
+  void CountLevels(std::int64_t begin, std::int64_t end, std::int64_t* in_level) const override {
+    const FoundDistance& at = distance();
+    for (std::int64_t i = at.PlaceOf(begin); i < at.count && at.ranks[i] < end; i++) in_level[at.distances[i]]++;
+  }
+
+  std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const override {
+    const FoundDistance& at = distance();
+    for (std::int64_t k = at.PlaceOf(begin);; k++) {
+      if (at.distances[k] != d) continue;
+      if (i == 0) return at.ranks[k];
+      i--;
+    }
+  }
+};
+
 // The classic distances: a pattern or two is answered without the child
 // steps, which take milliseconds to make.
 class ClassicDistances : public WalkedTable<NibbleDistance, ClassicNeighbours> {
@@ -143,6 +221,10 @@ class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
 };
 
 }  // namespace
+
+std::unique_ptr<DistanceTable> FoundTableOf(Shape shape, FoundPatterns found) {
+  return std::make_unique<FoundTable>(shape, std::move(found));
+}
 
 std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables) { return std::make_unique<CodeTable>(tables); }
 

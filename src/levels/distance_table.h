@@ -87,6 +87,13 @@ class DistanceTable {
   virtual void CountLevels(std::int64_t begin, std::int64_t end, std::int64_t* in_level) const = 0;
   // The rank of the i-th pattern d moves from solved at or after rank begin.
   virtual std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const = 0;
+  // Where the table is the list of the ranks reached (a search over
+  // patterns, levels/search.h), those ranks in ascending order and their
+  // number; else nullptr, and every rank has a cell.
+  virtual const std::int64_t* ListedRanks(std::int64_t& count) const {
+    count = 0;
+    return nullptr;
+  }
 };
 
 // The bits of a cell the program keeps for a shape.
@@ -116,6 +123,10 @@ void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std:
 // Adds to of_value[v] the two-bit cells of ranks low to high - 1 that hold
 // v, for v = 0 to 3.
 void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t high, std::int64_t* of_value);
+
+// Writes to count[b] how many two-bit cells of block b (ranks b * block to
+// (b + 1) * block - 1) hold v, for every block of the shape's ranks.
+void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count);
 
 // The move codes of the classic shape's complete list, read from tables.
 std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables);

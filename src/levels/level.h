@@ -37,6 +37,15 @@ enum class Expand { Auto, Push, Pull };
 // calls of on_chunk are the same for every choice.
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how);
 
+// Builds level n on the shape's two-bit cells alone (distance_table.h),
+// which hold every level before it, and returns its size: its cells are
+// marked with n's residue. `frontier` is how many cells hold the residue of
+// n - 1 (every third level down from it), `unreached` how many are 0; they
+// tell a push from a pull. For a shape whose bitmaps do not fit beside its
+// cells.
+std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
+                          const OnChunk& on_chunk, int threads);
+
 // The child steps of a shape, made on first use and kept.
 const ShapeSteps& StepsOf(Shape shape);
 

@@ -6,23 +6,149 @@
 #include "levels/internal/expand.h"
 #include "levels/internal/scheduler.h"
 
-// The level build of any shape, on the bitmaps alone: which patterns the
-// next level reaches, whatever the order they are found in. The same two
-// ways as the classic shape's kernels (push.cpp, pull.cpp), with the shape's
-// steps looked up at run time.
+// The level build of any shape: which patterns the next level reaches,
+// whatever the order they are found in. The same two ways as the classic
+// shape's kernels (push.cpp, pull.cpp), with the shape's steps looked up at
+// run time, over either of two kinds of level: the bitmaps (reached,
+// frontier, next), or the two-bit cells alone, where the frontier is every
+// cell of its residue and the next level is marked straight into the cells.
 
 namespace solver {
 
 namespace {
 
-int ChunksOf(const Tables& tables) { return static_cast<int>((tables.ranks + kRanksPerDot - 1) / kRanksPerDot); }
+int ChunksOf(std::int64_t ranks) { return static_cast<int>((ranks + kRanksPerDot - 1) / kRanksPerDot); }
 
 // The words of chunk d: from the one returned to end - 1.
-int ChunkWords(const Tables& tables, int d, int& end) {
-  constexpr int kWordsPerChunk = kRanksPerDot / 64;
-  end = std::min(tables.words, (d + 1) * kWordsPerChunk);
+std::int64_t ChunkWords(std::int64_t words, int d, std::int64_t& end) {
+  constexpr std::int64_t kWordsPerChunk = kRanksPerDot / 64;
+  end = std::min(words, (d + 1) * kWordsPerChunk);
   return d * kWordsPerChunk;
 }
+
+// A level on the bitmaps: 64 ranks a word, the frontier's and the
+// reached ones' bits read in place, the new level's gathered in next.
+struct OnBitmaps {
+  Tables& tables;
+  std::int64_t ranks() const { return tables.ranks; }
+  std::int64_t words() const { return tables.words; }
+  std::uint64_t SourceWord(std::int64_t w) const { return tables.frontier[w]; }
+  bool Source(std::int64_t t) const { return Has(tables.frontier, t); }
+  std::uint64_t Sources(std::int64_t s, int length) const { return Window(tables.frontier, s, length); }
+  // The bits past the last rank count as reached.
+  std::uint64_t Open(std::int64_t w) const { return ~tables.reached[w]; }
+  void Mark(std::int64_t w, std::uint64_t found) const {
+    tables.next[w] = found;
+    tables.reached[w] |= found;
+  }
+  void Ask(std::int64_t t) const { __builtin_prefetch(&tables.reached[t >> 6], 1); }
+  void Fetch(std::int64_t t) const { __builtin_prefetch(&tables.frontier[t >> 6]); }
+  // A push claims its children in reached; what reached gains over the
+  // words low to high - 1 is the new level.
+  void StartPush(std::int64_t low, std::int64_t high) const {
+    for (std::int64_t w = low; w < high; w++) tables.next[w] = tables.reached[w];
+  }
+  static std::int64_t Claim(const OnBitmaps& level, const std::int64_t* child, int count) {
+    for (int i = 0; i < count; i++) Add(level.tables.reached, child[i]);
+    return 0;
+  }
+  std::int64_t EndPush(std::int64_t low, std::int64_t high) const {
+    std::int64_t found = 0;
+    for (std::int64_t w = low; w < high; w++) {
+      tables.next[w] ^= tables.reached[w];
+      found += std::popcount(tables.next[w]);
+    }
+    return found;
+  }
+};
+
+// Gathers the even bits of a word, bit 2i to bit i.
+inline std::uint64_t EvenBits(std::uint64_t x) {
+  x &= 0x5555555555555555;
+  x = (x | (x >> 1)) & 0x3333333333333333;
+  x = (x | (x >> 2)) & 0x0f0f0f0f0f0f0f0f;
+  x = (x | (x >> 4)) & 0x00ff00ff00ff00ff;
+  x = (x | (x >> 8)) & 0x0000ffff0000ffff;
+  return (x | (x >> 16)) & 0x00000000ffffffff;
+}
+
+// Spreads 32 bits to the even bits, bit i to bit 2i.
+inline std::uint64_t SpreadBits(std::uint64_t x) {
+  x &= 0x00000000ffffffff;
+  x = (x | (x << 16)) & 0x0000ffff0000ffff;
+  x = (x | (x << 8)) & 0x00ff00ff00ff00ff;
+  x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0f;
+  x = (x | (x << 2)) & 0x3333333333333333;
+  return (x | (x << 1)) & 0x5555555555555555;
+}
+
+// A level on two-bit cells alone (distance_table.h): 0 unreached, else the
+// distance mod 3, plus 1. The frontier, level n, is every cell of n's
+// residue: those of levels n - 3, n - 6 and so on too, but their neighbours
+// are all within n - 2 moves, so they add nothing to a push, and no
+// unreached pattern has one for a neighbour. The new level is marked with
+// the next residue as it is found, which is neither 0 nor the frontier's.
+// Threads read the cells that others write, a whole word at a time; a word
+// read just before or after a write differs only in cells the reader does
+// not take for either.
+struct OnCells {
+  std::uint64_t* cells;  // 32 cells a word, rank r at bits 2 (r mod 32)
+  std::int64_t rank_count;
+  std::uint64_t source;  // the frontier's residue in every cell of a word
+  std::uint64_t mark;    // the new level's, in the low cell
+
+  std::int64_t ranks() const { return rank_count; }
+  std::int64_t words() const { return (rank_count + 63) / 64; }
+  std::int64_t CellWords() const { return (rank_count + 31) / 32; }
+  std::uint64_t Load(std::int64_t i) const { return __atomic_load_n(&cells[i], __ATOMIC_RELAXED); }
+  // The cells of word i (the ranks 32i to 32i + 31) that hold every
+  // cell of `value`, as 32 bits.
+  std::uint64_t Equal(std::int64_t i, std::uint64_t value) const {
+    if (i >= CellWords()) return 0;  // a last word of 64 ranks that ends in the first half
+    const std::uint64_t same = ~(Load(i) ^ value);
+    return EvenBits(same & (same >> 1));
+  }
+  std::uint64_t SourceWord(std::int64_t w) const { return Equal(2 * w, source) | (Equal((2 * w) + 1, source) << 32); }
+  bool Source(std::int64_t t) const { return ((Load(t >> 5) >> (2 * (t & 31))) & 3) == (source & 3); }
+  std::uint64_t Sources(std::int64_t s, int length) const {
+    const std::int64_t word = s >> 6;
+    const auto shift = static_cast<int>(s & 63);
+    std::uint64_t window = SourceWord(word) >> shift;
+    if (shift + length > 64) window |= SourceWord(word + 1) << (64 - shift);
+    return length == 64 ? window : window & ((std::uint64_t{1} << length) - 1);
+  }
+  std::uint64_t Open(std::int64_t w) const {
+    const std::uint64_t open = Equal(2 * w, 0) | (Equal((2 * w) + 1, 0) << 32);
+    const std::int64_t past = ranks() - (w * 64);
+    return past >= 64 ? open : open & ((std::uint64_t{1} << past) - 1);
+  }
+  void Mark(std::int64_t w, std::uint64_t found) const {
+    for (int half = 0; half < 2; half++) {
+      const std::uint64_t cells_found = SpreadBits(found >> (32 * half));
+      if (!cells_found) continue;
+      std::uint64_t* word = &cells[(2 * w) + half];
+      __atomic_store_n(word, Load((2 * w) + half) | (cells_found * mark), __ATOMIC_RELAXED);
+    }
+  }
+  void Ask(std::int64_t t) const { __builtin_prefetch(&cells[t >> 5], 1); }
+  void Fetch(std::int64_t t) const { __builtin_prefetch(&cells[t >> 5]); }
+  static void StartPush(std::int64_t /*low*/, std::int64_t /*high*/) {}
+  // A push claims only the children its thread owns: the cells it writes
+  // are its own.
+  static std::int64_t Claim(const OnCells& level, const std::int64_t* child, int count) {
+    std::int64_t found = 0;
+    for (int i = 0; i < count; i++) {
+      const std::int64_t t = child[i];
+      const std::uint64_t word = level.Load(t >> 5);
+      const int shift = 2 * static_cast<int>(t & 31);
+      if ((word >> shift) & 3) continue;
+      __atomic_store_n(&level.cells[t >> 5], word | (level.mark << shift), __ATOMIC_RELAXED);
+      found++;
+    }
+    return found;
+  }
+  static std::int64_t EndPush(std::int64_t /*low*/, std::int64_t /*high*/) { return 0; }
+};
 
 // Moves 3 and up leave positions 1 and 2 alone, so they never take a rank
 // out of its block of (N - 3)! ranks; only moves 1 and 2 cross from one
@@ -43,36 +169,36 @@ struct Batch {
   std::int64_t child[kBatch + 64 * kMostMoves] = {};
 };
 
-// Claims the batch's children in reached: their words were asked for as
-// they were added.
-inline void Claim(Tables& tables, Batch& batch) {
-  for (int i = 0; i < batch.children; i++) {
-    const std::int64_t t = batch.child[i];
-    tables.reached[t >> 6] |= std::uint64_t{1} << (t & 63);
-  }
+// Claims the batch's children: their words were asked for as they were
+// added. Returns how many were new, where the level can tell at once.
+template <class Level>
+inline std::int64_t Claim(const Level& level, Batch& batch) {
+  const std::int64_t found = Level::Claim(level, batch.child, batch.children);
   batch.children = 0;
+  return found;
 }
 
 }  // namespace
 
 namespace {
 
-// Adds the children of the frontier patterns of word w that this thread
-// claims, and asks for their reached words.
-template <bool kWide, bool kHalf>
-void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own, Batch& batch) {
-  const int moves = tables.shape.moves();
+// Adds the children of the frontier patterns of word w, `bits`, that this
+// thread claims, and asks for their words.
+template <class Level, bool kWide, bool kHalf>
+void AddChildren(const Level& level, const ShapeSteps& steps, std::int64_t w, std::uint64_t bits, Owned own,
+                 Batch& batch) {
+  const int moves = steps.shape().moves();
   auto add = [&](std::int64_t t) {
-    __builtin_prefetch(&tables.reached[t >> 6], 1);
+    level.Ask(t);
     batch.child[batch.children++] = t;
   };
   // A word lies in one block, so one test tells whether its moves 3 and up
   // stay with this thread.
-  const std::int64_t first = std::int64_t{w} * 64;
+  const std::int64_t first = w * 64;
   const bool inside = Owns(own, first);
   ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
   steps.StartWord<kWide, kHalf>(first, blocks_of_word);
-  for (std::uint64_t bits = tables.frontier[w]; bits; bits &= bits - 1) {
+  for (; bits; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
     const std::int64_t r = first + b;
     const int at = steps.At<kHalf>(r, b);
@@ -85,79 +211,78 @@ void AddChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own
   }
 }
 
-// AddChildren of the kind the steps are, the choice made outside its loop.
-void AddWordChildren(const Tables& tables, const ShapeSteps& steps, int w, Owned own, Batch& batch) {
-  if (steps.half())
-    steps.wide() ? AddChildren<true, true>(tables, steps, w, own, batch)
-                 : AddChildren<false, true>(tables, steps, w, own, batch);
-  else
-    steps.wide() ? AddChildren<true, false>(tables, steps, w, own, batch)
-                 : AddChildren<false, false>(tables, steps, w, own, batch);
-}
-
 // One thread's part of a push: it goes through the whole frontier and
 // claims the children it owns, then returns how many it found new. The words
 // low_word to high_word - 1 are its own.
-std::int64_t PushPart(Tables& tables, const ShapeSteps& steps, Owned own, int low_word, int high_word,
-                      const OnChunk& on_chunk) {
-  for (int w = low_word; w < high_word; w++) tables.next[w] = tables.reached[w];
+template <class Level, bool kWide, bool kHalf>
+std::int64_t PushPart(const Level& level, const ShapeSteps& steps, Owned own, std::int64_t low_word,
+                      std::int64_t high_word, const OnChunk& on_chunk) {
+  level.StartPush(low_word, high_word);
   Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
-  const int chunks = ChunksOf(tables);
+  std::int64_t found = 0;
+  const int chunks = ChunksOf(level.ranks());
   for (int d = 0; d < chunks; d++) {
     if (on_chunk) on_chunk();
-    int end = 0;
-    for (int w = ChunkWords(tables, d, end); w < end; w++) {
-      if (!tables.frontier[w]) continue;
-      AddWordChildren(tables, steps, w, own, batch);
-      if (batch.children >= kBatch) Claim(tables, batch);
+    std::int64_t end = 0;
+    for (std::int64_t w = ChunkWords(level.words(), d, end); w < end; w++) {
+      const std::uint64_t bits = level.SourceWord(w);
+      if (!bits) continue;
+      AddChildren<Level, kWide, kHalf>(level, steps, w, bits, own, batch);
+      if (batch.children >= kBatch) found += Claim(level, batch);
     }
   }
-  Claim(tables, batch);
-  // The new level is what reached gained.
-  std::int64_t found = 0;
-  for (int w = low_word; w < high_word; w++) {
-    tables.next[w] ^= tables.reached[w];
-    found += std::popcount(tables.next[w]);
-  }
-  return found;
+  found += Claim(level, batch);
+  return found + level.EndPush(low_word, high_word);
 }
 
-}  // namespace
+// PushPart of the kind the steps are, the choice made outside its loops.
+template <class Level>
+std::int64_t PushPartOf(const Level& level, const ShapeSteps& steps, Owned own, std::int64_t low_word,
+                        std::int64_t high_word, const OnChunk& on_chunk) {
+  if (steps.half())
+    return steps.wide() ? PushPart<Level, true, true>(level, steps, own, low_word, high_word, on_chunk)
+                        : PushPart<Level, false, true>(level, steps, own, low_word, high_word, on_chunk);
+  return steps.wide() ? PushPart<Level, true, false>(level, steps, own, low_word, high_word, on_chunk)
+                      : PushPart<Level, false, false>(level, steps, own, low_word, high_word, on_chunk);
+}
 
-std::int64_t PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  const std::int64_t block_ranks = OwnedRanks(tables.shape);
-  const std::int64_t blocks = tables.ranks / block_ranks;
+template <class Level>
+std::int64_t Push(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  const std::int64_t block_ranks = OwnedRanks(steps.shape());
+  const std::int64_t blocks = level.ranks() / block_ranks;
   if (block_ranks % 64 != 0) threads = 1;
   std::atomic<std::int64_t> count{0};
   OnThreads(threads, [&](int part) {
     const OnChunk none;
     const OnChunk& shown = part == 0 ? on_chunk : none;
     if (threads == 1) {
-      count += PushPart(tables, steps, {0, tables.ranks}, 0, tables.words, shown);
+      count += PushPartOf(level, steps, {0, level.ranks()}, 0, level.words(), shown);
       return;
     }
     const Owned own = {blocks * part / threads * block_ranks, blocks * (part + 1) / threads * block_ranks};
-    count += PushPart(tables, steps, own, static_cast<int>(own.low / 64), static_cast<int>(own.high / 64), shown);
+    count += PushPartOf(level, steps, own, own.low / 64, own.high / 64, shown);
   });
   return count;
 }
+
+}  // namespace
 
 namespace {
 
 // For the ranks of word w, those whose move-m neighbour is in the frontier:
 // ranks share their delta over runs of the move's block weight, so a run's
 // neighbours are consecutive ranks too and their bits come in one window.
-template <bool kWide, bool kHalf>
-std::uint64_t NeighbourInFrontier(const Tables& tables, const ShapeSteps& steps, int m, int w) {
+template <class Level, bool kWide, bool kHalf>
+std::uint64_t NeighbourInFrontier(const Level& level, const ShapeSteps& steps, int m, std::int64_t w) {
   const int run = steps.Run(m);
-  const std::int64_t first = std::int64_t{w} * 64;
-  const int last = static_cast<int>(std::min<std::int64_t>(64, tables.ranks - first));
+  const std::int64_t first = w * 64;
+  const int last = static_cast<int>(std::min<std::int64_t>(64, level.ranks() - first));
   if constexpr (kHalf) {
     // Each run's first child, the rest consecutive to it.
     std::uint64_t in = 0;
     for (int b = 0, length = run - static_cast<int>(first % run); b < last; b += length, length = run) {
       length = std::min(length, last - b);
-      in |= Window(tables.frontier, steps.Child(first + b, m), length) << b;
+      in |= level.Sources(steps.Child(first + b, m), length) << b;
     }
     return in;
   }
@@ -167,7 +292,7 @@ std::uint64_t NeighbourInFrontier(const Tables& tables, const ShapeSteps& steps,
   std::uint64_t in = 0;
   for (int b = 0; b < last; b += length, length = run) {
     length = std::min(length, last - b);
-    in |= Window(tables.frontier, first + b + steps.Delta<kWide>(m, block), length) << b;
+    in |= level.Sources(first + b + steps.Delta<kWide>(m, block), length) << b;
     if (++block == blocks) block = 0;
   }
   return in;
@@ -204,19 +329,20 @@ struct PullPlan {
 };
 
 // The unreached ranks of word w with a neighbour in the frontier.
-template <bool kWide, bool kHalf>
-std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
-  std::uint64_t open = ~tables.reached[w];
+template <class Level, bool kWide, bool kHalf>
+std::uint64_t PullWord(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t w) {
+  std::uint64_t open = level.Open(w);
   std::uint64_t found = 0;
   int tested = plan.moves;
   if (std::popcount(open) >= kDenseWord) {
-    for (int k = 0; k < plan.runs; k++) found |= NeighbourInFrontier<kWide, kHalf>(tables, steps, plan.run_moves[k], w);
+    for (int k = 0; k < plan.runs; k++)
+      found |= NeighbourInFrontier<Level, kWide, kHalf>(level, steps, plan.run_moves[k], w);
     found &= open;
     open &= ~found;
     tested = plan.singles;
   }
   if (!open) return found;
-  const std::int64_t first = std::int64_t{w} * 64;
+  const std::int64_t first = w * 64;
   ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
   steps.StartWord<kWide, kHalf>(first, blocks_of_word);
   for (; open; open &= open - 1) {
@@ -227,56 +353,74 @@ std::uint64_t PullWord(const Tables& tables, const ShapeSteps& steps, const Pull
     std::uint64_t any = 0;
     for (int k = 0; k < tested; k++)
       any |= static_cast<std::uint64_t>(
-          Has(tables.frontier, steps.ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
+          level.Source(steps.ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
     found |= any << b;
   }
   return found;
 }
 
 // Asks for the frontier words that the far run moves of word w reach.
-template <bool kWide, bool kHalf>
-void FetchFar(const Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int w) {
-  const std::int64_t first = std::int64_t{w} * 64;
+template <class Level, bool kWide, bool kHalf>
+void FetchFar(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t w) {
+  const std::int64_t first = w * 64;
   for (int k = 0; k < plan.far; k++) {
     const int m = plan.run_moves[k];
     const std::int64_t child =
         kHalf ? steps.Child(first, m) : first + steps.Delta<kWide>(m, steps.Block<kWide>(first, m));
-    __builtin_prefetch(&tables.frontier[child >> 6]);
+    level.Fetch(child);
   }
 }
 
 // One chunk of a pull: returns the patterns it found.
-template <bool kWide, bool kHalf>
-std::int64_t PullChunk(Tables& tables, const ShapeSteps& steps, const PullPlan& plan, int d) {
-  int end = 0;
+template <class Level, bool kWide, bool kHalf>
+std::int64_t PullChunk(const Level& level, const ShapeSteps& steps, const PullPlan& plan, int d) {
+  std::int64_t end = 0;
   std::int64_t found_in_chunk = 0;
   constexpr int kAhead = 8;
-  for (int w = ChunkWords(tables, d, end); w < end; w++) {
-    if (w + kAhead < end) FetchFar<kWide, kHalf>(tables, steps, plan, w + kAhead);
-    const std::uint64_t found = PullWord<kWide, kHalf>(tables, steps, plan, w);
-    tables.next[w] = found;
-    tables.reached[w] |= found;
+  for (std::int64_t w = ChunkWords(level.words(), d, end); w < end; w++) {
+    if (w + kAhead < end) FetchFar<Level, kWide, kHalf>(level, steps, plan, w + kAhead);
+    const std::uint64_t found = PullWord<Level, kWide, kHalf>(level, steps, plan, w);
+    level.Mark(w, found);
     found_in_chunk += std::popcount(found);
   }
   return found_in_chunk;
 }
 
-}  // namespace
-
-std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  const PullPlan plan(steps, tables.shape.moves());
+template <class Level>
+std::int64_t Pull(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  const PullPlan plan(steps, steps.shape().moves());
   std::atomic<std::int64_t> count{0};
-  // Only the frontier is read across words, and no thread writes it; each
-  // thread writes the words of its own chunks.
-  ForEachChunk(threads, ChunksOf(tables), on_chunk, [&](int d) {
+  // Each thread writes the words of its own chunks; on the bitmaps, only
+  // the frontier is read across words, and no thread writes it.
+  ForEachChunk(threads, ChunksOf(level.ranks()), on_chunk, [&](int d) {
     if (steps.half())
-      count +=
-          steps.wide() ? PullChunk<true, true>(tables, steps, plan, d) : PullChunk<false, true>(tables, steps, plan, d);
+      count += steps.wide() ? PullChunk<Level, true, true>(level, steps, plan, d)
+                            : PullChunk<Level, false, true>(level, steps, plan, d);
     else
-      count += steps.wide() ? PullChunk<true, false>(tables, steps, plan, d)
-                            : PullChunk<false, false>(tables, steps, plan, d);
+      count += steps.wide() ? PullChunk<Level, true, false>(level, steps, plan, d)
+                            : PullChunk<Level, false, false>(level, steps, plan, d);
   });
   return count;
+}
+
+}  // namespace
+
+std::int64_t PushAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  return Push(OnBitmaps{tables}, steps, threads, on_chunk);
+}
+
+std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  return Pull(OnBitmaps{tables}, steps, threads, on_chunk);
+}
+
+std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
+                          const OnChunk& on_chunk, int threads) {
+  const auto residue = static_cast<std::uint64_t>(((n - 1) % 3) + 1);
+  const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(cells)), RanksOf(shape),
+                      residue * 0x5555555555555555, static_cast<std::uint64_t>((n % 3) + 1)};
+  const ShapeSteps& steps = StepsOf(shape);
+  return PullPays(frontier, unreached) ? Pull(level, steps, threads, on_chunk)
+                                       : Push(level, steps, threads, on_chunk);
 }
 
 }  // namespace solver

@@ -2,22 +2,35 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
 #include "levels/distance_table.h"
+#include "levels/search.h"
 
 namespace solver {
 
 std::uint64_t BuildBytes(Shape shape) {
+  if (SearchesPatterns(shape)) return SearchBytes(shape);
+  if (CellBitsOf(shape) != 2) return BitmapBuildBytes(shape);
+  return std::min(BitmapBuildBytes(shape), CellsBuildBytes(shape));
+}
+
+std::uint64_t BitmapBuildBytes(Shape shape) {
+  const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  const std::uint64_t bitmaps = 3 * ((ranks + 63) / 64 * 8);
+  return CellsBuildBytes(shape) + bitmaps;
+}
+
+std::uint64_t CellsBuildBytes(Shape shape) {
   const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
   const int bits = CellBitsOf(shape);
   const std::uint64_t cells = bits == 2 ? (ranks + 31) / 32 * 8 : ranks * static_cast<std::uint64_t>(bits) / 8;
-  const std::uint64_t bitmaps = 3 * ((ranks + 63) / 64 * 8);
   // The block counts: 2^18 blocks at most, four bytes each, a level.
   constexpr std::uint64_t kCountedLevels = 64;
   const std::uint64_t counts = bits == 2 ? kCountedLevels * 4 * (std::uint64_t{1} << 18) : 0;
-  return cells + bitmaps + counts;
+  return cells + counts;
 }
 
 std::uint64_t MachineBytes() {
@@ -42,9 +55,14 @@ std::string MemoryText(std::uint64_t bytes) {
 
 Outcome FitsMemory(Shape shape, std::uint64_t machine) {
   const std::uint64_t need = BuildBytes(shape);
-  if (machine == 0 || need <= machine) return Done{};
-  return Failure{ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " +
-                 MemoryText(machine)};
+  // The rest is the system's, and the page cache's: a build that took
+  // nearly all of the memory would be one that swaps, or is killed.
+  const std::uint64_t most = machine / 4 * 3;
+  if (machine == 0 || need <= most) return Done{};
+  std::string why = ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " +
+                    MemoryText(machine);
+  if (need <= machine) why += ", and a build may take " + MemoryText(most) + " of it";
+  return Failure{why};
 }
 
 }  // namespace solver

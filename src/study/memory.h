@@ -12,11 +12,16 @@
 
 namespace solver {
 
-// The peak of a shape's build: its cells, the three bitmaps of the level
-// build (reached, frontier, next) and, for two-bit cells, the block counts
-// of up to 64 levels. In 64 bits whatever the build's own word (the page's
-// is 32-bit).
+// The peak of a shape's build, the least of the ways it can be built. In 64
+// bits whatever the build's own word (the page's is 32-bit).
 std::uint64_t BuildBytes(Shape shape);
+// On the bitmaps: its cells, the level build's three bitmaps (reached,
+// frontier, next) and, for two-bit cells, the block counts of up to 64
+// levels.
+std::uint64_t BitmapBuildBytes(Shape shape);
+// On two-bit cells alone: the cells and the block counts. (Byte cells are
+// built on the bitmaps.)
+std::uint64_t CellsBuildBytes(Shape shape);
 
 // The physical memory of this machine; 0 if it cannot be told.
 std::uint64_t MachineBytes();
@@ -24,9 +29,11 @@ std::uint64_t MachineBytes();
 // "780 MB", "21.8 GB", "1.31 TB": three figures at most, in powers of 1000.
 std::string MemoryText(std::uint64_t bytes);
 
-// Done if the shape's build fits in `machine` bytes (0: in any), else why
-// not: "16 pieces, moves of 6 need 817 GB of memory to build; this machine
-// has 25.2 GB".
+// Done if the shape's build fits in three quarters of `machine` bytes (0:
+// in any), else why not: "16 pieces, moves of 6 need 327 GB of memory to
+// build; this machine has 25.3 GB", or where it would fit the whole machine,
+// "15 pieces, moves of 6 need 21.9 GB of memory to build; this machine has
+// 25.3 GB, and a build may take 19.0 GB of it".
 Outcome FitsMemory(Shape shape, std::uint64_t machine);
 
 }  // namespace solver

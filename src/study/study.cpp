@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "levels/search.h"
 #include "study/memory.h"
 
 namespace solver {
@@ -90,6 +91,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   // A shape too large for the machine is refused before anything is asked
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
+  if (cell_bits == 0 && SearchesPatterns(shape)) return SearchCompact(on_step);
   std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
   if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
   // Two-bit cells cannot tell a level's ranks on their own: the counts of
@@ -132,12 +134,81 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   return Done{};
 }
 
+Outcome Study::SearchCompact(const OnBuildStep& on_step) {
+  try {
+    FoundPatterns found = SearchPatterns(shape_, [&](int n) {
+      if (on_step) on_step({n, 1, 1});
+    });
+    std::copy(std::begin(found.level_size), std::end(found.level_size), std::begin(level_size_));
+    levels_ = found.levels;
+    table_ = FoundTableOf(shape_, std::move(found));
+  } catch (const std::bad_alloc&) {
+    return NoMemory(SearchBytes(shape_));
+  }
+  return Done{};
+}
+
+Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step) {
+  // Built breadth first on the cells alone, the solved pattern first. Each
+  // level's ranks in each block are the cells of its residue there less
+  // those of every third level before it.
+  const auto blocks = static_cast<std::size_t>(Blocks());
+  const std::int64_t ranks = RanksOf(shape_);
+  cells[0] = 1;
+  BuildStep step{0, 0, LevelChunks(shape_)};
+  OnChunk on_chunk;
+  if (on_step)
+    on_chunk = [&] {
+      step.done++;
+      on_step(step);
+    };
+  try {
+    count.assign(blocks, 0);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(CompactBytes(shape_, cell_bits_));
+  }
+  count[0] = 1;
+  level_size_[0] = 1;
+  levels_ = 0;
+  std::int64_t reached = 1;
+  for (int n = 1; n <= kMostLevels; n++) {
+    step = {n, 0, step.chunks};
+    std::int64_t frontier = 0;
+    for (int d = n - 1; d >= 0; d -= 3) frontier += level_size_[d];
+    const std::int64_t found = LevelOnCells(n, shape_, cells, frontier, ranks - reached, on_chunk, LevelThreads());
+    if (found == 0) break;
+    level_size_[n] = found;
+    levels_ = n;
+    reached += found;
+    try {
+      count.resize(blocks * static_cast<std::size_t>(n + 1));
+    } catch (const std::bad_alloc&) {
+      return NoMemory(CompactBytes(shape_, cell_bits_));
+    }
+    std::uint32_t* in_block = count.data() + (blocks * static_cast<std::size_t>(n));
+    CountInBlocks(shape_, cells, (n % 3) + 1, BlockRanks(), in_block);
+    for (int d = n - 3; d >= 0; d -= 3)
+      for (std::size_t b = 0; b < blocks; b++) in_block[b] -= count[(blocks * static_cast<std::size_t>(d)) + b];
+  }
+  if (!TakeBlockCounts(count)) return NoMemory(CompactBytes(shape_, cell_bits_));
+  return Done{};
+}
+
 Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step) {
+  // Two-bit cells are built on the bitmaps where those fit beside them,
+  // which takes about half the time (fourteen by sixes: 33 s against 59),
+  // else on the cells alone.
+  const std::uint64_t machine = MachineBytes();
+  if (cell_bits_ == 2 && (cells_alone_ || (machine != 0 && BitmapBuildBytes(shape_) > machine)))
+    return BuildOnCells(cells, *count, on_step);
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found, and counted block by block where the
   // counts are kept.
   Tables bitmaps{};
-  if (!ObtainBitmaps(bitmaps, shape_)) return NoMemory(CompactBytes(shape_, cell_bits_));
+  if (!ObtainBitmaps(bitmaps, shape_)) {
+    if (cell_bits_ == 2) return BuildOnCells(cells, *count, on_step);
+    return NoMemory(CompactBytes(shape_, cell_bits_));
+  }
   Seed(bitmaps, Solved(shape_).data());
   const auto blocks = static_cast<std::size_t>(Blocks());
   // Marks level n's cells, and counts its ranks in each block where the
@@ -427,6 +498,21 @@ void Study::EachPattern(int level, const EachListed& each) const {
   const std::int64_t ranks = RanksOf(shape_);
   int changed = 0;  // the first position changed since the last pattern given
   Answer answer{};
+  std::int64_t listed = 0;
+  if (const std::int64_t* rank = table_->ListedRanks(listed)) {
+    bool first = true;
+    for (std::int64_t i = 0; i < listed; i++) {
+      if (level >= 0 && !table_->IsAt(rank[i], level)) continue;
+      Pattern Q{};
+      PatternOf(rank[i], Q);
+      changed = first ? 0 : static_cast<int>(std::mismatch(P.begin(), P.end(), Q.begin()).first - P.begin());
+      first = false;
+      P = Q;
+      answer.distance = Moves(rank[i], answer.moves);
+      if (!each(P, changed, answer)) return;
+    }
+    return;
+  }
   for (std::int64_t r = 0; r < ranks; r++) {
     if (level < 0 ? table_->Reached(r) : table_->IsAt(r, level)) {
       answer.distance = Moves(r, answer.moves);

@@ -125,6 +125,11 @@ class Study {
 
   Shape shape() const { return shape_; }
 
+  // Whether later builds of two-bit cells go on the cells alone, even where
+  // the bitmaps would fit beside them (what a machine too small for those
+  // gets): for tests and benchmarks of that build.
+  void BuildOnCellsAlone(bool alone) { cells_alone_ = alone; }
+
   // The next level to build, 1 to 16; complete once all 15 are built.
   int next_level() const { return table_ ? levels_ + 1 : tables_.levels_built + 1; }
   bool complete() const { return table_ != nullptr; }
@@ -235,12 +240,17 @@ class Study {
   // be had.
   TableFound LoadCompact(const std::string& path, CellsOfTable kept, std::uint8_t* cells,
                          std::vector<std::uint32_t>& count, TableReport& report);
+  // Builds two-bit cells on themselves alone, with each level's block counts.
+  Outcome BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step);
+  // Builds the table by a search over the shape's patterns, in memory.
+  Outcome SearchCompact(const OnBuildStep& on_step);
   // Builds the compact table into cells, in memory, and each level's block
   // counts into count where it is given.
   Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step);
 
   Shape shape_ = kClassic;
   int cell_bits_ = 4;
+  bool cells_alone_ = false;
   Tables tables_{};
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
