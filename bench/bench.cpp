@@ -180,7 +180,7 @@ BENCHMARK(BM_PlainFullBuild)->Name("BM_FullBuild/plain")->Unit(benchmark::kMilli
 struct SeededBitmaps {
   Tables tables{};
   SeededBitmaps() {
-    if (!ObtainBitmaps(tables)) std::abort();  // 15 MB: a benchmark has no use without them
+    if (!ObtainBitmaps(tables, kClassic)) std::abort();  // 15 MB: a benchmark has no use without them
     Seed(tables, kSolved.data());
   }
   ~SeededBitmaps() { ReleaseTables(tables); }
@@ -266,7 +266,7 @@ void BM_SolveLines(benchmark::State& state) {
     return;
   }
   SolveOptions options;
-  if (state.range(0)) Target::Make({1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, options.target);
+  if (state.range(0)) Target::Make(kClassic, {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, options.target);
   const std::string& input = RandomPatterns();
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);

@@ -27,7 +27,7 @@ TEST(Compact, EveryRanksMovesAreTheOnesItsCodeHolds) {
   SeededTables full;
   for (int n = 1; n <= kLevels; n++) Level(n, full.tables);
   Tables bitmaps{};
-  ASSERT_TRUE(ObtainBitmaps(bitmaps));
+  ASSERT_TRUE(ObtainBitmaps(bitmaps, kClassic));
   Seed(bitmaps, kSolved.data());
   auto distances = std::make_unique<std::uint8_t[]>(kDistanceBytes);
   std::memset(distances.get(), 0, kDistanceBytes);
@@ -86,9 +86,9 @@ TEST_F(BothTables, TheSameAnswers) {
   constexpr int kPatterns = 20000;
   std::vector<Pattern> patterns(kPatterns, kSolved);
   for (Pattern& P : patterns) std::shuffle(P.begin() + 1, P.begin() + kPositions, random);
-  Target target;
-  Target::Make({1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, target);
-  for (const Target& to : {Target(), target}) {
+  Target target(kClassic);
+  Target::Make(kClassic, {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, target);
+  for (const Target& to : {Target(kClassic), target}) {
     std::vector<Answer> a(kPatterns);
     std::vector<Answer> b(kPatterns);
     full->SolveMany(patterns.data(), kPatterns, a.data(), to);

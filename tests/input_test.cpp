@@ -164,12 +164,12 @@ TEST(ReadPatternLine, NumbersCommentsAndFaults) {
     std::stringbuf in(std::string(c.line) + "\n1 2 3 4 5 6 7 8 9 10 11 12\n");
     PatternLine line;
     int at = 0;
-    ASSERT_TRUE(ReadPatternLine(in, at, line, false)) << c.line;
+    ASSERT_TRUE(ReadPatternLine(in, at, line, false, kClassic)) << c.line;
     EXPECT_EQ(line.kind, c.kind) << c.line;
     EXPECT_EQ(line.fault, c.fault) << c.line;
-    ASSERT_TRUE(ReadPatternLine(in, at, line, false)) << "the next line, after " << c.line;
+    ASSERT_TRUE(ReadPatternLine(in, at, line, false, kClassic)) << "the next line, after " << c.line;
     EXPECT_EQ(line.kind, PatternLine::Good) << c.line;
-    EXPECT_FALSE(ReadPatternLine(in, at, line, false));
+    EXPECT_FALSE(ReadPatternLine(in, at, line, false, kClassic));
   }
 }
 
@@ -205,10 +205,10 @@ TEST(ReadPatternLine, MoreNumbersThanA32BitCountHolds) {
   } in;
   PatternLine line;
   int at = 0;
-  ASSERT_TRUE(ReadPatternLine(in, at, line, false));
+  ASSERT_TRUE(ReadPatternLine(in, at, line, false, kClassic));
   EXPECT_EQ(line.kind, PatternLine::Bad);
   EXPECT_EQ(line.fault, "expected 12 numbers, got 4294967309");
-  ASSERT_TRUE(ReadPatternLine(in, at, line, false));
+  ASSERT_TRUE(ReadPatternLine(in, at, line, false, kClassic));
   EXPECT_EQ(line.kind, PatternLine::Good);
   EXPECT_EQ(line.numbers.P, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
 }

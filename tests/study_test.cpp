@@ -37,8 +37,8 @@ class Complete : public ::testing::Test {
 Study* Complete::study = nullptr;
 
 Target MakeTarget(const Pattern& T) {
-  Target target;
-  EXPECT_EQ(Target::Make(T, target).fault, Fault::None);
+  Target target(kClassic);
+  EXPECT_EQ(Target::Make(kClassic, T, target).fault, Fault::None);
   return target;
 }
 
@@ -68,7 +68,7 @@ TEST_F(Complete, TowardsATargetAgreesWithAPlainSearchFromIt) {
       const Answer answer = study->Solve(P, target);
       ASSERT_EQ(answer.distance, d) << PatternString(P);
       Pattern reached = P;
-      EXPECT_EQ(ApplyMoves(reached, answer.moves, answer.distance), answer.distance);
+      EXPECT_EQ(ApplyMoves(kClassic, reached, answer.moves, answer.distance), answer.distance);
       EXPECT_EQ(reached, T) << PatternString(P);
     }
   }
@@ -87,7 +87,7 @@ TEST_F(Complete, TowardsATargetIsTheRelabelledPatternsAnswer) {
     const Answer answer = study->Solve(P, target);
     EXPECT_EQ(answer.distance, study->Solve(target.Relabel(P)).distance);
     Pattern reached = P;
-    ASSERT_EQ(ApplyMoves(reached, answer.moves, answer.distance), answer.distance);
+    ASSERT_EQ(ApplyMoves(kClassic, reached, answer.moves, answer.distance), answer.distance);
     EXPECT_EQ(reached, T);
     // The way back is as long.
     EXPECT_EQ(study->Solve(T, MakeTarget(P)).distance, answer.distance);
@@ -158,7 +158,7 @@ TEST_F(Complete, DrawsAtALevelAreUniformOverIt) {
       draws.Next(P, answer);
       ASSERT_EQ(answer.distance, c.level);
       Pattern solved = P;
-      ASSERT_EQ(ApplyMoves(solved, answer.moves, answer.distance), answer.distance);
+      ASSERT_EQ(ApplyMoves(kClassic, solved, answer.moves, answer.distance), answer.distance);
       ASSERT_EQ(solved, kSolved);
       seen[Num(P.data())]++;
     }

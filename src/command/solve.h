@@ -9,7 +9,7 @@ struct SolveOptions {
   Shape shape = kClassic;
   bool all = false;    // every shortest string, a line each
   bool count = false;  // a fourth field: how many shortest strings there are
-  Target target;       // where the moves lead, the solved pattern unless --to
+  Target target{kClassic};  // where the moves lead, the solved pattern unless --to
 };
 
 // Answers every line of standard input from the complete list, in input

@@ -23,7 +23,7 @@ Entry EnterPattern(std::istream& in, std::ostream& out, std::ostream& err, Patte
       return Entry::Rejected;
     }
   }
-  const PatternFault fault = FindFault(entered.data());
+  const PatternFault fault = FindFault(kClassic, entered.data());
   if (fault.fault != Fault::None) {
     Complain(err, Describe(fault));
     return Entry::Rejected;

@@ -27,7 +27,7 @@ struct Tables {
   std::int64_t reached_count = 0;   // the ranks in reached
   std::int64_t frontier_count = 0;  // the ranks in frontier
   int levels_built = 0;             // the newest level, 0 after the seed
-  Shape shape = kClassic;
+  Shape shape{};
   std::int64_t ranks = kRanks;
   int words = kRanks / 64;  // 13! / 64 still fits
 };
@@ -59,7 +59,7 @@ void ReleaseTables(Tables& tables);
 
 // The bitmaps alone, PatternA left null: a level build that finds only which
 // patterns each level reaches (see Level), for any shape.
-bool ObtainBitmaps(Tables& tables, Shape shape = kClassic);
+bool ObtainBitmaps(Tables& tables, Shape shape);
 
 // The words of a bitmap of the shape's ranks.
 constexpr int WordsOf(Shape shape) { return static_cast<int>((RanksOf(shape) + 63) / 64); }

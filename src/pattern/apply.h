@@ -12,8 +12,5 @@ inline bool IsMoveDigit(char c) { return c >= '1' && c <= '0' + kMoves; }
 // or the index of the first character that is no move of the shape, with P
 // as the moves before it left it.
 [[nodiscard]] int ApplyMoves(Shape shape, Pattern& P, const char* moves, int count, Pattern* steps = nullptr);
-[[nodiscard]] inline int ApplyMoves(Pattern& P, const char* moves, int count, Pattern* steps = nullptr) {
-  return ApplyMoves(kClassic, P, moves, count, steps);
-}
 
 }  // namespace solver

@@ -15,7 +15,7 @@ struct PatternFault {
   int at = -1;       // the position at fault
   int earlier = -1;  // for Twice, where the value was seen first
   int value = 0;     // the value at position `at`
-  Shape shape = kClassic;
+  Shape shape{};
 };
 
 inline constexpr PatternFault kNoFault = {Fault::None, -1, -1, 0};
@@ -23,9 +23,6 @@ inline constexpr PatternFault kNoFault = {Fault::None, -1, -1, 0};
 // The first fault of P, position by position; Outside and Twice come before
 // NotFirst, so a value outside 1 to N at position 0 is named as such.
 PatternFault FindFault(Shape shape, const int* P);
-inline PatternFault FindFault(const int* P) { return FindFault(kClassic, P); }
-
-inline bool Reachable(const int* P) { return FindFault(P).fault == Fault::None; }
 
 // The fault of a pattern the moves of the shape do not reach.
 inline PatternFault UnreachableFault(Shape shape) { return {Fault::Unreachable, -1, -1, 0, shape}; }

@@ -10,11 +10,10 @@ namespace solver {
 // one of the shape's patterns.
 class Target {
  public:
-  explicit Target(Shape shape = kClassic);  // the solved pattern
+  explicit Target(Shape shape);  // the solved pattern
 
   // The target T, or the fault of T (then target is left as it was).
   static PatternFault Make(Shape shape, const Pattern& T, Target& target);
-  static PatternFault Make(const Pattern& T, Target& target) { return Make(kClassic, T, target); }
 
   const Pattern& pattern() const { return T_; }
   bool solved() const { return T_ == Solved(shape_); }

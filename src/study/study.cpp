@@ -290,7 +290,7 @@ std::int64_t Study::RankOf(const Pattern& P) const {
 }
 
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
-  answer.fault = FindFault(P.data());
+  answer.fault = FindFault(kClassic, P.data());
   if (answer.fault.fault != Fault::None) return false;
   const int r = Num(P.data());
   if (PatternB(tables_, r) == 0) return false;

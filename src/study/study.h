@@ -248,7 +248,7 @@ class Study {
   // counts into count where it is given.
   Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step);
 
-  Shape shape_ = kClassic;
+  Shape shape_{};
   int cell_bits_ = 4;
   bool cells_alone_ = false;
   Tables tables_{};

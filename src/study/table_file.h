@@ -31,7 +31,7 @@ std::string TableFileName(Shape shape);
 
 // The table file's folder, $XDG_CACHE_HOME/solver, else ~/.cache/solver, and
 // the shape's name there; "" when neither variable says where.
-std::string DefaultTablePath(Shape shape = kClassic);
+std::string DefaultTablePath(Shape shape);
 
 // What a load found at the path.
 enum class TableFound {

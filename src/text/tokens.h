@@ -55,7 +55,7 @@ struct PatternLine {
 
 // Reads the next line up to its end (or its first tab, with stop_at_tab, c
 // then at the tab). Returns false at the end of the input.
-bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab, Shape shape = kClassic);
+bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at_tab, Shape shape);
 
 // A whole argument as a number: Item::Number with value set, or why not.
 Item ArgumentNumber(const char* arg, int& value, NumberItem& item);

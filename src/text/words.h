@@ -16,7 +16,7 @@ namespace solver {
 std::string Describe(const PatternFault& fault);
 
 // Why a string is no move string of the shape: its first characters, quoted.
-std::string DescribeMoves(const std::string& moves, Shape shape = kClassic);
+std::string DescribeMoves(const std::string& moves, Shape shape);
 
 // "expected 12 numbers, got 11".
 std::string ExpectedNumbers(int pieces, std::uint64_t got);
