@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
+#include <new>
 #include <iostream>
 
 #include "command/command.h"
@@ -31,9 +33,7 @@ int RunDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
 #ifdef SOLVER_HAS_SERVE
   solver::AddCommand(solver::ServeCommand(&solver::StartServer));
 #endif
@@ -45,4 +45,32 @@ int main(int argc, char** argv) {
                                                    isatty(STDERR_FILENO) == 1)
                               : RunDialogue(in, out, std::cerr);
   return solver::EndConsole(out, input, output, std::cerr, status);
+}
+
+// One line on standard error, written with no memory of its own.
+void Say(const char* text) {
+  for (std::size_t left = std::strlen(text); left > 0;) {
+    const ssize_t put = write(STDERR_FILENO, text, left);
+    if (put <= 0) return;
+    text += put;
+    left -= static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace
+
+// Whatever memory, a thread or the system fails to give, wherever it is
+// asked for, ends the program with one line and status 1, never a signal
+// or std::terminate.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Say("solver: out of memory\n");
+  } catch (const std::exception& failed) {
+    Say("solver: ");
+    Say(failed.what());
+    Say("\n");
+  }
+  return 1;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <random>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "pattern/apply.h"
+#include "study/internal/place.h"
 #include "study/memory.h"
 #include "study/random.h"
 #include "support.h"
@@ -254,6 +259,119 @@ TEST(Memory, AShapeTooLargeNamesWhatItNeedsAndWhatTheMachineHas) {
   EXPECT_FALSE(FitsMemory({19, 3}, kMachine).ok());
   EXPECT_FALSE(FitsMemory(kClassic, 1'000'000).ok());
   EXPECT_TRUE(FitsMemory({20, 2}, 0).ok()) << "a machine that cannot tell its memory refuses nothing";
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+// A table file takes its path only where nothing stands or where the file
+// checked still stands: never in place of one that came meanwhile, and it
+// leaves no other file in the folder, whichever way it goes.
+class Place : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string folder = testing::TempDir() + "place.XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    folder_ = folder;
+    path_ = folder_ + "/table";
+  }
+  void TearDown() override {
+    for (const std::string& name : Names()) std::remove((folder_ + "/" + name).c_str());
+    rmdir(folder_.c_str());
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder_.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  }
+  static std::string Read(const std::string& path) {
+    std::string text;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return "(none)";
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+  }
+  static FileIdentity IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino};
+  }
+  // A pending file of path holding "new".
+  void Pending(PendingFile& file) const {
+    ASSERT_TRUE(OpenPending(path_, file));
+    ASSERT_EQ(write(file.fd, "new", 3), 3);
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
+TEST_F(Place, TakesAFreePathAndLeavesNothingElse) {
+  PendingFile file;
+  Pending(file);
+  EXPECT_TRUE(PlacePending(file, path_, {}));
+  EXPECT_EQ(Read(path_), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"table"});
+}
+
+TEST_F(Place, NeverReplacesAFileThatCameMeanwhile) {
+  PendingFile file;
+  Pending(file);
+  Write(path_, "theirs");  // after the path was found free
+  const Outcome placed = PlacePending(file, path_, {});
+  ASSERT_FALSE(placed);
+  EXPECT_EQ(placed.why(), kTakenMeanwhile);
+  EXPECT_EQ(Read(path_), "theirs");
+  EXPECT_EQ(Names(), std::vector<std::string>{"table"});
+}
+
+TEST_F(Place, ReplacesTheFileThatWasChecked) {
+  Write(path_, "own");
+  const FileIdentity checked = IdentityOf(path_);
+  PendingFile file;
+  Pending(file);
+  EXPECT_TRUE(PlacePending(file, path_, checked));
+  EXPECT_EQ(Read(path_), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"table"});
+}
+
+TEST_F(Place, ReplacesNoOtherFileThatTookItsPlace) {
+  Write(path_, "own");
+  const FileIdentity checked = IdentityOf(path_);
+  // Kept under another name, so that its inode is not the next file's.
+  ASSERT_EQ(link(path_.c_str(), (folder_ + "/kept").c_str()), 0);
+  Write(path_ + ".theirs", "theirs");
+  ASSERT_EQ(std::rename((path_ + ".theirs").c_str(), path_.c_str()), 0);
+  PendingFile file;
+  Pending(file);
+  const Outcome placed = PlacePending(file, path_, checked);
+  ASSERT_FALSE(placed);
+  EXPECT_EQ(placed.why(), kTakenMeanwhile);
+  EXPECT_EQ(Read(path_), "theirs");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"kept", "table"}));
+}
+
+TEST_F(Place, ADroppedFileLeavesNothing) {
+  PendingFile file;
+  Pending(file);
+  DropPending(file);
+  EXPECT_TRUE(Names().empty());
 }
 
 }  // namespace

@@ -182,6 +182,23 @@ wait $first
   echo "two at once:"; cat "$dir/one" "$dir/two"; ok=1; }
 sound "two at once"
 cmp -s "$file" "$dir/good" || { echo "two at once left another file"; ok=1; }
+# A build killed at any moment of its write leaves nothing behind: the
+# file is written nameless, and is either whole at its path or not there.
+for delay in 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.2 1.5 2.0; do
+  rm -rf "$dir/killed"
+  mkdir "$dir/killed"
+  "$solver" levels --pieces 12 --window 4 --tables "$dir/killed/t" > /dev/null 2>&1 &
+  sleep "$delay"
+  kill -9 $! 2> /dev/null
+  wait $! 2> /dev/null
+  left=$(ls -A "$dir/killed")
+  [ -z "$left" ] || [ "$left" = t ] || { echo "a build killed after $delay s left: $left"; ok=1; }
+  if [ "$left" = t ]; then
+    "$solver" levels --pieces 12 --window 4 --tables "$dir/killed/t" > /dev/null 2> "$dir/err"
+    [ -s "$dir/err" ] && { echo "a build killed after $delay s left a file that is not whole:"; cat "$dir/err"; ok=1; }
+  fi
+done
+
 # A file is made for one shape: its name says which, and a file of one shape
 # named for another is refused by its header and made again for that one.
 rm -rf "$dir/cache"

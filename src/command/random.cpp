@@ -21,10 +21,7 @@ int RunRandom(const Arguments& args, Console& console) {
   const Result<std::uint64_t> count = NumberValue(args, "--count", 1);
   if (!count) return Usage(console.err, args, count.why());
   std::uint64_t fresh = 0;  // the seed unless --seed gives one
-  if (!args.Has("--seed")) {
-    std::random_device device;
-    fresh = (std::uint64_t{device()} << 32) | device();
-  }
+  if (!args.Has("--seed")) fresh = FreshSeed();
   const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
   if (!seed) return Usage(console.err, args, seed.why());
   Study study;

@@ -40,17 +40,25 @@ constexpr std::size_t kHeadroomBytes = std::size_t{4} << 20;
   if (stack[0] != 0) std::abort();
 }
 
-bool HeadroomLeft() {
-  void* room = mmap(nullptr, kHeadroomBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+bool HeadroomLeft(std::size_t bytes = kHeadroomBytes) {
+  void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) return false;
-  munmap(room, kHeadroomBytes);
+  munmap(room, bytes);
+  return true;
+}
+
+// Grows the stack where the address space has room for it (a stack that
+// cannot grow is a SIGSEGV, not an error); false where it has not.
+bool StackGrown() {
+  if (!HeadroomLeft(kStackBytes + kHeadroomBytes)) return false;
+  GrowStack();
   return true;
 }
 
 }  // namespace
 
 bool ObtainBitmaps(Tables& tables, Shape shape) {
-  GrowStack();
+  if (!StackGrown()) return false;
   const auto words = static_cast<std::size_t>(WordsOf(shape));
   tables.reached = Zeroed(words);
   tables.frontier = Zeroed(words);
@@ -64,9 +72,12 @@ bool ObtainBitmaps(Tables& tables, Shape shape) {
 }
 
 bool ObtainTables(Tables& tables) {
-  GrowStack();
+  if (!StackGrown()) return false;
   // calloc hands back fresh, lazily zeroed pages for blocks this large, so no
   // page is touched before a level reaches it.
+  tables.shape = kClassic;
+  tables.ranks = kRanks;
+  tables.words = kWords;
   tables.PatternA = Zeroed(kRanks);
   tables.reached = Zeroed(kWords);
   tables.frontier = Zeroed(kWords);

@@ -27,9 +27,9 @@ struct Tables {
   std::int64_t reached_count = 0;   // the ranks in reached
   std::int64_t frontier_count = 0;  // the ranks in frontier
   int levels_built = 0;             // the newest level, 0 after the seed
-  Shape shape{};
-  std::int64_t ranks = kRanks;
-  int words = kRanks / 64;  // 13! / 64 still fits
+  Shape shape{};  // set by ObtainTables (the classic shape) or ObtainBitmaps
+  std::int64_t ranks = 0;
+  int words = 0;
 };
 
 constexpr int kWords = kRanks / 64;  // words of a bitmap

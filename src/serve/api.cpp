@@ -177,10 +177,7 @@ Result<Json> Apply(const Parameters& parameters) {
 
 Result<std::uint64_t> SeedParameter(const Parameters& parameters) {
   const Parameter* given = Find(parameters, "seed");
-  if (!given) {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32) | device();
-  }
+  if (!given) return FreshSeed();
   std::uint64_t seed = 0;
   if (!ArgumentUnsigned(given->value.c_str(), seed))
     return Failure{"seed must be a number from 0 to 18446744073709551615, not " + Sent(*given)};

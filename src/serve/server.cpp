@@ -7,11 +7,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iomanip>
 #include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "console/console.h"
 #include "serve/api.h"
@@ -31,8 +33,15 @@ namespace {
 constexpr unsigned kThreads = 2;                 // the pool answering requests, epoll each
 constexpr unsigned kIdleSeconds = 10;            // a connection silent this long is closed
 constexpr int kBacklog = 128;                    // connections waiting to be accepted
-constexpr std::size_t kConnectionBytes = 16384;  // a request's line and headers must fit
 constexpr std::size_t kMostUri = 4096;
+constexpr std::size_t kMostHeaderBytes = 16384;  // a request's headers, names and values
+constexpr std::size_t kMostHeaders = 100;
+// A connection's memory holds the request's line and headers, and the
+// library's record of each header and each parameter of the address (about
+// 56 bytes each), a reply's headers after them: room for every parameter an
+// address of kMostUri bytes can hold ("&&&..."), so that each gets its
+// reply. The headers are judged by the program, above.
+constexpr std::size_t kConnectionBytes = 16384 + (kMostUri * 64);
 constexpr std::size_t kMostBody = 4096;
 constexpr std::size_t kDroppedBody = 65536;  // read to its end only to say it is too long
 
@@ -93,7 +102,13 @@ void Notify(void* context, MHD_Connection* connection, void** socket_context, MH
   }
   const MHD_ConnectionInfo* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   const MHD_ConnectionInfo* from = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  if (fd && from) *socket_context = guard.Opened(fd->connect_fd, from->client_addr);
+  // Nothing is thrown through the library. A connection the guard has no
+  // room for goes unguarded: the library's own idle limit still ends it.
+  try {
+    if (fd && from) *socket_context = guard.Opened(fd->connect_fd, from->client_addr);
+  } catch (const std::bad_alloc&) {
+    *socket_context = nullptr;
+  }
 }
 
 // NOLINTEND(cppcoreguidelines-pro-type-vararg)
@@ -121,8 +136,33 @@ MHD_Result SendJson(MHD_Connection* connection, unsigned status, const std::stri
   return Send(connection, status, body.data(), body.size(), MHD_RESPMEM_MUST_COPY, "application/json", Kind::Api);
 }
 
+// The parameters of a request, and whether they could all be kept.
+struct Collected {
+  Parameters parameters;
+  bool whole = true;
+};
+
 MHD_Result Collect(void* context, MHD_ValueKind /*kind*/, const char* key, const char* value) {
-  static_cast<Parameters*>(context)->push_back({key, value ? value : "", ""});
+  auto* collected = static_cast<Collected*>(context);
+  try {
+    collected->parameters.push_back({key, value ? value : "", ""});
+    return MHD_YES;
+  } catch (const std::bad_alloc&) {  // never thrown through the library
+    collected->whole = false;
+    return MHD_NO;
+  }
+}
+
+// The headers of a request: how many, and their names' and values' bytes.
+struct HeaderTally {
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+};
+
+MHD_Result Tally(void* context, MHD_ValueKind /*kind*/, const char* key, const char* value) {
+  auto* tally = static_cast<HeaderTally*>(context);
+  tally->count++;
+  tally->bytes += std::strlen(key) + (value ? std::strlen(value) : 0);
   return MHD_YES;
 }
 
@@ -146,8 +186,8 @@ void FindSent(const std::string& query, Parameters& parameters) {
   }
 }
 
-MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, const char* method,
-                  const char* /*version*/, const char* /*upload*/, std::size_t* upload_size, void** state) {
+MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, const char* method,
+                  std::size_t* upload_size, void** state) {
   auto* server = static_cast<Server*>(context);
   auto* request = static_cast<Request*>(*state);
   if (!request) return MHD_NO;  // no memory for it: the connection is closed
@@ -163,6 +203,14 @@ MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, co
       return reply(MHD_HTTP_URI_TOO_LONG,
                    ErrorBody("the address is longer than " + std::to_string(kMostUri) + " bytes"));
     if (request->nul) return reply(MHD_HTTP_BAD_REQUEST, ErrorBody("the address holds a NUL byte (%00)"));
+    HeaderTally headers;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &Tally, &headers);
+    if (headers.count > kMostHeaders)
+      return reply(MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+                   ErrorBody("more than " + std::to_string(kMostHeaders) + " headers"));
+    if (headers.bytes > kMostHeaderBytes)
+      return reply(MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+                   ErrorBody("headers of more than " + std::to_string(kMostHeaderBytes) + " bytes"));
     const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
     if (length && std::strtoull(length, nullptr, 10) > kMostBody)
       return reply(MHD_HTTP_CONTENT_TOO_LARGE,
@@ -182,10 +230,11 @@ MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, co
   server->guard.Answered(ClientOf(connection));
   const std::string path = url;
   if (path.rfind("/api/", 0) == 0) {
-    Parameters parameters;
-    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &Collect, &parameters);
-    FindSent(request->query, parameters);
-    const Reply answer = Api(server->study, path, parameters);
+    Collected collected;
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &Collect, &collected);
+    if (!collected.whole) throw std::bad_alloc();
+    FindSent(request->query, collected.parameters);
+    const Reply answer = Api(server->study, path, collected.parameters);
     return SendJson(connection, static_cast<unsigned>(answer.status), answer.body);
   }
   for (int i = 0; i < kPageFileCount; i++) {
@@ -194,6 +243,19 @@ MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, co
       return Send(connection, MHD_HTTP_OK, file.data, file.size, MHD_RESPMEM_PERSISTENT, file.type, Kind::Page);
   }
   return SendJson(connection, MHD_HTTP_NOT_FOUND, ErrorBody("no such page"));
+}
+
+// Answer, with nothing thrown through the library: memory that cannot be
+// had for an answer is a 503, and the server goes on.
+MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, const char* method,
+                  const char* /*version*/, const char* /*upload*/, std::size_t* upload_size, void** state) {
+  try {
+    return Answer(context, connection, url, method, upload_size, state);
+  } catch (const std::exception&) {
+    static const char kBusy[] = R"({"error":"out of memory for this request; try again"})";
+    return Send(connection, MHD_HTTP_SERVICE_UNAVAILABLE, kBusy, sizeof kBusy - 1, MHD_RESPMEM_PERSISTENT,
+                "application/json", Kind::Api);
+  }
 }
 
 }  // namespace
@@ -237,7 +299,13 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   Server server{study, {}};
-  server.guard.Start();
+  try {
+    server.guard.Start();
+  } catch (const std::system_error&) {
+    close(listener);
+    Complain(err, "cannot start the server's threads");
+    return 1;
+  }
   // The library's options are variable arguments, each limit set here.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   MHD_Daemon* daemon = MHD_start_daemon(

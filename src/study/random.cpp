@@ -1,5 +1,9 @@
 #include "study/random.h"
 
+#include <unistd.h>
+
+#include <chrono>
+
 namespace solver {
 
 // cppcheck-suppress constParameter ; drawing changes the generator
@@ -9,6 +13,20 @@ std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n) {
   std::uint64_t x = generator();
   while (x < unfair) x = generator();
   return x % n;
+}
+
+std::uint64_t FreshSeed() {
+  try {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) | device();
+  } catch (const std::exception&) {
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::seed_seq mixed{static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now >> 32),
+                        static_cast<std::uint32_t>(getpid())};
+    std::uint32_t seed[2] = {};
+    mixed.generate(seed, seed + 2);
+    return (std::uint64_t{seed[0]} << 32) | seed[1];
+  }
 }
 
 Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)

@@ -16,6 +16,11 @@ namespace solver {
 // favour the low numbers are thrown away.
 std::uint64_t Below(std::mt19937_64& generator, std::uint64_t n);
 
+// A seed for draws that no --seed gives: from the system's random device,
+// or, where it has none to give (std::random_device throws), from the
+// clock and the process.
+std::uint64_t FreshSeed();
+
 // Independent draws, with their answers.
 class Draws {
  public:

@@ -17,6 +17,7 @@
 #include "levels/distance_table.h"
 
 #include "study/checksum.h"
+#include "study/internal/place.h"
 
 namespace solver {
 
@@ -193,9 +194,11 @@ bool HasMagic(int fd) {
 }
 
 // Whether the file at path may be replaced: nothing is there, or a regular
-// file (not a link) that begins with the magic; else why not.
-Outcome Replaceable(const std::string& path) {
+// file (not a link) that begins with the magic, which `standing` then names;
+// else why not.
+Outcome Replaceable(const std::string& path, FileIdentity& standing) {
   struct stat info {};
+  standing = FileIdentity{};
   if (lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return Done{};
     return Failure{std::strerror(errno)};
@@ -206,6 +209,7 @@ Outcome Replaceable(const std::string& path) {
   const bool ours = fd >= 0 && HasMagic(fd);
   if (fd >= 0) close(fd);
   if (!ours) return Failure{"it is not a table file of this program, left as it is"};
+  standing = {true, info.st_dev, info.st_ino};
   return Done{};
 }
 
@@ -330,35 +334,42 @@ TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std
 
 namespace {
 
-// Writes the file through a temporary one in its folder: synced, then
-// renamed over path, so that a reader sees the old file or the new one.
+// Whether the file at path begins with this very header, checksum and all:
+// the same table.
+bool SameHeader(const std::string& path, const Header& header) {
+  const int fd = OpenToRead(path, O_NOFOLLOW);
+  if (fd < 0) return false;
+  Header there{};
+  const bool same = ReadAt(fd, &there, sizeof there, 0) == sizeof there && std::memcmp(&there, &header, sizeof there) == 0;
+  close(fd);
+  return same;
+}
+
+// Writes the file nameless in its folder, syncs it, and only then puts it
+// at path (study/internal/place.h): a reader sees the old file or the new
+// one, and nothing that came there meanwhile is replaced.
 Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint32_t>& count,
-                   const std::uint8_t* distances, std::size_t bytes) {
+                   const std::uint8_t* distances, std::size_t bytes, const FileIdentity& standing) {
   const std::string folder = Folder(path);
   if (!MakeFolders(folder)) return Failure{std::strerror(errno)};
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Failure{std::strerror(errno)};
-  // mkstemp makes it private; the table is for every reader.
+  PendingFile file;
+  if (Outcome opened = OpenPending(path, file); !opened) return opened;
   errno = 0;
-  bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, &header, sizeof header) &&
-                 WriteAll(fd, count.data(), count.size() * sizeof(std::uint32_t)) && WriteAll(fd, distances, bytes) &&
-                 fsync(fd) == 0;
-  std::string why;
-  if (!written) why = std::strerror(errno == 0 ? EIO : errno);
-  if (close(fd) != 0 && written) {
-    written = false;
-    why = std::strerror(errno);
-  }
-  if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    why = std::strerror(errno);
-  }
+  const bool written = WriteAll(file.fd, &header, sizeof header) &&
+                       WriteAll(file.fd, count.data(), count.size() * sizeof(std::uint32_t)) &&
+                       WriteAll(file.fd, distances, bytes) && fsync(file.fd) == 0;
   if (!written) {
-    unlink(temporary.c_str());
+    const std::string why = std::strerror(errno == 0 ? EIO : errno);
+    DropPending(file);
     return Failure{why};
   }
-  // The rename itself is durable once the folder is synced.
+  if (Outcome placed = PlacePending(file, path, standing); !placed) {
+    // Another run of the program may have put the same table there first:
+    // then nothing is lost, and nothing need be said.
+    if (placed.why() == kTakenMeanwhile && SameHeader(path, header)) return Done{};
+    return placed;
+  }
+  // The new name is durable once the folder is synced.
   const int dir =
       open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
   if (dir >= 0) {
@@ -391,8 +402,9 @@ Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const
     return Failure{std::strerror(ENOMEM)};
   }
   // What is at the path may have come since it was read.
-  if (Outcome replaceable = Replaceable(path); !replaceable) return replaceable;
-  return WriteTable(path, header, count, distances, CellBytes(shape, kept.bits));
+  FileIdentity standing;
+  if (Outcome replaceable = Replaceable(path, standing); !replaceable) return replaceable;
+  return WriteTable(path, header, count, distances, CellBytes(shape, kept.bits), standing);
 }
 
 }  // namespace solver

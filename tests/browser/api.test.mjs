@@ -233,12 +233,43 @@ describe("raw requests: one reply each", () => {
     ],
     ["no version", "GET /api/levels\r\n\r\n", 400, null],
     ["HTTP/2.0", "GET /api/levels HTTP/2.0\r\nHost: x\r\n\r\n", 505, null],
-    ["a request line of 16 KB", `GET /api/solve?pattern=${"1".repeat(16384)} HTTP/1.1\r\nHost: x\r\n\r\n`, 414, null],
+    [
+      "a request line of 16 KB",
+      `GET /api/solve?pattern=${"1".repeat(16384)} HTTP/1.1\r\nHost: x\r\n\r\n`,
+      414,
+      "the address is longer than 4096 bytes",
+    ],
+    [
+      "a request line larger than a connection's memory",
+      `GET /api/solve?pattern=${"1".repeat(300000)} HTTP/1.1\r\nHost: x\r\n\r\n`,
+      414,
+      null,
+    ],
     [
       "500 headers",
       `GET /api/levels HTTP/1.1\r\nHost: x\r\n${Array.from({ length: 500 }, (_, i) => `X-H${i}: v\r\n`).join("")}\r\n`,
       431,
-      null,
+      "more than 100 headers",
+    ],
+    [
+      "a header of 20 KB",
+      `GET /api/levels HTTP/1.1\r\nHost: x\r\nX-Big: ${"a".repeat(20000)}\r\n\r\n`,
+      431,
+      "headers of more than 16384 bytes",
+    ],
+    // The library keeps a record of every parameter: an address of 4 KB
+    // holds up to 4096 of them, and each such request gets its reply.
+    ...[250, 300, 4000].map((count) => [
+      `${count} empty parameters`,
+      line(`/api/solve?${"&".repeat(count)}`),
+      400,
+      'unknown parameter ""',
+    ]),
+    [
+      "400 parameters with values",
+      line(`/api/levels?${Array.from({ length: 400 }, (_, i) => `p${i}=1`).join("&")}`),
+      400,
+      'unknown parameter "p0"',
     ],
   ];
   for (const [name, bytes, status, error] of cases) {

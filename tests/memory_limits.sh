@@ -1,0 +1,50 @@
+#!/bin/sh
+# memory_limits.sh SOLVER [FROM TO STEP]: under every limit of the address
+# space from FROM to TO KB (in steps of STEP), each command either works or
+# ends with status 1 and one line on standard error, "solver: ...": never by
+# a signal, std::terminate or an uncaught exception, wherever the memory
+# runs out (a table, a thread, the counts of a level's blocks, the stack).
+solver=$1
+from=${2:-20000}
+to=${3:-60000}
+step=${4:-700}
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+export XDG_CACHE_HOME="$dir/cache"
+ok=0
+
+check() {  # check LIMIT COMMAND...: a server is stopped after 2 s
+  limit=$1
+  shift
+  seconds=20
+  [ "$1" = serve ] && seconds=2
+  (ulimit -v "$limit" && exec timeout -s TERM "$seconds" "$solver" "$@") > /dev/null 2> "$dir/err" < /dev/null
+  status=$?
+  case $status in
+  0) return ;;
+  1)
+    if [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q '^solver: ' "$dir/err"; then return; fi ;;
+  124) # a server that ran until it was stopped, its start told on standard error
+    [ "$1" = serve ] && return ;;
+  esac
+  echo "under $limit KB, $*: status $status, standard error:"
+  cat "$dir/err"
+  ok=1
+}
+
+limit=$from
+while [ "$limit" -le "$to" ]; do
+  check "$limit" random --level 12 --seed 1 --no-cache
+  check "$limit" solve --no-cache 1 2 3 9 8 11 10 4 5 6 7 12
+  check "$limit" levels --pieces 11 --window 4 --no-cache
+  check "$limit" random --pieces 10 --window 4 --level 5 --count 3 --seed 1
+  check "$limit" list --pieces 16 --window 14 --level 2
+  limit=$((limit + step))
+done
+# A server starts its threads and makes the counts of its draws at start.
+limit=$from
+while [ "$limit" -le "$to" ]; do
+  check "$limit" serve --listen 127.0.0.1:0 --no-cache
+  limit=$((limit + (step * 8)))
+done
+exit $ok
