@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
 
 #include "command/command.h"
 #include "command/table.h"

@@ -7,8 +7,8 @@ namespace solver {
 
 struct SolveOptions {
   Shape shape = kClassic;
-  bool all = false;    // every shortest string, a line each
-  bool count = false;  // a fourth field: how many shortest strings there are
+  bool all = false;         // every shortest string, a line each
+  bool count = false;       // a fourth field: how many shortest strings there are
   Target target{kClassic};  // where the moves lead, the solved pattern unless --to
 };
 

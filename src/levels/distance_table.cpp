@@ -164,10 +164,10 @@ class FoundTable : private FoundHolder, public WalkedTable<FoundDistance, Patter
  public:
   FoundTable(Shape shape, FoundPatterns patterns)
       : FoundHolder{std::move(patterns)},
-        WalkedTable(shape,
-                    FoundDistance{found.ranks.data(), found.distances.data(),
-                                  static_cast<std::int64_t>(found.ranks.size())},
-                    PatternNeighbours{shape}) {}
+        WalkedTable(
+            shape,
+            FoundDistance{found.ranks.data(), found.distances.data(), static_cast<std::int64_t>(found.ranks.size())},
+            PatternNeighbours{shape}) {}
 
   const std::int64_t* ListedRanks(std::int64_t& count) const override {
     count = distance().count;

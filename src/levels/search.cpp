@@ -1,6 +1,7 @@
 #include "levels/search.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "levels/internal/scheduler.h"
 #include "levels/level.h"
@@ -37,7 +38,8 @@ std::vector<std::int64_t> ChildrenOf(Shape shape, const std::vector<std::int64_t
   const std::int64_t* ranks = level.data();
   const auto size = static_cast<std::int64_t>(level.size());
   OnThreads(threads, [&](int k) {
-    part[static_cast<std::size_t>(k)] = ChildrenOf(shape, ranks + (size * k / threads), ranks + (size * (k + 1) / threads));
+    part[static_cast<std::size_t>(k)] =
+        ChildrenOf(shape, ranks + (size * k / threads), ranks + (size * (k + 1) / threads));
   });
   if (threads == 1) return std::move(part[0]);
   std::vector<std::int64_t> children;
@@ -86,7 +88,8 @@ FoundPatterns SearchPatterns(Shape shape, const std::function<void(int level)>& 
   for (int n = 1; n <= kMostLevels; n++) {
     std::vector<std::int64_t> next = Without(ChildrenOf(shape, level), level, before);
     if (next.empty()) break;
-    for (const std::int64_t r : next) keyed.push_back((static_cast<std::uint64_t>(r) << 7) | static_cast<unsigned>(n));
+    std::transform(next.begin(), next.end(), std::back_inserter(keyed),
+                   [n](std::int64_t r) { return (static_cast<std::uint64_t>(r) << 7) | static_cast<unsigned>(n); });
     found.level_size[n] = static_cast<std::int64_t>(next.size());
     found.levels = n;
     before = std::move(level);

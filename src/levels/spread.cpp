@@ -413,14 +413,14 @@ std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const
   return Pull(OnBitmaps{tables}, steps, threads, on_chunk);
 }
 
+// NOLINTNEXTLINE(readability-non-const-parameter): the new level is marked in the cells
 std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
                           const OnChunk& on_chunk, int threads) {
   const auto residue = static_cast<std::uint64_t>(((n - 1) % 3) + 1);
   const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(cells)), RanksOf(shape),
                       residue * 0x5555555555555555, static_cast<std::uint64_t>((n % 3) + 1)};
   const ShapeSteps& steps = StepsOf(shape);
-  return PullPays(frontier, unreached) ? Pull(level, steps, threads, on_chunk)
-                                       : Push(level, steps, threads, on_chunk);
+  return PullPays(frontier, unreached) ? Pull(level, steps, threads, on_chunk) : Push(level, steps, threads, on_chunk);
 }
 
 }  // namespace solver

@@ -27,7 +27,7 @@ struct Tables {
   std::int64_t reached_count = 0;   // the ranks in reached
   std::int64_t frontier_count = 0;  // the ranks in frontier
   int levels_built = 0;             // the newest level, 0 after the seed
-  Shape shape{};  // set by ObtainTables (the classic shape) or ObtainBitmaps
+  Shape shape{};                    // set by ObtainTables (the classic shape) or ObtainBitmaps
   std::int64_t ranks = 0;
   int words = 0;
 };

@@ -30,9 +30,9 @@ namespace solver {
 
 namespace {
 
-constexpr unsigned kThreads = 2;                 // the pool answering requests, epoll each
-constexpr unsigned kIdleSeconds = 10;            // a connection silent this long is closed
-constexpr int kBacklog = 128;                    // connections waiting to be accepted
+constexpr unsigned kThreads = 2;       // the pool answering requests, epoll each
+constexpr unsigned kIdleSeconds = 10;  // a connection silent this long is closed
+constexpr int kBacklog = 128;          // connections waiting to be accepted
 constexpr std::size_t kMostUri = 4096;
 constexpr std::size_t kMostHeaderBytes = 16384;  // a request's headers, names and values
 constexpr std::size_t kMostHeaders = 100;
@@ -186,6 +186,32 @@ void FindSent(const std::string& query, Parameters& parameters) {
   }
 }
 
+// Why a request is refused as soon as its line and headers are read, if it
+// is: its status (0 if it is not) and its error.
+struct Refusal {
+  unsigned status = 0;
+  std::string why;
+};
+
+Refusal RefusalOf(MHD_Connection* connection, const Request& request, const char* method) {
+  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+    return {MHD_HTTP_METHOD_NOT_ALLOWED, "only GET and HEAD are answered"};
+  if (request.uri_length > kMostUri)
+    return {MHD_HTTP_URI_TOO_LONG, "the address is longer than " + std::to_string(kMostUri) + " bytes"};
+  if (request.nul) return {MHD_HTTP_BAD_REQUEST, "the address holds a NUL byte (%00)"};
+  HeaderTally headers;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &Tally, &headers);
+  if (headers.count > kMostHeaders)
+    return {MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "more than " + std::to_string(kMostHeaders) + " headers"};
+  if (headers.bytes > kMostHeaderBytes)
+    return {MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+            "headers of more than " + std::to_string(kMostHeaderBytes) + " bytes"};
+  const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  if (length && std::strtoull(length, nullptr, 10) > kMostBody)
+    return {MHD_HTTP_CONTENT_TOO_LARGE, "a body of more than " + std::to_string(kMostBody) + " bytes"};
+  return {};
+}
+
 MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, const char* method,
                   std::size_t* upload_size, void** state) {
   auto* server = static_cast<Server*>(context);
@@ -197,24 +223,8 @@ MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, co
   };
   if (!request->seen) {
     request->seen = true;
-    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-      return reply(MHD_HTTP_METHOD_NOT_ALLOWED, ErrorBody("only GET and HEAD are answered"));
-    if (request->uri_length > kMostUri)
-      return reply(MHD_HTTP_URI_TOO_LONG,
-                   ErrorBody("the address is longer than " + std::to_string(kMostUri) + " bytes"));
-    if (request->nul) return reply(MHD_HTTP_BAD_REQUEST, ErrorBody("the address holds a NUL byte (%00)"));
-    HeaderTally headers;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, &Tally, &headers);
-    if (headers.count > kMostHeaders)
-      return reply(MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
-                   ErrorBody("more than " + std::to_string(kMostHeaders) + " headers"));
-    if (headers.bytes > kMostHeaderBytes)
-      return reply(MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
-                   ErrorBody("headers of more than " + std::to_string(kMostHeaderBytes) + " bytes"));
-    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (length && std::strtoull(length, nullptr, 10) > kMostBody)
-      return reply(MHD_HTTP_CONTENT_TOO_LARGE,
-                   ErrorBody("a body of more than " + std::to_string(kMostBody) + " bytes"));
+    const Refusal refused = RefusalOf(connection, *request, method);
+    if (refused.status != 0) return reply(refused.status, ErrorBody(refused.why));
     return MHD_YES;  // the body, if any, comes next, counted as it comes
   }
   if (*upload_size > 0) {

@@ -59,8 +59,8 @@ Outcome FitsMemory(Shape shape, std::uint64_t machine) {
   // nearly all of the memory would be one that swaps, or is killed.
   const std::uint64_t most = machine / 4 * 3;
   if (machine == 0 || need <= most) return Done{};
-  std::string why = ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " +
-                    MemoryText(machine);
+  std::string why =
+      ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " + MemoryText(machine);
   if (need <= machine) why += ", and a build may take " + MemoryText(most) + " of it";
   return Failure{why};
 }

@@ -340,7 +340,8 @@ bool SameHeader(const std::string& path, const Header& header) {
   const int fd = OpenToRead(path, O_NOFOLLOW);
   if (fd < 0) return false;
   Header there{};
-  const bool same = ReadAt(fd, &there, sizeof there, 0) == sizeof there && std::memcmp(&there, &header, sizeof there) == 0;
+  const bool same =
+      ReadAt(fd, &there, sizeof there, 0) == sizeof there && std::memcmp(&there, &header, sizeof there) == 0;
   close(fd);
   return same;
 }
