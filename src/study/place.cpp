@@ -140,7 +140,7 @@ Outcome OpenPending(const std::string& path, PendingFile& file) {
 }
 
 Outcome PlacePending(PendingFile& file, const std::string& path, const FileIdentity& standing) {
-  const Outcome placed = standing.present ? PlaceInstead(file, path, standing) : PlaceWhereFree(file, path);
+  Outcome placed = standing.present ? PlaceInstead(file, path, standing) : PlaceWhereFree(file, path);
   DropPending(file);
   return placed;
 }
