@@ -4,7 +4,8 @@
 # made from the program's own output: `solver levels --pieces N --window W
 # --no-cache` for each, its reachable patterns (the total), its God's number
 # (the deepest level it lists) and the wall time of the whole run, build
-# included. WINDOWS "odd" takes the odd windows alone. With PEAK=1, a column
+# included. WINDOWS "odd" takes the odd windows alone, and a list of numbers
+# ("9 10 11") those windows alone. With PEAK=1, a column
 # of the run's peak resident memory too (GNU time's), and a shape this
 # machine cannot hold gets a row of what it would need instead.
 solver=${1:?usage: shapes.sh SOLVER [MOST [FEWEST [WINDOWS]]]}
@@ -25,6 +26,14 @@ while [ "$n" -le "$most" ]; do
   w=2
   [ "$windows" = odd ] && w=3
   while [ "$w" -lt "$n" ]; do
+    case " $windows " in
+    " all " | " odd ") ;;
+    *" $w "*) ;;
+    *)
+      w=$((w + 1))
+      continue
+      ;;
+    esac
     start=$(date +%s.%N)
     kb=
     if [ "${PEAK:-0}" = 1 ]; then
