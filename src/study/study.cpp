@@ -25,6 +25,16 @@ Failure NoMemory(std::size_t bytes) {
   return Failure{"cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables"};
 }
 
+// What a level's scan calls for each chunk: counts it into step and tells
+// on_step, if there is one.
+OnChunk CountingChunks(BuildStep& step, const OnBuildStep& on_step) {
+  if (!on_step) return {};
+  return [&step, &on_step] {
+    step.done++;
+    on_step(step);
+  };
+}
+
 }  // namespace
 
 Outcome Study::Start() {
@@ -156,12 +166,7 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
   const std::int64_t ranks = RanksOf(shape_);
   cells[0] = 1;
   BuildStep step{0, 0, LevelChunks(shape_)};
-  OnChunk on_chunk;
-  if (on_step)
-    on_chunk = [&] {
-      step.done++;
-      on_step(step);
-    };
+  const OnChunk on_chunk = CountingChunks(step, on_step);
   try {
     count.assign(blocks, 0);
   } catch (const std::bad_alloc&) {
@@ -227,12 +232,7 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
     return true;
   };
   BuildStep step{0, 0, LevelChunks(shape_)};
-  OnChunk on_chunk;
-  if (on_step)
-    on_chunk = [&] {
-      step.done++;
-      on_step(step);
-    };
+  const OnChunk on_chunk = CountingChunks(step, on_step);
   bool counted = mark_level(0);
   level_size_[0] = 1;
   levels_ = 0;
