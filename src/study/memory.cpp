@@ -55,9 +55,7 @@ std::string MemoryText(std::uint64_t bytes) {
 
 Outcome FitsMemory(Shape shape, std::uint64_t machine) {
   const std::uint64_t need = BuildBytes(shape);
-  // The rest is the system's, and the page cache's: a build that took
-  // nearly all of the memory would be one that swaps, or is killed.
-  const std::uint64_t most = machine / 4 * 3;
+  const std::uint64_t most = BuildLimit(machine);
   if (machine == 0 || need <= most) return Done{};
   std::string why =
       ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " + MemoryText(machine);

@@ -26,6 +26,12 @@ std::uint64_t CellsBuildBytes(Shape shape);
 // The physical memory of this machine; 0 if it cannot be told.
 std::uint64_t MachineBytes();
 
+// What a build may take of a machine of that much memory: three quarters,
+// the rest being the system's and the page cache's (a build that took
+// nearly all of it would swap, or be killed). 0 for a machine that cannot
+// tell its memory: no limit.
+constexpr std::uint64_t BuildLimit(std::uint64_t machine) { return machine / 4 * 3; }
+
 // "780 MB", "21.8 GB", "1.31 TB": three figures at most, in powers of 1000.
 std::string MemoryText(std::uint64_t bytes);
 

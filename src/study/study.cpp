@@ -203,8 +203,8 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   // Two-bit cells are built on the bitmaps where those fit beside them,
   // which takes about half the time (fourteen by sixes: 33 s against 59),
   // else on the cells alone.
-  const std::uint64_t machine = MachineBytes();
-  if (cell_bits_ == 2 && (cells_alone_ || (machine != 0 && BitmapBuildBytes(shape_) > machine)))
+  const std::uint64_t limit = BuildLimit(MachineBytes());
+  if (cell_bits_ == 2 && (cells_alone_ || (limit != 0 && BitmapBuildBytes(shape_) > limit)))
     return BuildOnCells(cells, *count, on_step);
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found, and counted block by block where the
