@@ -20,7 +20,7 @@ struct BlockDeltas {
   int window = 0;
   std::int64_t weight_of_block = 0;
   int* out = nullptr;
-  unsigned shift = 0;
+  std::int64_t unit = 1;
   std::int64_t block = 0;
   int class_of[kMostPieces] = {};         // by window digit: 0, or 1 for the other parity
   std::int64_t weight[kMostPieces] = {};  // of each window digit within the block
@@ -56,7 +56,7 @@ struct BlockDeltas {
       reversed += (value[i] - smaller_placed) * weight[window - 1 - i];
       placed |= 1U << value[i];
     }
-    out[block] = static_cast<int>(((reversed - block) * weight_of_block) >> shift);
+    out[block] = static_cast<int>((reversed - block) * (weight_of_block / unit));
     block++;
   }
 };
@@ -64,10 +64,10 @@ struct BlockDeltas {
 }  // namespace
 
 // NOLINTNEXTLINE(readability-non-const-parameter): written by the placing
-void WriteDeltas(Shape shape, int m, int* out, unsigned shift) {
+void WriteDeltas(Shape shape, int m, int* out, std::int64_t unit) {
   const int N = shape.pieces;
   const int W = shape.window;
-  BlockDeltas deltas{W, BlockWeight(shape, m), out, shift};
+  BlockDeltas deltas{W, BlockWeight(shape, m), out, unit};
   // Each class's positions from m on, and the radix of each window digit:
   // how many of its class are left from it on.
   const bool classes = ParityClasses(shape);
@@ -144,20 +144,28 @@ ShapeSteps::ShapeSteps(Shape shape)
     Move& step = move_[m];
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
     step.blocks = Divisor(static_cast<std::uint64_t>(BlockCount(shape, m)));
-    const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
-    if (step.blocks.d > static_cast<std::uint64_t>(most)) continue;
-    // The divisions of a rank hold below 2^40 (15 pieces' 14! among them).
-    if (DigitWeight(shape, 0) >= (std::int64_t{1} << Divisor::kWideBits)) continue;
-    // A delta is below the weight of the digit before the block in size;
-    // past 32 bits, shifted.
-    const std::int64_t largest = DigitWeight(shape, m - 1);
-    step.shift = largest < (std::int64_t{1} << 31)
-                     ? 0
-                     : static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(BlockWeight(shape, m))));
-    if ((largest >> step.shift) >= (std::int64_t{1} << 31)) continue;
+    if (DeltaBlocks(shape, m) == 0) continue;
+    step.unit = wide_ ? BlockWeight(shape, m) : 1;
     step.delta.resize(static_cast<std::size_t>(step.blocks.d));
-    WriteDeltas(shape, m, step.delta.data(), step.shift);
+    WriteDeltas(shape, m, step.delta.data(), step.unit);
   }
+}
+
+std::int64_t ShapeSteps::DeltaBlocks(Shape shape, int m) {
+  const std::int64_t blocks = BlockCount(shape, m);
+  const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
+  if (blocks > most) return 0;
+  // The divisions of a rank hold below 2^40 (15 pieces' 14! among them).
+  if (DigitWeight(shape, 0) >= (std::int64_t{1} << Divisor::kWideBits)) return 0;
+  // A delta in blocks is less than the blocks in size.
+  if (blocks >= (std::int64_t{1} << 31)) return 0;
+  return blocks;
+}
+
+std::uint64_t ShapeSteps::DeltaBytes(Shape shape) {
+  std::uint64_t bytes = 0;
+  for (int m = 1; m <= shape.moves(); m++) bytes += static_cast<std::uint64_t>(DeltaBlocks(shape, m)) * sizeof(int);
+  return bytes;
 }
 
 std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {

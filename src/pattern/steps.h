@@ -44,11 +44,11 @@ struct Divisor {
 };
 
 // The deltas of move m of the shape, child rank minus parent rank, for each
-// of its BlockCount(shape, m) blocks in ascending order, into out, shifted
-// right by shift: every delta is a multiple of the block weight, so as many
-// low bits as that has are 0, and 14 pieces' move 1, which moves a rank by up
-// to 13!, fits in 32 bits that way.
-void WriteDeltas(Shape shape, int m, int* out, unsigned shift = 0);
+// of its BlockCount(shape, m) blocks in ascending order, into out, in units
+// of `unit`, 1 or the block weight: every delta is a multiple of the block
+// weight, and in those units less than the blocks in size, so that 14 and 15
+// pieces' move 1, which moves a rank by up to 13! or 14!, fits in 32 bits.
+void WriteDeltas(Shape shape, int m, int* out, std::int64_t unit = 1);
 
 // The bit a half index's rank r lacks: its pattern's digit rank is 2r plus
 // this bit, the parity of the digits of r itself (those before the last one
@@ -90,6 +90,11 @@ class ShapeSteps {
 
   explicit ShapeSteps(Shape shape);
 
+  // The blocks of move m's deltas, 0 for a move without; and the bytes of
+  // all the shape's deltas, which a build holds beside its cells.
+  static std::int64_t DeltaBlocks(Shape shape, int m);
+  static std::uint64_t DeltaBytes(Shape shape);
+
   Shape shape() const { return shape_; }
 
   // The rank of the child of rank r by move m, 1 to the shape's moves.
@@ -103,7 +108,7 @@ class ShapeSteps {
   }
 
   // What follows comes in two kinds: kWide for a shape with digit ranks past
-  // 2^31 (14 pieces), with divisions of 64 bits and shifted deltas, the
+  // 2^31 (14 pieces), with divisions of 64 bits and deltas in blocks, the
   // other with neither, which the level build of every other shape runs on.
   bool wide() const { return wide_; }
   // Whether the index is half the digit ranks (shape.h).
@@ -198,13 +203,12 @@ class ShapeSteps {
   struct Move {
     Divisor weight;          // BlockWeight(shape, m)
     Divisor blocks;          // BlockCount(shape, m)
-    std::vector<int> delta;  // shifted right by shift
-    unsigned shift = 0;
+    std::vector<int> delta;  // in units of unit
+    std::int64_t unit = 1;
   };
   template <bool kWide>
   static std::int64_t DeltaOf(const Move& step, std::size_t block) {
-    if constexpr (kWide)
-      return static_cast<std::int64_t>(static_cast<std::uint64_t>(std::int64_t{step.delta[block]}) << step.shift);
+    if constexpr (kWide) return step.delta[block] * step.unit;
     return step.delta[block];
   }
   // The child of rank r, of bit `bit` in a half index, whose digit rank the

@@ -8,6 +8,7 @@
 
 #include "levels/distance_table.h"
 #include "levels/search.h"
+#include "pattern/steps.h"
 
 namespace solver {
 
@@ -30,7 +31,7 @@ std::uint64_t CellsBuildBytes(Shape shape) {
   // The block counts: 2^18 blocks at most, four bytes each, a level.
   constexpr std::uint64_t kCountedLevels = 64;
   const std::uint64_t counts = bits == 2 ? kCountedLevels * 4 * (std::uint64_t{1} << 18) : 0;
-  return cells + counts;
+  return cells + counts + ShapeSteps::DeltaBytes(shape);
 }
 
 std::uint64_t MachineBytes() {

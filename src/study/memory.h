@@ -16,11 +16,11 @@ namespace solver {
 // bits whatever the build's own word (the page's is 32-bit).
 std::uint64_t BuildBytes(Shape shape);
 // On the bitmaps: its cells, the level build's three bitmaps (reached,
-// frontier, next) and, for two-bit cells, the block counts of up to 64
-// levels.
+// frontier, next), the moves' deltas and, for two-bit cells, the block
+// counts of up to 64 levels.
 std::uint64_t BitmapBuildBytes(Shape shape);
-// On two-bit cells alone: the cells and the block counts. (Byte cells are
-// built on the bitmaps.)
+// On two-bit cells alone: the cells, the deltas and the block counts.
+// (Byte cells are built on the bitmaps.)
 std::uint64_t CellsBuildBytes(Shape shape);
 
 // The physical memory of this machine; 0 if it cannot be told.
