@@ -561,11 +561,22 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
   ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
   ASSERT_TRUE(report.loaded);
   ExpectTheSameAnswers(shape, bytes, pairs, true);
-  // A level count of the first block, past the header, and a cell.
-  for (const long at : {1080L + 4, 1080L + 40000}) {
+  // The header (1088 bytes) and the index of the body's four chunks come
+  // first, then a chunk of block counts and three of cells: a byte of the
+  // index, a count of the first block and the last cell.
+  const struct {
+    long at;
+    const char* why;
+  } spoilt[] = {
+      {1088 + 4, "its checksum does not match"},
+      {1088 + 32 + 4, "its chunk 0 does not match its checksum"},
+      {-1, "its chunk 3 does not match its checksum"},
+  };
+  for (const auto& spoil : spoilt) {
     std::FILE* file = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(file, nullptr);
-    std::fseek(file, at, SEEK_SET);
+    std::fseek(file, spoil.at, spoil.at < 0 ? SEEK_END : SEEK_SET);
+    const long at = std::ftell(file);
     const int byte = std::fgetc(file);
     std::fseek(file, at, SEEK_SET);
     std::fputc(byte ^ 1, file);
@@ -573,14 +584,106 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
     ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
     EXPECT_FALSE(report.loaded);
     ASSERT_EQ(report.notes.size(), 1U);
-    EXPECT_NE(report.notes[0].find("cannot be used (its checksum does not match)"), std::string::npos)
+    EXPECT_NE(report.notes[0].find(std::string("cannot be used (") + spoil.why + ")"), std::string::npos)
         << report.notes[0];
     EXPECT_TRUE(report.saved);
     ExpectTheSameAnswers(shape, bytes, pairs, false);
   }
+  // Read on demand, every answer is the same, the draws' counts read from
+  // the file.
+  Study on_demand;
+  on_demand.ReadOnDemand(true);
+  ASSERT_TRUE(on_demand.StartCompactAt(shape, path, report, {}, 2));
+  ASSERT_TRUE(report.loaded);
+  EXPECT_EQ(on_demand.chunks_read(), 0);
+  ExpectTheSameAnswers(shape, bytes, on_demand, true);
   ASSERT_TRUE(bytes.StartCompactAt(shape, path, report, {}, 8));
   ASSERT_EQ(report.notes.size(), 1U);
   EXPECT_NE(report.notes[0].find("cells of 2 bits, not 8"), std::string::npos) << report.notes[0];
+  std::remove(path.c_str());
+}
+
+// Flips a byte of the file, where is counts back from its end.
+void FlipFromEnd(const std::string& path, long where) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  std::fseek(file, -where, SEEK_END);
+  const int byte = std::fgetc(file);
+  std::fseek(file, -where, SEEK_END);
+  std::fputc(byte ^ 0x11, file);
+  std::fclose(file);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<char>(c));
+  std::fclose(file);
+  return bytes;
+}
+
+// A file read on demand: an answer reads a few of its 1219 chunks, and
+// never one it does not need, damaged or not. An answer that needs a
+// damaged chunk is still right: the file is named, built again and written,
+// and the answers go on from the table built.
+TEST(Family, OnDemandAnswersReadOnlyTheChunksTheyNeed) {
+  const std::string path = testing::TempDir() + "on-demand-12-6";
+  std::remove(path.c_str());
+  Study whole;
+  TableReport report;
+  ASSERT_TRUE(whole.StartCompactAt(kClassic, path, report));
+  ASSERT_TRUE(report.saved);
+  const Pattern near = {1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12};
+  // Of the last rank, in the last chunk.
+  const Pattern far = {1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+  const auto expect_answer = [&](const Study& study, const Pattern& P) {
+    const Answer want = whole.Solve(P);
+    const Answer got = study.Solve(P);
+    ASSERT_EQ(got.fault.fault, Fault::None);
+    ASSERT_EQ(got.distance, want.distance);
+    EXPECT_EQ(std::memcmp(got.moves, want.moves, static_cast<std::size_t>(want.distance)), 0);
+  };
+  std::vector<std::string> notes;
+  const auto start = [&](Study& study) {
+    study.ReadOnDemand(true);
+    study.OnNote([&notes](const std::string& note) { notes.push_back(note); });
+    ASSERT_TRUE(study.StartCompactAt(kClassic, path, report));
+    ASSERT_TRUE(report.loaded);
+    ASSERT_TRUE(report.notes.empty());
+  };
+  {
+    Study study;
+    start(study);
+    expect_answer(study, near);
+    const std::int64_t for_near = study.chunks_read();
+    EXPECT_GE(for_near, 1);
+    EXPECT_LE(for_near, 16);
+    expect_answer(study, far);
+    EXPECT_LE(study.chunks_read() - for_near, 32);
+    EXPECT_TRUE(notes.empty());
+  }
+  // The last chunk spoilt: the near answer never reads it, and leaves the
+  // file as it is.
+  FlipFromEnd(path, 100);
+  const std::string spoilt = FileBytes(path);
+  {
+    Study study;
+    start(study);
+    expect_answer(study, near);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(FileBytes(path), spoilt);
+    expect_answer(study, far);
+    ASSERT_EQ(notes.size(), 1U);
+    EXPECT_NE(notes[0].find("cannot be used (its chunk 1218 does not match its checksum); it is built again"),
+              std::string::npos)
+        << notes[0];
+    // The rest of the answers come from the table built.
+    ExpectTheSameAnswers(kClassic, whole, study, false);
+  }
+  Study again;
+  ASSERT_TRUE(again.StartCompactAt(kClassic, path, report));
+  EXPECT_TRUE(report.loaded) << (report.notes.empty() ? "" : report.notes[0]);
   std::remove(path.c_str());
 }
 

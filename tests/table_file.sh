@@ -12,7 +12,7 @@ ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
 file=$dir/cache/solver/distances-12-6
-size=19959480
+size=19969240
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -62,14 +62,24 @@ put() {  # put OFFSET BYTE: one byte of the file set, as an octal escape
 }
 head -c 1000 "$dir/good" > "$file"; refused truncated "1000 bytes, not $size"
 fresh; printf x >> "$file"; refused "another size" "$((size + 1)) bytes, not $size"
-fresh; put 8 003; refused "another version" "format version 3, not 2"
+fresh; put 8 004; refused "another version" "format version 4, not 3"
 fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 12"
 fresh; put 20 005; refused "another move" "made for moves of 5, not 6"
 fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"
 fresh; flip 48; refused "a byte of a level size" "its level sizes do not add up to all patterns"
 # Two sizes of 2^63 more each still add up, in 64 bits, to all patterns.
 fresh; put 55 200; put 63 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
-fresh; flip 1000000; refused "a byte of the body" "its checksum does not match"
+fresh; flip 1100; refused "a byte of the index" "its checksum does not match"
+# A byte of the body, in chunk 60 of 1219: an answer that reads only the
+# chunks it needs leaves it alone, and a read of the whole file names it.
+fresh; flip 1000000; cp "$file" "$dir/spoilt"
+solve_with XDG_CACHE_HOME="$dir/cache"
+expect "a byte of a chunk not read" ""
+cmp -s "$file" "$dir/spoilt" || { echo "a chunk not read was written again"; ok=1; }
+env XDG_CACHE_HOME="$dir/cache" "$solver" random --seed 1 > /dev/null 2> "$dir/err"
+[ "$(cat "$dir/err")" = "solver: the table file $file cannot be used (its chunk 60 does not match its checksum); it is built again" ] ||
+  { echo "a byte of the body, read whole:"; cat "$dir/err"; ok=1; }
+sound "a byte of the body"
 
 # Whatever else is at the path is left exactly as it is, the answers coming
 # from memory: each case of the table below is made by make_hostile.

@@ -49,7 +49,8 @@ int RunList(const Arguments& args, Console& console) {
   // The classic shape lists from its move codes, every other from its
   // distances.
   Study study;
-  if (shape == kClassic ? !StartComplete(study, console) : !StartAnswers(study, shape, args, console)) return 1;
+  if (shape == kClassic ? !StartComplete(study, console) : !StartAnswers(study, shape, args, console, Reads::Whole))
+    return 1;
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   std::ostream& out = console.out;
@@ -74,8 +75,9 @@ int RunLevels(const Arguments& args, Console& console) {
   const Shape shape = read->shape;
   std::vector<std::int64_t> level_size;
   {
+    // The level sizes are the file's header: no cell of it is read.
     Study study;
-    if (!StartAnswers(study, shape, args, console)) return 1;
+    if (!StartAnswers(study, shape, args, console, Reads::OnDemand)) return 1;
     for (int d = 0; d <= study.levels(); d++) level_size.push_back(study.level_size(d));
   }
   std::ostream& out = console.out;

@@ -25,7 +25,7 @@ int RunRandom(const Arguments& args, Console& console) {
   const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
   if (!seed) return Usage(console.err, args, seed.why());
   Study study;
-  if (!StartAnswers(study, shape, args, console)) return 1;
+  if (!StartAnswers(study, shape, args, console, Reads::Whole)) return 1;
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   Draws draws(study, level, *seed);

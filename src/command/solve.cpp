@@ -105,10 +105,13 @@ TableChoice ChoiceOf(const Arguments& args) {
   return choice;
 }
 
-bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console) {
+bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console, Reads reads) {
   TableReport report;
   ProgressLine progress(console.err, console.progress);
-  const Outcome started = study.StartCompact(shape, ChoiceOf(args), report, progress.Callback());
+  TableChoice choice = ChoiceOf(args);
+  choice.on_demand = reads == Reads::OnDemand;
+  study.OnNote([&console](const std::string& note) { Complain(console.err, note); });
+  const Outcome started = study.StartCompact(shape, choice, report, progress.Callback());
   progress.Done();
   if (!started) {
     Complain(console.err, started.why());
@@ -184,7 +187,7 @@ int RunSolve(const Arguments& args, Console& console) {
     return 1;
   }
   Study study;
-  if (!StartAnswers(study, shape, args, console)) return 1;
+  if (!StartAnswers(study, shape, args, console, Reads::OnDemand)) return 1;
   int status = 0;
   if (count == 0) {
     status = AnswerLines(study, options, console);

@@ -21,9 +21,11 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 bool StartComplete(Study& study, Console& console);
 
 // Starts the distances of the shape, from the file that --tables names, or
-// the cache unless --no-cache, and tells what became of the file; false if
-// even memory for them cannot be had.
-bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console);
+// the cache unless --no-cache, and tells what became of the file, then and
+// later; false if even memory for them cannot be had. A file is read whole
+// unless `reads` is OnDemand: then a chunk at a time, as answers need them.
+enum class Reads { Whole, OnDemand };
+bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console, Reads reads);
 
 // The choice of table file that --tables and --no-cache make.
 TableChoice ChoiceOf(const Arguments& args);

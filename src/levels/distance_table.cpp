@@ -22,6 +22,7 @@ namespace {
 struct NibbleDistance {
   static constexpr bool kResidues = false;
   const std::uint8_t* cells;
+  static WalkRank ByteOf(WalkRank q) { return q >> 1; }
   int Of(WalkRank q) const { return DistanceAt(cells, static_cast<int>(q)); }
   static bool Reached(WalkRank /*q*/) { return true; }  // every classic pattern is
   bool At(WalkRank q, int d) const { return Of(q) == d; }
@@ -31,6 +32,7 @@ struct NibbleDistance {
 struct ByteDistance {
   static constexpr bool kResidues = false;
   const std::uint8_t* cells;
+  static WalkRank ByteOf(WalkRank q) { return q; }
   int Of(WalkRank q) const { return cells[q] != 0 ? cells[q] : q == 0 ? 0 : -1; }
   bool Reached(WalkRank q) const { return cells[q] != 0 || q == 0; }
   // A neighbour of a reachable pattern is reachable, so 0 is solved.
@@ -41,6 +43,7 @@ struct ByteDistance {
 struct TwoBitDistance {
   static constexpr bool kResidues = true;
   const std::uint8_t* cells;
+  static WalkRank ByteOf(WalkRank q) { return q >> 2; }
   int Cell(WalkRank q) const { return (cells[q >> 2] >> (2 * (q & 3))) & 3; }
   bool Reached(WalkRank q) const { return Cell(q) != 0; }
   bool At(WalkRank q, int d) const { return Cell(q) == (d % 3) + 1; }
@@ -54,6 +57,27 @@ struct CodeDistance {
   bool Reached(WalkRank q) const { return codes[q] != 0; }
   bool At(WalkRank q, int d) const { return Of(q) == d; }
   void Prefetch(WalkRank q) const { __builtin_prefetch(&codes[q]); }
+};
+
+// Cells of any of those kinds read from a table file a chunk at a time:
+// each read makes sure its chunk is there first. (A prefetch of a chunk not
+// yet read asks for a page of zeros, and reads nothing.)
+template <class Cells>
+struct OnDemand : Cells {
+  const ChunkedCells* chunks;
+  OnDemand(Cells of, const ChunkedCells* chunks_of) : Cells(of), chunks(chunks_of) {}
+  int Of(WalkRank q) const {
+    chunks->Need(Cells::ByteOf(q));
+    return Cells::Of(q);
+  }
+  bool Reached(WalkRank q) const {
+    chunks->Need(Cells::ByteOf(q));
+    return Cells::Reached(q);
+  }
+  bool At(WalkRank q, int d) const {
+    chunks->Need(Cells::ByteOf(q));
+    return Cells::At(q, d);
+  }
 };
 
 // The distances a search over patterns found: a rank's is looked up among
@@ -199,13 +223,36 @@ class FoundTable : private FoundHolder, public WalkedTable<FoundDistance, Patter
 
 // The classic distances: a pattern or two is answered without the child
 // steps, which take milliseconds to make.
-class ClassicDistances : public WalkedTable<NibbleDistance, ClassicNeighbours> {
+template <class Distance>
+class ClassicDistances : public WalkedTable<Distance, ClassicNeighbours> {
  public:
-  explicit ClassicDistances(const std::uint8_t* cells)
-      : WalkedTable(kClassic, NibbleDistance{cells}, ClassicNeighbours{}) {}
+  explicit ClassicDistances(Distance cells) : WalkedTable<Distance, ClassicNeighbours>(kClassic, cells, {}) {}
   int MovesOfPattern(const Pattern& P, char* moves) const override {
-    return solver::MovesOfPattern(distance().cells, P, moves);
+    const Distance& at = this->distance();
+    return MovesOfPatternBy(P, moves, [&at](int r) { return at.Of(r); });
   }
+};
+
+struct StepsHolder {
+  LazySteps steps;
+};
+
+// Any other shape's distances, walked by its child steps, made by the
+// first walk that needs them; a pattern or two is walked by making the
+// moves.
+template <class Distance>
+class ShapeDistances : private StepsHolder, public WalkedTable<Distance, ShapeNeighbours> {
+ public:
+  ShapeDistances(Shape shape, Distance cells)
+      : StepsHolder{LazySteps(shape)},
+        WalkedTable<Distance, ShapeNeighbours>(shape, cells, ShapeNeighbours{&steps, shape.moves()}),
+        by_moves_{cells, PatternNeighbours{shape}} {}
+  int MovesOfPattern(const Pattern& P, char* moves) const override {
+    return by_moves_.Moves(Rank(this->shape(), P.data()), moves);
+  }
+
+ private:
+  Walk<Distance, PatternNeighbours> by_moves_;
 };
 
 // The move codes spell out their moves; the walks serve the rest.
@@ -229,11 +276,21 @@ std::unique_ptr<DistanceTable> FoundTableOf(Shape shape, FoundPatterns found) {
 std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables) { return std::make_unique<CodeTable>(tables); }
 
 std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uint8_t* cells) {
-  if (bits == 4) return std::make_unique<ClassicDistances>(cells);
-  const ShapeNeighbours neighbours{StepsOf(shape), shape.moves()};
+  if (bits == 4) return std::make_unique<ClassicDistances<NibbleDistance>>(NibbleDistance{cells});
+  if (bits == 2) return std::make_unique<ShapeDistances<TwoBitDistance>>(shape, TwoBitDistance{cells});
+  return std::make_unique<ShapeDistances<ByteDistance>>(shape, ByteDistance{cells});
+}
+
+std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const std::uint8_t* cells,
+                                                 const ChunkedCells* chunks) {
+  if (bits == 4)
+    return std::make_unique<ClassicDistances<OnDemand<NibbleDistance>>>(
+        OnDemand<NibbleDistance>{NibbleDistance{cells}, chunks});
   if (bits == 2)
-    return std::make_unique<WalkedTable<TwoBitDistance, ShapeNeighbours>>(shape, TwoBitDistance{cells}, neighbours);
-  return std::make_unique<WalkedTable<ByteDistance, ShapeNeighbours>>(shape, ByteDistance{cells}, neighbours);
+    return std::make_unique<ShapeDistances<OnDemand<TwoBitDistance>>>(
+        shape, OnDemand<TwoBitDistance>{TwoBitDistance{cells}, chunks});
+  return std::make_unique<ShapeDistances<OnDemand<ByteDistance>>>(
+      shape, OnDemand<ByteDistance>{ByteDistance{cells}, chunks});
 }
 
 }  // namespace solver

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "levels/chunked_cells.h"
 #include "levels/count.h"
 #include "levels/tables.h"
 #include "pattern/pattern.h"
@@ -136,5 +137,8 @@ std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uin
 inline std::unique_ptr<DistanceTable> DistancesOf(Shape shape, const std::uint8_t* cells) {
   return DistancesOf(shape, CellBitsOf(shape), cells);
 }
+// The same, the cells filled by chunks as the answers need them.
+std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const std::uint8_t* cells,
+                                                 const ChunkedCells* chunks);
 
 }  // namespace solver

@@ -47,24 +47,7 @@ void MarkLevel(const std::uint64_t* level, int n, std::uint8_t* distances) {
 }
 
 int MovesOfPattern(const std::uint8_t* distances, Pattern P, char* moves) {
-  // The neighbours made and ranked instead of stepped to.
-  int r = Num(P.data());
-  const int d = DistanceAt(distances, r);
-  for (int left = d, i = 0; left > 0; left--, i++) {
-    Pattern neighbour[kMoves];
-    int rank[kMoves];
-    for (int m = 1; m <= kMoves; m++) {
-      neighbour[m - 1] = P;
-      move(neighbour[m - 1].data(), m);
-      rank[m - 1] = Num(neighbour[m - 1].data());
-    }
-    const int best = ParentMove(r, rank, kMoves, [&](int q) { return DistanceAt(distances, q) == left - 1; });
-    if (best == 0) return i;
-    moves[i] = static_cast<char>('0' + best);
-    P = neighbour[best - 1];
-    r = rank[best - 1];
-  }
-  return d;
+  return MovesOfPatternBy(P, moves, [distances](int r) { return DistanceAt(distances, r); });
 }
 
 }  // namespace solver

@@ -32,6 +32,7 @@ int RunServe(const Arguments& args, Console& console) {
   if (!shape) return Usage(console.err, args, shape.why());
   options.shape = *shape;
   options.tables = ChoiceOf(args);
+  options.tables.on_demand = true;
   ProgressLine progress(console.err, console.progress);
   options.on_step = progress.Callback();
   options.on_ready = [&progress] { progress.Done(); };

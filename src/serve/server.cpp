@@ -283,6 +283,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   const auto start = std::chrono::steady_clock::now();
   Study study;
   TableReport report;
+  study.OnNote([&err](const std::string& note) { Complain(err, note); });
   const Outcome started = study.StartCompact(options.shape, options.tables, report, options.on_step);
   if (options.on_ready) options.on_ready();
   if (!started) {
@@ -291,7 +292,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   for (const std::string& note : report.notes) Complain(err, note);
-  study.PrepareDraws();  // the block counts, before the first random request
+  // The draws' block counts are made by the first random request; the
+  // answers read the table file's chunks as they need them.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
   took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";

@@ -7,6 +7,9 @@
 #include <memory>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "levels/search.h"
 #include "study/memory.h"
 
@@ -59,6 +62,7 @@ std::string DefaultPath(Shape shape, const TableChoice& choice) {
 }  // namespace
 
 Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
+  on_demand_ = choice.on_demand;
   return StartCompactAt(shape, DefaultPath(shape, choice), report, on_step);
 }
 
@@ -94,6 +98,9 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
                               int cell_bits) {
   report = TableReport{};
   table_.reset();
+  chunks_.reset();
+  reader_.reset();
+  cells_ = nullptr;
   counted_ = std::make_unique<std::once_flag>();
   shape_ = shape;
   cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
@@ -102,13 +109,18 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
   if (cell_bits == 0 && SearchesPatterns(shape)) return SearchCompact(on_step);
+  const bool counts_kept = cell_bits_ == 2;
+  const CellsOfTable kept{cell_bits_, counts_kept ? BlockRanks() : 0};
+  if (on_demand_ && !path.empty() && OpenOnDemand(path, kept)) {
+    report.loaded = true;
+    return Done{};
+  }
   std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
   if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
   // Two-bit cells cannot tell a level's ranks on their own: the counts of
   // each level's ranks in each block are kept beside them, in the file too.
+  cells_ = cells;
   std::vector<std::uint32_t> count;
-  const bool counts_kept = cell_bits_ == 2;
-  const CellsOfTable kept{cell_bits_, counts_kept ? BlockRanks() : 0};
   TableFound found = TableFound::Missing;
   bool no_memory = false;  // for the block counts
   try {
@@ -122,6 +134,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   }
   if (no_memory) {
     built_.reset();
+    cells_ = nullptr;
     return NoMemory(CompactBytes(shape, cell_bits_));
   }
   if (report.loaded) {
@@ -130,6 +143,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   }
   if (Outcome built = BuildCompact(cells, counts_kept ? &count : nullptr, on_step); !built) {
     built_.reset();
+    cells_ = nullptr;
     return built;
   }
   table_ = DistancesOf(shape, cell_bits_, cells);
@@ -142,6 +156,70 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
                              "; the answers come from memory");
   }
   return Done{};
+}
+
+bool Study::OpenOnDemand(const std::string& path, CellsOfTable kept) {
+  auto reader = std::make_unique<TableReader>();
+  try {
+    if (reader->Open(path, shape_, kept, level_size_, levels_).found != TableFound::Loaded) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Zeroed, on pages of 4 KB: a page is taken when its chunk is read, and
+  // an answer or two reads a few chunks (a huge page would be 2 MB each).
+  const std::size_t bytes = CellBytes(shape_, kept.bits);
+  const std::size_t room = (bytes + 2 * sizeof(std::uint64_t)) / sizeof(std::uint64_t);
+  built_.reset(static_cast<std::uint8_t*>(std::calloc(room, sizeof(std::uint64_t))));
+  if (!built_) return false;
+#if defined(MADV_NOHUGEPAGE)
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
+  void* inside = built_.get();
+  std::size_t left = room * sizeof(std::uint64_t);
+  if (std::align(page, page, inside, left)) madvise(inside, left / page * page, MADV_NOHUGEPAGE);
+#endif
+  reader_ = std::move(reader);
+  path_ = path;
+  kept_ = kept;
+  cells_ = built_.get();
+  chunks_ = std::make_unique<ChunkedCells>(static_cast<std::int64_t>(bytes), kChunkBytes,
+                                           [this](std::int64_t c) { FillChunk(c); });
+  table_ = DistancesOnDemand(shape_, cell_bits_, cells_, chunks_.get());
+  return true;
+}
+
+void Study::FillChunk(std::int64_t c) const {
+  if (reader_->ReadCells(c, c + 1, cells_)) return;
+  Recover();
+}
+
+void Study::Recover() const {
+  // The start from the whole file names what is wrong with it, builds the
+  // table and writes the file again; the cells it builds are those the file
+  // should have held, and fill whatever chunks are not read yet.
+  Study fresh;
+  fresh.BuildOnCellsAlone(cells_alone_);
+  TableReport report;
+  const Outcome started = fresh.StartCompactAt(shape_, path_, report, {}, cell_bits_);
+  if (!started || !fresh.cells_) throw std::bad_alloc();
+  if (note_)
+    for (const std::string& note : report.notes) note_(note);
+  const std::int64_t chunk = chunks_->chunk_bytes();
+  const auto bytes = static_cast<std::int64_t>(CellBytes(shape_, cell_bits_));
+  for (std::int64_t k = 0; k < chunks_->chunks(); k++) {
+    if (chunks_->IsFilled(k)) continue;
+    const std::int64_t from = k * chunk;
+    std::memcpy(cells_ + from, fresh.cells_ + from, static_cast<std::size_t>(std::min(chunk, bytes - from)));
+    chunks_->Filled(k);
+  }
+}
+
+bool Study::CountsFromFile() const {
+  if (!reader_ || kept_.block_ranks == 0) return false;
+  std::vector<std::uint32_t> count;
+  if (reader_->ReadCounts(count)) return MakeBefore(count);
+  // Built again, with every chunk: the scan then counts from the cells.
+  Recover();
+  return false;
 }
 
 Outcome Study::SearchCompact(const OnBuildStep& on_step) {
@@ -467,6 +545,13 @@ void Study::CountBlocks() const {
 }
 
 bool Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
+  if (!MakeBefore(count)) return false;
+  // The draws find them made.
+  std::call_once(*counted_, [] {});
+  return true;
+}
+
+bool Study::MakeBefore(const std::vector<std::uint32_t>& count) const {
   const auto blocks = static_cast<std::size_t>(Blocks());
   const std::size_t stride = blocks + 1;
   try {
@@ -477,14 +562,14 @@ bool Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
   for (std::size_t d = 0; d <= static_cast<std::size_t>(levels_); d++)
     for (std::size_t b = 0; b < blocks; b++)
       before_[d * stride + b + 1] = before_[d * stride + b] + count[d * blocks + b];
-  // The draws find them made.
-  std::call_once(*counted_, [] {});
   return true;
 }
 
 std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
-  std::call_once(*counted_, [this] { CountBlocks(); });
+  std::call_once(*counted_, [this] {
+    if (!CountsFromFile()) CountBlocks();
+  });
   const auto counts = static_cast<std::size_t>(Blocks()) + 1;
   const std::int64_t* first = before_.data() + static_cast<std::size_t>(d) * counts;
   // The last block whose count before it is at most i holds it.
@@ -525,7 +610,9 @@ void Study::EachPattern(int level, const EachListed& each) const {
 
 void Study::PrepareDraws() const {
   assert(complete());
-  std::call_once(*counted_, [this] { CountBlocks(); });
+  std::call_once(*counted_, [this] {
+    if (!CountsFromFile()) CountBlocks();
+  });
 }
 
 std::int64_t Study::RankOfReachable(long long i) const {

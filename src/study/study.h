@@ -76,9 +76,10 @@ struct LevelIndex {
 // Where the compact table comes from, as a face's options say it: a file
 // named, the cache (the default), or memory alone.
 struct TableChoice {
-  bool named = false;     // --tables FILE
-  std::string path;       // its FILE
-  bool no_cache = false;  // --no-cache
+  bool named = false;      // --tables FILE
+  std::string path;        // its FILE
+  bool no_cache = false;   // --no-cache
+  bool on_demand = false;  // a file's chunks are read as answers need them
 };
 
 // What became of the table file, for the face to tell: lines of its own
@@ -124,6 +125,19 @@ class Study {
                          int cell_bits = 0);
 
   Shape shape() const { return shape_; }
+
+  // Whether later starts from a file read only its header and index, and
+  // each chunk of its cells when an answer first needs it (TableChoice's
+  // on_demand), rather than all of it. A chunk that fails its check is
+  // never used: the table is built again, the file with it, and the
+  // answers go on from the table built.
+  void ReadOnDemand(bool on_demand) { on_demand_ = on_demand; }
+  // Where the notes go that come after the start: a file found damaged by
+  // an answer that read it, and what became of it. Called on the thread of
+  // that answer, one note at a time.
+  void OnNote(std::function<void(const std::string& note)> note) { note_ = std::move(note); }
+  // The chunks of the file read so far, since the start: for tests.
+  std::int64_t chunks_read() const { return chunks_ ? chunks_->taken() : 0; }
 
   // Whether later builds of two-bit cells go on the cells alone, even where
   // the bitmaps would fit beside them (what a machine too small for those
@@ -247,10 +261,30 @@ class Study {
   // Builds the compact table into cells, in memory, and each level's block
   // counts into count where it is given.
   Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step);
+  // Opens the file at path to be read on demand; false if it cannot be, and
+  // the whole-file start then finds out why.
+  bool OpenOnDemand(const std::string& path, CellsOfTable kept);
+  // Reads chunk c of the cells from the file; on a failed check, Recover.
+  void FillChunk(std::int64_t c) const;
+  // Builds the table again (the file with it) and fills every chunk not yet
+  // read from it; throws std::bad_alloc if it cannot.
+  void Recover() const;
+  // The block counts of a file read on demand; false if there are none.
+  bool CountsFromFile() const;
+  // Makes before_ from count[d * Blocks() + b], as TakeBlockCounts.
+  bool MakeBefore(const std::vector<std::uint32_t>& count) const;
 
   Shape shape_{};
   int cell_bits_ = 4;
   bool cells_alone_ = false;
+  bool on_demand_ = false;
+  std::function<void(const std::string&)> note_;
+  // A file read on demand: its reader, its path, and the cells it fills.
+  std::unique_ptr<TableReader> reader_;
+  std::string path_;
+  CellsOfTable kept_{};
+  std::uint8_t* cells_ = nullptr;
+  std::unique_ptr<ChunkedCells> chunks_;
   Tables tables_{};
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;

@@ -24,7 +24,7 @@ namespace solver {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'O', 'L', 'V', 'E', 'R', 'D', 'T'};
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 constexpr std::uint32_t kByteOrder = 0x01020304;  // as this machine writes it
 
 struct Header {
@@ -37,43 +37,50 @@ struct Header {
   std::uint32_t cell_bits;   // 4 for it, 8 or 2 for every other shape
   std::uint64_t ranks;       // (pieces - 1)!
   std::uint64_t level_size[kMostLevels + 1];
-  std::uint64_t body_bytes;  // the block counts and the distances that follow
-  std::uint64_t checksum;    // XXH3 of the header, with this field 0, and the body
+  std::uint64_t chunk_bytes;  // kChunkBytes
+  std::uint64_t body_bytes;   // the block counts and the distances, after the index
+  std::uint64_t checksum;     // XXH3 of the header, with this field 0, and the index
 };
-static_assert(sizeof(Header) == 1080, "the header has no padding");
+static_assert(sizeof(Header) == 1088, "the header has no padding");
 
 // The bytes of the block counts of a table of that many levels.
 std::uint64_t CountBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
   return static_cast<std::uint64_t>(kept.Blocks(shape)) * (levels + 1) * sizeof(std::uint32_t);
 }
+// The counts take whole chunks, so that the distances' chunks are the
+// body's from there on.
+std::uint64_t CountRoom(Shape shape, CellsOfTable kept, std::uint64_t levels) {
+  constexpr auto kChunk = static_cast<std::uint64_t>(kChunkBytes);
+  return (CountBytes(shape, kept, levels) + kChunk - 1) / kChunk * kChunk;
+}
 std::uint64_t BodyBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
-  return CountBytes(shape, kept, levels) + CellBytes(shape, kept.bits);
+  return CountRoom(shape, kept, levels) + CellBytes(shape, kept.bits);
+}
+std::uint64_t ChunksOf(std::uint64_t bytes) {
+  return (bytes + static_cast<std::uint64_t>(kChunkBytes) - 1) / static_cast<std::uint64_t>(kChunkBytes);
 }
 
 #ifdef SOLVER_HAS_XXHASH
 constexpr bool kFiles = true;
-
-// Of the header, with its checksum 0, and the body: the block counts, then
-// the distances.
-std::uint64_t Checksum(Header header, const std::vector<std::uint32_t>& count, const std::uint8_t* distances) {
-  header.checksum = 0;
-  const std::size_t count_bytes = count.size() * sizeof(std::uint32_t);
-  const auto body_bytes = static_cast<std::size_t>(header.body_bytes);
-  if (count.empty()) return solver::Checksum(&header, sizeof header, distances, body_bytes);
-  // May throw std::bad_alloc.
-  std::vector<std::uint8_t> head(sizeof header + count_bytes);
-  std::memcpy(head.data(), &header, sizeof header);
-  std::memcpy(head.data() + sizeof header, count.data(), count_bytes);
-  return solver::Checksum(head.data(), head.size(), distances, body_bytes - count_bytes);
+std::uint64_t Sum(const void* a, std::size_t a_size, const void* b, std::size_t b_size) {
+  return solver::Checksum(a, a_size, b, b_size);
 }
 #else
 // Built without xxHash: no file is read or written.
 constexpr bool kFiles = false;
-std::uint64_t Checksum(const Header& /*header*/, const std::vector<std::uint32_t>& /*count*/,
-                       const std::uint8_t* /*distances*/) {
-  return 0;
-}
+std::uint64_t Sum(const void* /*a*/, std::size_t /*a_size*/, const void* /*b*/, std::size_t /*b_size*/) { return 0; }
 #endif
+
+// Of the header, with its checksum 0, and the index.
+std::uint64_t HeaderChecksum(Header header, const std::vector<std::uint64_t>& index) {
+  header.checksum = 0;
+  return Sum(&header, sizeof header, index.data(), index.size() * sizeof(std::uint64_t));
+}
+
+// Of body chunk c, its number first: a chunk in another's place fails too.
+std::uint64_t ChunkChecksum(std::uint64_t c, const std::uint8_t* bytes, std::size_t size) {
+  return Sum(&c, sizeof c, bytes, size);
+}
 constexpr const char* kNoFiles = "this build keeps no table files (it was made without xxHash)";
 
 // Whether a header that begins with the magic is one of this program's for
@@ -97,6 +104,8 @@ Outcome CheckHeader(const Header& h, Shape shape, CellsOfTable kept) {
   const auto bits = static_cast<std::uint32_t>(kept.bits);
   if (h.cell_bits != bits) return wrong("cells of ", h.cell_bits, " bits", bits);
   if (h.ranks != ranks) return wrong("made for ", h.ranks, " patterns", ranks);
+  const auto chunk = static_cast<std::uint64_t>(kChunkBytes);
+  if (h.chunk_bytes != chunk) return wrong("chunks of ", h.chunk_bytes, " bytes", chunk);
   if (h.body_bytes != BodyBytes(shape, kept, h.levels))
     return wrong("a body of ", h.body_bytes, " bytes", BodyBytes(shape, kept, h.levels));
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
@@ -260,13 +269,31 @@ std::string DefaultTablePath(Shape shape) {
   return "";
 }
 
+struct TableReader::Opened {
+  int fd = -1;
+  Header header{};
+  std::vector<std::uint64_t> index;
+  Shape shape{};
+  CellsOfTable kept{};
+  std::int64_t count_chunks = 0;
+  Opened() = default;
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  Opened(Opened&&) = delete;
+  Opened& operator=(Opened&&) = delete;
+  ~Opened() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+TableReader::TableReader() = default;
+TableReader::~TableReader() = default;
+
 namespace {
 
 // The checks of a regular file of size bytes whose first head bytes are in
-// header; the body is read into count and distances once the header is
-// sound.
-TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size, Shape shape, CellsOfTable kept,
-                std::uint8_t* distances, std::vector<std::uint32_t>& count) {
+// header, before its index is read.
+TableLoad CheckHead(const Header& header, std::size_t head, std::size_t size, Shape shape, CellsOfTable kept) {
   if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
     return {TableFound::Foreign, "not a table file of this program"};
   // A whole header names the shape it was made for before the size says
@@ -274,29 +301,20 @@ TableLoad Check(int fd, const Header& header, std::size_t head, std::size_t size
   const bool whole = head == sizeof header;
   if (whole)
     if (const Outcome sound = CheckHeader(header, shape, kept); !sound) return {TableFound::Damaged, sound.why()};
-  const std::uint64_t file_bytes = sizeof header + BodyBytes(shape, kept, whole ? header.levels : 0);
+  const std::uint64_t body = BodyBytes(shape, kept, whole ? header.levels : 0);
+  const std::uint64_t file_bytes = sizeof header + ChunksOf(body) * sizeof(std::uint64_t) + body;
   if (std::uint64_t{size} != file_bytes)
     return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(file_bytes)};
-  count.assign(static_cast<std::size_t>(CountBytes(shape, kept, header.levels) / sizeof(std::uint32_t)), 0);
-  const std::size_t count_bytes = count.size() * sizeof(std::uint32_t);
-  const std::size_t cell_bytes = CellBytes(shape, kept.bits);
-  if (ReadAt(fd, count.data(), count_bytes, sizeof header) != count_bytes ||
-      ReadAt(fd, distances, cell_bytes, static_cast<off_t>(sizeof header + count_bytes)) != cell_bytes)
-    return {TableFound::Damaged, "it was cut short while it was read"};
-  if (Checksum(header, count, distances) != header.checksum)
-    return {TableFound::Damaged, "its checksum does not match"};
-  // Four bits hold no more than the classic shape's 15 levels.
-  const bool agree = kept.bits == 8   ? BytesAgree(header, distances)
-                     : kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances)
-                                      : true;
-  if (!agree) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
   return {TableFound::Loaded, ""};
 }
 
+const char* const kCutShort = "it was cut short while it was read";
+
 }  // namespace
 
-TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
-                    std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels) {
+TableLoad TableReader::Open(const std::string& path, Shape shape, CellsOfTable kept, std::int64_t* level_size,
+                            int& levels) {
+  opened_.reset();
   if (!kFiles) return {};  // as if missing: the write tells why there is none
   struct stat link {};
   if (lstat(path.c_str(), &link) != 0) {
@@ -307,28 +325,107 @@ TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std
   // Not even opened when it is no regular file: opening a socket fails, and a
   // device may do anything on open.
   if (!linked && !S_ISREG(link.st_mode)) return {TableFound::Foreign, KindOf(link.st_mode)};
-  const int fd = OpenToRead(path, 0);
-  if (fd < 0) {
+  auto opened = std::make_unique<Opened>();
+  opened->fd = OpenToRead(path, 0);
+  if (opened->fd < 0) {
     if (linked && errno == ENOENT) return {TableFound::Foreign, "a symbolic link to nothing"};
     return {TableFound::Foreign, std::strerror(errno)};
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return {TableFound::Foreign, KindOf(info.st_mode)};
-  }
-  // The header and the body are read into this process's memory and checked
-  // there: what another process does to the file later changes nothing.
-  Header header{};
-  const std::size_t head = ReadAt(fd, &header, sizeof header, 0);
-  TableLoad load = Check(fd, header, head, static_cast<std::size_t>(info.st_size), shape, kept, distances, count);
-  close(fd);
+  if (fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return {TableFound::Foreign, KindOf(info.st_mode)};
+  Header& header = opened->header;
+  const std::size_t head = ReadAt(opened->fd, &header, sizeof header, 0);
+  TableLoad load = CheckHead(header, head, static_cast<std::size_t>(info.st_size), shape, kept);
   if (load.found == TableFound::Loaded) {
-    levels = static_cast<int>(header.levels);
-    for (int d = 0; d <= kMostLevels; d++) level_size[d] = static_cast<std::int64_t>(header.level_size[d]);
+    // May throw std::bad_alloc.
+    opened->index.assign(static_cast<std::size_t>(ChunksOf(header.body_bytes)), 0);
+    const std::size_t index_bytes = opened->index.size() * sizeof(std::uint64_t);
+    if (ReadAt(opened->fd, opened->index.data(), index_bytes, sizeof header) != index_bytes)
+      load = {TableFound::Damaged, kCutShort};
+    else if (HeaderChecksum(header, opened->index) != header.checksum)
+      load = {TableFound::Damaged, "its checksum does not match"};
   }
   // A damaged table behind a link is the link's owner's to replace.
   if (linked && load.found == TableFound::Damaged) load = {TableFound::Foreign, load.why + ", behind a symbolic link"};
+  if (load.found != TableFound::Loaded) return load;
+  opened->shape = shape;
+  opened->kept = kept;
+  opened->count_chunks = static_cast<std::int64_t>(CountRoom(shape, kept, header.levels) / kChunkBytes);
+  levels = static_cast<int>(header.levels);
+  for (int d = 0; d <= kMostLevels; d++) level_size[d] = static_cast<std::int64_t>(header.level_size[d]);
+  opened_ = std::move(opened);
+  return load;
+}
+
+std::int64_t TableReader::CellChunks() const {
+  return static_cast<std::int64_t>(ChunksOf(CellBytes(opened_->shape, opened_->kept.bits)));
+}
+
+Outcome TableReader::ReadChunks(std::int64_t first, std::int64_t end, std::uint8_t* into) const {
+  const Opened& at = *opened_;
+  const auto body = static_cast<std::int64_t>(at.header.body_bytes);
+  const std::int64_t low = first * kChunkBytes;
+  const std::int64_t high = std::min(body, end * kChunkBytes);
+  const auto offset = static_cast<off_t>(sizeof(Header) + at.index.size() * sizeof(std::uint64_t)) + low;
+  const auto size = static_cast<std::size_t>(high - low);
+  if (ReadAt(at.fd, into, size, offset) != size) return Failure{kCutShort};
+  for (std::int64_t c = first; c < end; c++) {
+    const std::int64_t from = (c - first) * kChunkBytes;
+    const auto bytes = static_cast<std::size_t>(std::min(kChunkBytes, high - low - from));
+    if (ChunkChecksum(static_cast<std::uint64_t>(c), into + from, bytes) != at.index[static_cast<std::size_t>(c)])
+      return Failure{"its chunk " + std::to_string(c) + " does not match its checksum"};
+  }
+  return Done{};
+}
+
+Outcome TableReader::ReadCounts(std::vector<std::uint32_t>& count) const {
+  const Opened& at = *opened_;
+  count.assign(static_cast<std::size_t>(CountBytes(at.shape, at.kept, at.header.levels) / sizeof(std::uint32_t)), 0);
+  if (at.count_chunks == 0) return Done{};
+  std::vector<std::uint8_t> room(static_cast<std::size_t>(at.count_chunks * kChunkBytes));
+  if (Outcome read = ReadChunks(0, at.count_chunks, room.data()); !read) return read;
+  std::memcpy(count.data(), room.data(), count.size() * sizeof(std::uint32_t));
+  return Done{};
+}
+
+Outcome TableReader::ReadCells(std::int64_t first, std::int64_t end, std::uint8_t* cells) const {
+  const Opened& at = *opened_;
+  std::uint8_t* into = cells + first * kChunkBytes;
+  if (Outcome read = ReadChunks(at.count_chunks + first, at.count_chunks + end, into); !read) return read;
+  // A byte could hold a distance no level has, and no answer may walk
+  // further than the deepest level.
+  if (at.kept.bits == 8) {
+    const auto size =
+        std::min<std::int64_t>(static_cast<std::int64_t>(CellBytes(at.shape, 8)), end * kChunkBytes) -
+        first * kChunkBytes;
+    if (std::any_of(into, into + size, [&](std::uint8_t d) { return d > at.header.levels; }))
+      return Failure{"its distances do not agree with its level sizes"};
+  }
+  return Done{};
+}
+
+TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
+                    std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels) {
+  TableReader reader;
+  std::int64_t sizes[kMostLevels + 1] = {};
+  int deepest = 0;
+  TableLoad load = reader.Open(path, shape, kept, sizes, deepest);
+  if (load.found != TableFound::Loaded) return load;
+  if (Outcome read = reader.ReadCounts(count); !read) return {TableFound::Damaged, read.why()};
+  if (Outcome read = reader.ReadCells(0, reader.CellChunks(), distances); !read)
+    return {TableFound::Damaged, read.why()};
+  // The whole table: its cells against its level sizes too.
+  Header header{};
+  header.levels = static_cast<std::uint32_t>(deepest);
+  header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  for (int d = 0; d <= kMostLevels; d++) header.level_size[d] = static_cast<std::uint64_t>(sizes[d]);
+  // Four bits hold no more than the classic shape's 15 levels.
+  const bool agree = kept.bits == 8   ? BytesAgree(header, distances)
+                     : kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances)
+                                      : true;
+  if (!agree) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
+  levels = deepest;
+  std::copy(std::begin(sizes), std::end(sizes), level_size);
   return load;
 }
 
@@ -349,16 +446,18 @@ bool SameHeader(const std::string& path, const Header& header) {
 // Writes the file nameless in its folder, syncs it, and only then puts it
 // at path (study/internal/place.h): a reader sees the old file or the new
 // one, and nothing that came there meanwhile is replaced.
-Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint32_t>& count,
-                   const std::uint8_t* distances, std::size_t bytes, const FileIdentity& standing) {
+Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint64_t>& index,
+                   const std::vector<std::uint8_t>& counts, const std::uint8_t* distances, std::size_t bytes,
+                   const FileIdentity& standing) {
   const std::string folder = Folder(path);
   if (!MakeFolders(folder)) return Failure{std::strerror(errno)};
   PendingFile file;
   if (Outcome opened = OpenPending(path, file); !opened) return opened;
   errno = 0;
   const bool written = WriteAll(file.fd, &header, sizeof header) &&
-                       WriteAll(file.fd, count.data(), count.size() * sizeof(std::uint32_t)) &&
-                       WriteAll(file.fd, distances, bytes) && fsync(file.fd) == 0;
+                       WriteAll(file.fd, index.data(), index.size() * sizeof(std::uint64_t)) &&
+                       WriteAll(file.fd, counts.data(), counts.size()) && WriteAll(file.fd, distances, bytes) &&
+                       fsync(file.fd) == 0;
   if (!written) {
     const std::string why = std::strerror(errno == 0 ? EIO : errno);
     DropPending(file);
@@ -395,17 +494,34 @@ Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const
   header.cell_bits = static_cast<std::uint32_t>(kept.bits);
   header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
   for (int d = 0; d <= levels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
+  header.chunk_bytes = static_cast<std::uint64_t>(kChunkBytes);
   header.body_bytes = BodyBytes(shape, kept, header.levels);
   assert(count.size() * sizeof(std::uint32_t) == CountBytes(shape, kept, header.levels));
+  const std::size_t cell_bytes = CellBytes(shape, kept.bits);
+  std::vector<std::uint64_t> index;
+  std::vector<std::uint8_t> counts;
   try {
-    header.checksum = Checksum(header, count, distances);
+    // The counts to a chunk's end, then the distances' chunks.
+    counts.assign(static_cast<std::size_t>(CountRoom(shape, kept, header.levels)), 0);
+    if (!count.empty()) std::memcpy(counts.data(), count.data(), count.size() * sizeof(std::uint32_t));
+    index.resize(static_cast<std::size_t>(ChunksOf(header.body_bytes)));
   } catch (const std::bad_alloc&) {
     return Failure{std::strerror(ENOMEM)};
   }
+  const std::size_t count_chunks = counts.size() / static_cast<std::size_t>(kChunkBytes);
+  const auto chunk = static_cast<std::size_t>(kChunkBytes);
+  for (std::size_t c = 0; c < index.size(); c++) {
+    const bool of_counts = c < count_chunks;
+    const std::size_t from = (of_counts ? c : c - count_chunks) * chunk;
+    const std::uint8_t* bytes = of_counts ? counts.data() + from : distances + from;
+    const std::size_t size = of_counts ? chunk : std::min(chunk, cell_bytes - from);
+    index[c] = ChunkChecksum(c, bytes, size);
+  }
+  header.checksum = HeaderChecksum(header, index);
   // What is at the path may have come since it was read.
   FileIdentity standing;
   if (Outcome replaceable = Replaceable(path, standing); !replaceable) return replaceable;
-  return WriteTable(path, header, count, distances, CellBytes(shape, kept.bits), standing);
+  return WriteTable(path, header, index, counts, distances, cell_bytes, standing);
 }
 
 }  // namespace solver

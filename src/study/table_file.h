@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,16 @@
 #include "pattern/shape.h"
 
 // The distances kept in a file: a header naming the format, the shape, the
-// number of ranks, the bits of a cell and the level sizes, then for two-bit
-// cells the counts of each level's ranks block by block, then the distances
-// (20 MB for the classic shape); a checksum (XXH3) covers the whole file. A load reads the file into the
-// process's own memory and checks it there, so that no answer comes from
-// bytes that another process can change or truncate after the check.
+// number of ranks, the bits of a cell and the level sizes; an index of the
+// checksums of the body's chunks; then the body, in chunks of kChunkBytes:
+// for two-bit cells the counts of each level's ranks block by block, to a
+// chunk's end, then the distances (20 MB for the classic shape). The
+// header's checksum (XXH3) covers the header and the index, and each
+// chunk's covers the chunk and its place. A read takes bytes into the
+// process's own memory and checks them there, so that no answer comes from
+// bytes that another process can change or truncate after the check: the
+// whole file at once (LoadTable), or the header and index first and then
+// only the chunks that answers need (TableReader).
 //
 // Nothing that this program did not write is ever replaced: a file is
 // written only where nothing is, or over a damaged table file of its own (a
@@ -68,6 +74,46 @@ struct CellsOfTable {
 // counts cannot be had.
 [[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
                                   std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels);
+
+// The bytes of a chunk of the body: 16 KiB, four pages. A one-off answer
+// reads the chunks of the few hundred cells its walk looks at, some tens of
+// them, and the index, 8 bytes a chunk: smaller chunks would make the index
+// of a large shape (680,000 chunks for fifteen pieces) longer than the
+// chunks read, larger ones the chunks longer than the index.
+constexpr std::int64_t kChunkBytes = 16384;
+
+// A table file whose header and index are read and checked, and whose
+// chunks are read as they are asked for. Its file stays open: a file
+// replaced at its path is still read as the one that was checked, and one
+// changed or cut short in place fails the check of the next chunk read.
+class TableReader {
+ public:
+  TableReader();
+  ~TableReader();
+  TableReader(const TableReader&) = delete;
+  TableReader& operator=(const TableReader&) = delete;
+  TableReader(TableReader&&) = delete;
+  TableReader& operator=(TableReader&&) = delete;
+
+  // Opens the table file of the shape at path and checks its header and
+  // index, as LoadTable does before it reads the body; once Loaded, writes
+  // its level sizes and deepest level.
+  [[nodiscard]] TableLoad Open(const std::string& path, Shape shape, CellsOfTable kept, std::int64_t* level_size,
+                               int& levels);
+  // Reads the block counts into count, or why they cannot be used; may
+  // throw std::bad_alloc.
+  [[nodiscard]] Outcome ReadCounts(std::vector<std::uint32_t>& count) const;
+  // Reads the chunks first to end - 1 of the distances into their places in
+  // cells (chunk c at c * kChunkBytes), or why they cannot be used.
+  [[nodiscard]] Outcome ReadCells(std::int64_t first, std::int64_t end, std::uint8_t* cells) const;
+  // The chunks of the distances.
+  std::int64_t CellChunks() const;
+
+ private:
+  struct Opened;
+  Outcome ReadChunks(std::int64_t first, std::int64_t end, std::uint8_t* into) const;
+  std::unique_ptr<Opened> opened_;
+};
 
 // Writes the table into path unless something there may not be replaced;
 // when it is not written, why not, and then no file and no temporary one is

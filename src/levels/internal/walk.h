@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "levels/count.h"
 #include "levels/distance_table.h"
+#include "levels/level.h"
 #include "pattern/child.h"
 #include "pattern/steps.h"
 
@@ -35,6 +37,29 @@ inline int ParentMove(RankType r, const RankType* neighbour, int moves, const Cl
   return 0;
 }
 
+// The classic moves of pattern P, stepping to its neighbours by making the
+// moves (levels/distances.h): distance_of(r) is rank r's distance.
+template <class DistanceOfRank>
+int MovesOfPatternBy(Pattern P, char* moves, const DistanceOfRank& distance_of) {
+  int r = Num(P.data());
+  const int d = distance_of(r);
+  for (int left = d, i = 0; left > 0; left--, i++) {
+    Pattern neighbour[kMoves];
+    int rank[kMoves];
+    for (int m = 1; m <= kMoves; m++) {
+      neighbour[m - 1] = P;
+      move(neighbour[m - 1].data(), m);
+      rank[m - 1] = Num(neighbour[m - 1].data());
+    }
+    const int best = ParentMove(r, rank, kMoves, [&](int q) { return distance_of(q) == left - 1; });
+    if (best == 0) return i;
+    moves[i] = static_cast<char>('0' + best);
+    P = neighbour[best - 1];
+    r = rank[best - 1];
+  }
+  return d;
+}
+
 // Walks take the ranks of any shape, 64 bits.
 using WalkRank = std::int64_t;
 
@@ -50,12 +75,32 @@ struct ClassicNeighbours {
   }
 };
 
-// Any shape's.
+// A shape's child steps, made by the first walk that steps by them: a
+// pattern or two is answered by making the moves instead (PatternNeighbours
+// in levels/distance_table.cpp), without the milliseconds their deltas take.
+class LazySteps {
+ public:
+  explicit LazySteps(Shape shape) : shape_(shape) {}
+  const ShapeSteps& Get() const {
+    const ShapeSteps* made = made_.load(std::memory_order_acquire);
+    if (!made) {
+      made = &StepsOf(shape_);
+      made_.store(made, std::memory_order_release);
+    }
+    return *made;
+  }
+
+ private:
+  Shape shape_;
+  mutable std::atomic<const ShapeSteps*> made_{nullptr};
+};
+
+// Any shape's, by its child steps.
 struct ShapeNeighbours {
-  const ShapeSteps& steps;
+  const LazySteps* steps;
   int move_count;
   int moves() const { return move_count; }
-  void Of(WalkRank r, WalkRank* neighbour) const { steps.Children(r, neighbour); }
+  void Of(WalkRank r, WalkRank* neighbour) const { steps->Get().Children(r, neighbour); }
 };
 
 // Distance holds a table's cells: Of(q) the distance of any rank q, -1 for

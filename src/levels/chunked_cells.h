@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Cells that are filled a chunk at a time, as the answers first need them:
+// an answer or two reads a few chunks of a table and never the rest. Each
+// chunk is filled once, by whatever thread first needs it, while the others
+// that need it wait; a filled chunk is only read from then on, by any
+// thread, without a lock.
+
+namespace solver {
+
+class ChunkedCells {
+ public:
+  // Fills chunk c: the bytes c * chunk_bytes on. It may fill other chunks
+  // as well, marking each with Filled, and it may throw; a chunk it leaves
+  // unmarked is filled again by the next that needs it.
+  using Fill = std::function<void(std::int64_t c)>;
+
+  ChunkedCells(std::int64_t bytes, std::int64_t chunk_bytes, Fill fill);
+
+  std::int64_t chunks() const { return chunks_; }
+  std::int64_t chunk_bytes() const { return chunk_bytes_; }
+
+  // Makes sure the chunk that holds byte `byte` of the cells is filled.
+  void Need(std::int64_t byte) const {
+    const std::int64_t c = byte / chunk_bytes_;
+    if (!ready_[c].load(std::memory_order_acquire)) Take(c);
+  }
+  // Every chunk, for whatever reads the whole table.
+  void NeedAll() const;
+  bool IsFilled(std::int64_t c) const { return ready_[c].load(std::memory_order_acquire); }
+  // For Fill: chunk c holds its bytes.
+  void Filled(std::int64_t c) const { ready_[c].store(true, std::memory_order_release); }
+  // How many chunks were filled by Fill's own call for them: what the
+  // answers have read so far.
+  std::int64_t taken() const { return taken_.load(std::memory_order_relaxed); }
+
+ private:
+  void Take(std::int64_t c) const;
+
+  std::int64_t chunks_;
+  std::int64_t chunk_bytes_;
+  Fill fill_;
+  std::unique_ptr<std::atomic<bool>[]> ready_;
+  mutable std::atomic<std::int64_t> taken_{0};
+  mutable std::mutex filling_;
+};
+
+}  // namespace solver
