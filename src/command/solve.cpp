@@ -186,8 +186,11 @@ int RunSolve(const Arguments& args, Console& console) {
     Complain(console.err, P.why());
     return 1;
   }
+  // A pattern given as operands reads the few chunks of the table file that
+  // its answer needs; a stream of them, which may hold millions, reads it
+  // whole, onto huge pages.
   Study study;
-  if (!StartAnswers(study, shape, args, console, Reads::OnDemand)) return 1;
+  if (!StartAnswers(study, shape, args, console, count == 0 ? Reads::Whole : Reads::OnDemand)) return 1;
   int status = 0;
   if (count == 0) {
     status = AnswerLines(study, options, console);
