@@ -561,15 +561,17 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
   ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
   ASSERT_TRUE(report.loaded);
   ExpectTheSameAnswers(shape, bytes, pairs, true);
-  // The header (1088 bytes) and the index of the body's four chunks come
-  // first, then a chunk of block counts and three of cells: a byte of the
-  // index, a count of the first block and the last cell.
+  // The header (1088 bytes), the checksum of the index's one page, the
+  // page (4096 bytes, the body's four chunks' checksums and room for more),
+  // then a chunk of block counts and three of cells: the page's checksum, a
+  // checksum in the page, a count of the first block and the last cell.
   const struct {
     long at;
     const char* why;
   } spoilt[] = {
       {1088 + 4, "its checksum does not match"},
-      {1088 + 32 + 4, "its chunk 0 does not match its checksum"},
+      {1096 + 4, "its checksum does not match"},
+      {1096 + 4096 + 4, "its chunk 0 does not match its checksum"},
       {-1, "its chunk 3 does not match its checksum"},
   };
   for (const auto& spoil : spoilt) {

@@ -12,7 +12,7 @@ ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
 file=$dir/cache/solver/distances-12-6
-size=19969240
+size=19971800
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -69,7 +69,8 @@ fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"
 fresh; flip 48; refused "a byte of a level size" "its level sizes do not add up to all patterns"
 # Two sizes of 2^63 more each still add up, in 64 bits, to all patterns.
 fresh; put 55 200; put 63 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
-fresh; flip 1100; refused "a byte of the index" "its checksum does not match"
+fresh; flip 1100; refused "a byte of the index pages' checksums" "its checksum does not match"
+fresh; flip 5000; refused "a byte of the index" "its checksum does not match"
 # A byte of the body, in chunk 60 of 1219: an answer that reads only the
 # chunks it needs leaves it alone, and a read of the whole file names it.
 fresh; flip 1000000; cp "$file" "$dir/spoilt"

@@ -289,8 +289,8 @@ std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const st
   if (bits == 2)
     return std::make_unique<ShapeDistances<OnDemand<TwoBitDistance>>>(
         shape, OnDemand<TwoBitDistance>{TwoBitDistance{cells}, chunks});
-  return std::make_unique<ShapeDistances<OnDemand<ByteDistance>>>(
-      shape, OnDemand<ByteDistance>{ByteDistance{cells}, chunks});
+  return std::make_unique<ShapeDistances<OnDemand<ByteDistance>>>(shape,
+                                                                  OnDemand<ByteDistance>{ByteDistance{cells}, chunks});
 }
 
 }  // namespace solver

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <vector>
@@ -39,7 +40,7 @@ struct Header {
   std::uint64_t level_size[kMostLevels + 1];
   std::uint64_t chunk_bytes;  // kChunkBytes
   std::uint64_t body_bytes;   // the block counts and the distances, after the index
-  std::uint64_t checksum;     // XXH3 of the header, with this field 0, and the index
+  std::uint64_t checksum;     // XXH3 of the header, with this field 0, and the pages' checksums
 };
 static_assert(sizeof(Header) == 1088, "the header has no padding");
 
@@ -60,6 +61,18 @@ std::uint64_t ChunksOf(std::uint64_t bytes) {
   return (bytes + static_cast<std::uint64_t>(kChunkBytes) - 1) / static_cast<std::uint64_t>(kChunkBytes);
 }
 
+// The index of the chunks' checksums comes in pages of 512, 4 KB, each with
+// a checksum of its own, and those come right after the header: a one-off
+// answer reads the header, the pages' checksums and the few pages of the
+// index its chunks need, not the whole index (770 KB for fourteen by sixes).
+constexpr std::uint64_t kIndexPage = 512;
+constexpr std::size_t kIndexPageBytes = kIndexPage * sizeof(std::uint64_t);
+std::uint64_t IndexPagesOf(std::uint64_t body) { return (ChunksOf(body) + kIndexPage - 1) / kIndexPage; }
+// The bytes of the file before its body.
+std::uint64_t HeadBytes(std::uint64_t body) {
+  return sizeof(Header) + IndexPagesOf(body) * (sizeof(std::uint64_t) + kIndexPageBytes);
+}
+
 #ifdef SOLVER_HAS_XXHASH
 constexpr bool kFiles = true;
 std::uint64_t Sum(const void* a, std::size_t a_size, const void* b, std::size_t b_size) {
@@ -71,13 +84,14 @@ constexpr bool kFiles = false;
 std::uint64_t Sum(const void* /*a*/, std::size_t /*a_size*/, const void* /*b*/, std::size_t /*b_size*/) { return 0; }
 #endif
 
-// Of the header, with its checksum 0, and the index.
-std::uint64_t HeaderChecksum(Header header, const std::vector<std::uint64_t>& index) {
+// Of the header, with its checksum 0, and the index pages' checksums.
+std::uint64_t HeaderChecksum(Header header, const std::vector<std::uint64_t>& pages) {
   header.checksum = 0;
-  return Sum(&header, sizeof header, index.data(), index.size() * sizeof(std::uint64_t));
+  return Sum(&header, sizeof header, pages.data(), pages.size() * sizeof(std::uint64_t));
 }
 
-// Of body chunk c, its number first: a chunk in another's place fails too.
+// Of body chunk c (or index page c), its number first: a chunk in another's
+// place fails too.
 std::uint64_t ChunkChecksum(std::uint64_t c, const std::uint8_t* bytes, std::size_t size) {
   return Sum(&c, sizeof c, bytes, size);
 }
@@ -272,7 +286,12 @@ std::string DefaultTablePath(Shape shape) {
 struct TableReader::Opened {
   int fd = -1;
   Header header{};
-  std::vector<std::uint64_t> index;
+  std::vector<std::uint64_t> pages;  // the index pages' checksums
+  // The index, read a page at a time as chunks need it, under `reading`:
+  // answers and draws may read at once.
+  std::unique_ptr<std::uint64_t[]> index;
+  std::unique_ptr<bool[]> page_read;
+  std::mutex reading;
   Shape shape{};
   CellsOfTable kept{};
   std::int64_t count_chunks = 0;
@@ -302,7 +321,7 @@ TableLoad CheckHead(const Header& header, std::size_t head, std::size_t size, Sh
   if (whole)
     if (const Outcome sound = CheckHeader(header, shape, kept); !sound) return {TableFound::Damaged, sound.why()};
   const std::uint64_t body = BodyBytes(shape, kept, whole ? header.levels : 0);
-  const std::uint64_t file_bytes = sizeof header + ChunksOf(body) * sizeof(std::uint64_t) + body;
+  const std::uint64_t file_bytes = HeadBytes(body) + body;
   if (std::uint64_t{size} != file_bytes)
     return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(file_bytes)};
   return {TableFound::Loaded, ""};
@@ -337,12 +356,16 @@ TableLoad TableReader::Open(const std::string& path, Shape shape, CellsOfTable k
   const std::size_t head = ReadAt(opened->fd, &header, sizeof header, 0);
   TableLoad load = CheckHead(header, head, static_cast<std::size_t>(info.st_size), shape, kept);
   if (load.found == TableFound::Loaded) {
-    // May throw std::bad_alloc.
-    opened->index.assign(static_cast<std::size_t>(ChunksOf(header.body_bytes)), 0);
-    const std::size_t index_bytes = opened->index.size() * sizeof(std::uint64_t);
-    if (ReadAt(opened->fd, opened->index.data(), index_bytes, sizeof header) != index_bytes)
+    // May throw std::bad_alloc. The index is not zeroed: a page of it is
+    // read before it is used.
+    const auto pages = static_cast<std::size_t>(IndexPagesOf(header.body_bytes));
+    opened->pages.assign(pages, 0);
+    opened->index.reset(new std::uint64_t[pages * kIndexPage]);
+    opened->page_read = std::make_unique<bool[]>(pages);
+    const std::size_t page_bytes = pages * sizeof(std::uint64_t);
+    if (ReadAt(opened->fd, opened->pages.data(), page_bytes, sizeof header) != page_bytes)
       load = {TableFound::Damaged, kCutShort};
-    else if (HeaderChecksum(header, opened->index) != header.checksum)
+    else if (HeaderChecksum(header, opened->pages) != header.checksum)
       load = {TableFound::Damaged, "its checksum does not match"};
   }
   // A damaged table behind a link is the link's owner's to replace.
@@ -361,18 +384,46 @@ std::int64_t TableReader::CellChunks() const {
   return static_cast<std::int64_t>(ChunksOf(CellBytes(opened_->shape, opened_->kept.bits)));
 }
 
+Outcome TableReader::ReadIndex(std::int64_t first, std::int64_t end) const {
+  Opened& at = *opened_;
+  const std::lock_guard<std::mutex> reading(at.reading);
+  const auto pages = static_cast<std::int64_t>(at.pages.size());
+  const auto index_at = static_cast<off_t>(sizeof(Header) + at.pages.size() * sizeof(std::uint64_t));
+  for (std::int64_t p = first / static_cast<std::int64_t>(kIndexPage); p * static_cast<std::int64_t>(kIndexPage) < end;
+       p++) {
+    if (at.page_read[p]) continue;
+    // The run of pages not read yet, in one read.
+    std::int64_t last = p + 1;
+    while (last < pages && last * static_cast<std::int64_t>(kIndexPage) < end && !at.page_read[last]) last++;
+    std::uint64_t* into = at.index.get() + p * static_cast<std::int64_t>(kIndexPage);
+    const auto bytes = static_cast<std::size_t>(last - p) * kIndexPageBytes;
+    if (ReadAt(at.fd, into, bytes, index_at + static_cast<off_t>(p) * static_cast<off_t>(kIndexPageBytes)) != bytes)
+      return Failure{kCutShort};
+    for (std::int64_t k = p; k < last; k++) {
+      const std::uint64_t* page = at.index.get() + k * static_cast<std::int64_t>(kIndexPage);
+      if (ChunkChecksum(static_cast<std::uint64_t>(k), static_cast<const std::uint8_t*>(static_cast<const void*>(page)),
+                        kIndexPageBytes) != at.pages[static_cast<std::size_t>(k)])
+        return Failure{"its checksum does not match"};
+      at.page_read[k] = true;
+    }
+    p = last - 1;
+  }
+  return Done{};
+}
+
 Outcome TableReader::ReadChunks(std::int64_t first, std::int64_t end, std::uint8_t* into) const {
   const Opened& at = *opened_;
+  if (Outcome index = ReadIndex(first, end); !index) return index;
   const auto body = static_cast<std::int64_t>(at.header.body_bytes);
   const std::int64_t low = first * kChunkBytes;
   const std::int64_t high = std::min(body, end * kChunkBytes);
-  const auto offset = static_cast<off_t>(sizeof(Header) + at.index.size() * sizeof(std::uint64_t)) + low;
+  const auto offset = static_cast<off_t>(HeadBytes(at.header.body_bytes)) + low;
   const auto size = static_cast<std::size_t>(high - low);
   if (ReadAt(at.fd, into, size, offset) != size) return Failure{kCutShort};
   for (std::int64_t c = first; c < end; c++) {
     const std::int64_t from = (c - first) * kChunkBytes;
     const auto bytes = static_cast<std::size_t>(std::min(kChunkBytes, high - low - from));
-    if (ChunkChecksum(static_cast<std::uint64_t>(c), into + from, bytes) != at.index[static_cast<std::size_t>(c)])
+    if (ChunkChecksum(static_cast<std::uint64_t>(c), into + from, bytes) != at.index[c])
       return Failure{"its chunk " + std::to_string(c) + " does not match its checksum"};
   }
   return Done{};
@@ -395,9 +446,8 @@ Outcome TableReader::ReadCells(std::int64_t first, std::int64_t end, std::uint8_
   // A byte could hold a distance no level has, and no answer may walk
   // further than the deepest level.
   if (at.kept.bits == 8) {
-    const auto size =
-        std::min<std::int64_t>(static_cast<std::int64_t>(CellBytes(at.shape, 8)), end * kChunkBytes) -
-        first * kChunkBytes;
+    const auto size = std::min<std::int64_t>(static_cast<std::int64_t>(CellBytes(at.shape, 8)), end * kChunkBytes) -
+                      first * kChunkBytes;
     if (std::any_of(into, into + size, [&](std::uint8_t d) { return d > at.header.levels; }))
       return Failure{"its distances do not agree with its level sizes"};
   }
@@ -446,15 +496,16 @@ bool SameHeader(const std::string& path, const Header& header) {
 // Writes the file nameless in its folder, syncs it, and only then puts it
 // at path (study/internal/place.h): a reader sees the old file or the new
 // one, and nothing that came there meanwhile is replaced.
-Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint64_t>& index,
-                   const std::vector<std::uint8_t>& counts, const std::uint8_t* distances, std::size_t bytes,
-                   const FileIdentity& standing) {
+Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint64_t>& pages,
+                   const std::vector<std::uint64_t>& index, const std::vector<std::uint8_t>& counts,
+                   const std::uint8_t* distances, std::size_t bytes, const FileIdentity& standing) {
   const std::string folder = Folder(path);
   if (!MakeFolders(folder)) return Failure{std::strerror(errno)};
   PendingFile file;
   if (Outcome opened = OpenPending(path, file); !opened) return opened;
   errno = 0;
   const bool written = WriteAll(file.fd, &header, sizeof header) &&
+                       WriteAll(file.fd, pages.data(), pages.size() * sizeof(std::uint64_t)) &&
                        WriteAll(file.fd, index.data(), index.size() * sizeof(std::uint64_t)) &&
                        WriteAll(file.fd, counts.data(), counts.size()) && WriteAll(file.fd, distances, bytes) &&
                        fsync(file.fd) == 0;
@@ -498,30 +549,35 @@ Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const
   header.body_bytes = BodyBytes(shape, kept, header.levels);
   assert(count.size() * sizeof(std::uint32_t) == CountBytes(shape, kept, header.levels));
   const std::size_t cell_bytes = CellBytes(shape, kept.bits);
+  std::vector<std::uint64_t> pages;
   std::vector<std::uint64_t> index;
   std::vector<std::uint8_t> counts;
   try {
     // The counts to a chunk's end, then the distances' chunks.
     counts.assign(static_cast<std::size_t>(CountRoom(shape, kept, header.levels)), 0);
     if (!count.empty()) std::memcpy(counts.data(), count.data(), count.size() * sizeof(std::uint32_t));
-    index.resize(static_cast<std::size_t>(ChunksOf(header.body_bytes)));
+    pages.resize(static_cast<std::size_t>(IndexPagesOf(header.body_bytes)));
+    index.resize(pages.size() * kIndexPage);
   } catch (const std::bad_alloc&) {
     return Failure{std::strerror(ENOMEM)};
   }
   const std::size_t count_chunks = counts.size() / static_cast<std::size_t>(kChunkBytes);
   const auto chunk = static_cast<std::size_t>(kChunkBytes);
-  for (std::size_t c = 0; c < index.size(); c++) {
+  for (std::size_t c = 0; c < ChunksOf(header.body_bytes); c++) {
     const bool of_counts = c < count_chunks;
     const std::size_t from = (of_counts ? c : c - count_chunks) * chunk;
     const std::uint8_t* bytes = of_counts ? counts.data() + from : distances + from;
     const std::size_t size = of_counts ? chunk : std::min(chunk, cell_bytes - from);
     index[c] = ChunkChecksum(c, bytes, size);
   }
-  header.checksum = HeaderChecksum(header, index);
+  for (std::size_t p = 0; p < pages.size(); p++)
+    pages[p] = ChunkChecksum(p, static_cast<const std::uint8_t*>(static_cast<const void*>(&index[p * kIndexPage])),
+                             kIndexPageBytes);
+  header.checksum = HeaderChecksum(header, pages);
   // What is at the path may have come since it was read.
   FileIdentity standing;
   if (Outcome replaceable = Replaceable(path, standing); !replaceable) return replaceable;
-  return WriteTable(path, header, index, counts, distances, cell_bytes, standing);
+  return WriteTable(path, header, pages, index, counts, distances, cell_bytes, standing);
 }
 
 }  // namespace solver

@@ -11,11 +11,12 @@
 
 // The distances kept in a file: a header naming the format, the shape, the
 // number of ranks, the bits of a cell and the level sizes; an index of the
-// checksums of the body's chunks; then the body, in chunks of kChunkBytes:
+// checksums of the body's chunks, in pages of 512 each with a checksum of
+// its own, those first; then the body, in chunks of kChunkBytes:
 // for two-bit cells the counts of each level's ranks block by block, to a
 // chunk's end, then the distances (20 MB for the classic shape). The
-// header's checksum (XXH3) covers the header and the index, and each
-// chunk's covers the chunk and its place. A read takes bytes into the
+// header's checksum (XXH3) covers the header and the pages' checksums, each
+// page's covers the page, and each chunk's the chunk and its place. A read takes bytes into the
 // process's own memory and checks them there, so that no answer comes from
 // bytes that another process can change or truncate after the check: the
 // whole file at once (LoadTable), or the header and index first and then
@@ -82,8 +83,9 @@ struct CellsOfTable {
 // chunks read, larger ones the chunks longer than the index.
 constexpr std::int64_t kChunkBytes = 16384;
 
-// A table file whose header and index are read and checked, and whose
-// chunks are read as they are asked for. Its file stays open: a file
+// A table file whose header is read and checked, and whose chunks (and the
+// pages of the index that hold their checksums) are read as they are asked
+// for. Its file stays open: a file
 // replaced at its path is still read as the one that was checked, and one
 // changed or cut short in place fails the check of the next chunk read.
 class TableReader {
@@ -111,6 +113,8 @@ class TableReader {
 
  private:
   struct Opened;
+  // Reads the pages of the index that chunks first to end - 1 need.
+  Outcome ReadIndex(std::int64_t first, std::int64_t end) const;
   Outcome ReadChunks(std::int64_t first, std::int64_t end, std::uint8_t* into) const;
   std::unique_ptr<Opened> opened_;
 };
