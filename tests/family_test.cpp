@@ -486,6 +486,21 @@ void ExpectTheSameAnswers(Shape shape, const Study& bytes, const Study& pairs, b
       ASSERT_EQ(b.distance, level);
     }
   }
+  // Draws from all the patterns, a few or many: a few draw the first of
+  // the many, answered the same.
+  for (const std::uint64_t few : {1U, 3U, 7U}) {
+    Draws unbounded(bytes, -1, 5);
+    Draws some(pairs, -1, 5, true, few);
+    for (std::uint64_t i = 0; i < few; i++) {
+      Pattern P{}, Q{};
+      Answer a{}, b{};
+      unbounded.Next(P, a);
+      some.Next(Q, b);
+      ASSERT_EQ(Q, P) << few;
+      ASSERT_EQ(b.distance, a.distance);
+      ASSERT_EQ(std::memcmp(b.moves, a.moves, static_cast<std::size_t>(a.distance)), 0);
+    }
+  }
   if (!list) return;
   for (const int level : {2, bytes.levels()}) {
     std::vector<std::string> listed[2];

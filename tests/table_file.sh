@@ -77,7 +77,7 @@ fresh; flip 1000000; cp "$file" "$dir/spoilt"
 solve_with XDG_CACHE_HOME="$dir/cache"
 expect "a byte of a chunk not read" ""
 cmp -s "$file" "$dir/spoilt" || { echo "a chunk not read was written again"; ok=1; }
-env XDG_CACHE_HOME="$dir/cache" "$solver" random --seed 1 > /dev/null 2> "$dir/err"
+env XDG_CACHE_HOME="$dir/cache" "$solver" random --seed 1 --count 100 > /dev/null 2> "$dir/err"
 [ "$(cat "$dir/err")" = "solver: the table file $file cannot be used (its chunk 60 does not match its checksum); it is built again" ] ||
   { echo "a byte of the body, read whole:"; cat "$dir/err"; ok=1; }
 sound "a byte of the body"

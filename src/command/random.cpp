@@ -25,10 +25,15 @@ int RunRandom(const Arguments& args, Console& console) {
   const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
   if (!seed) return Usage(console.err, args, seed.why());
   Study study;
-  if (!StartAnswers(study, shape, args, console, Reads::Whole)) return 1;
+  // A few patterns from all the moves reach read only the chunks of the
+  // table file that their walks need; many, or those of one level, which a
+  // draw finds through a count of every level's ranks, read it whole.
+  constexpr std::uint64_t kFew = 16;
+  const bool few = *count <= kFew;
+  if (!StartAnswers(study, shape, args, console, few && level < 0 ? Reads::OnDemand : Reads::Whole)) return 1;
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
-  Draws draws(study, level, *seed);
+  Draws draws(study, level, *seed, true, *count);
   LineBlock block;
   Pattern P{};
   Answer answer{};

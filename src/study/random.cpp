@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace solver {
@@ -29,7 +30,7 @@ std::uint64_t FreshSeed() {
   }
 }
 
-Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
+Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index, std::uint64_t count)
     : study_(study),
       generator_(seed),
       level_(level),
@@ -38,7 +39,8 @@ Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
       // away; else a pattern's place among those reached, so that a seed
       // draws the same patterns whatever the shape's index.
       every_(study.reachable() == ArrangementsOf(study.shape())),
-      indexed_((all_ && every_) || index) {
+      indexed_((all_ && every_) || index),
+      left_(count) {
   if (!all_ && index) {
     index_ = study.IndexLevel(level);
     indexed_ = index_.ranks != nullptr;
@@ -48,7 +50,8 @@ Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index)
 
 void Draws::DrawAhead() {
   // Without an index a draw costs a block's scan: none is made ahead.
-  ahead_count_ = indexed_ ? kAhead : 1;
+  ahead_count_ = static_cast<int>(std::min<std::uint64_t>(indexed_ ? kAhead : 1, std::max<std::uint64_t>(left_, 1)));
+  left_ -= std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(ahead_count_));
   for (int k = 0; k < ahead_count_; k++) {
     std::int64_t& r = ahead_[k];
     if (all_ && every_) {

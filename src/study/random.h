@@ -30,7 +30,8 @@ class Draws {
   // finds its rank in the study's block counts, which pays for a few. Both
   // draw the same patterns, so where the index cannot be had (no memory, or
   // 14 pieces) the draws go on without it.
-  Draws(const Study& study, int level, std::uint64_t seed, bool index = true);
+  // At most `count` are drawn: no more are answered ahead than that.
+  Draws(const Study& study, int level, std::uint64_t seed, bool index = true, std::uint64_t count = UINT64_MAX);
 
   void Next(Pattern& P, Answer& answer);
 
@@ -50,6 +51,7 @@ class Draws {
   std::int64_t ahead_[kAhead] = {};
   Answer answers_[kAhead] = {};  // theirs
   int ahead_count_ = 0;          // the ranks in ahead_
+  std::uint64_t left_;           // of the count, not yet drawn
   int next_ = 0;                 // the next of them to hand out
 };
 

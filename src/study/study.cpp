@@ -494,6 +494,17 @@ PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
 
 void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const {
   assert(complete());
+  // So few are answered by making their moves, as SolveMany does.
+  constexpr int kFew = 8;
+  if (count < kFew) {
+    for (int i = 0; i < count; i++) {
+      Pattern P{};
+      PatternOf(r[i], P);
+      answers[i].fault = kNoFault;
+      answers[i].distance = table_->MovesOfPattern(P, answers[i].moves);
+    }
+    return;
+  }
   constexpr int kBatch = 256;
   static thread_local MoveString moves[kBatch];
   int length[kBatch];
