@@ -146,11 +146,14 @@ class WalkedTable : public DistanceTable {
   }
 
   std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const override {
-    for (std::int64_t r = begin;; r++) {
+    // Within the ranks, whatever counts it was asked from: those of a table
+    // file read on demand are checked by their checksum alone.
+    for (std::int64_t r = begin; r < ranks_; r++) {
       if (!walk_.IsAt(r, d)) continue;
       if (i == 0) return r;
       i--;
     }
+    return begin;
   }
 
  protected:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -216,7 +217,17 @@ void Study::Recover() const {
 bool Study::CountsFromFile() const {
   if (!reader_ || kept_.block_ranks == 0) return false;
   std::vector<std::uint32_t> count;
-  if (reader_->ReadCounts(count)) return MakeBefore(count);
+  if (reader_->ReadCounts(count)) {
+    // Each level's counts add up to its size, as the whole file's check
+    // finds, or they are not used.
+    const auto blocks = static_cast<std::size_t>(Blocks());
+    bool agree = count.size() == blocks * static_cast<std::size_t>(levels_ + 1);
+    for (int d = 0; agree && d <= levels_; d++) {
+      const auto first = count.begin() + static_cast<std::ptrdiff_t>(blocks * static_cast<std::size_t>(d));
+      agree = std::accumulate(first, first + static_cast<std::ptrdiff_t>(blocks), std::int64_t{0}) == level_size_[d];
+    }
+    if (agree) return MakeBefore(count);
+  }
   // Built again, with every chunk: the scan then counts from the cells.
   Recover();
   return false;
