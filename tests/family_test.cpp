@@ -614,6 +614,38 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
   ASSERT_TRUE(report.loaded);
   EXPECT_EQ(on_demand.chunks_read(), 0);
   ExpectTheSameAnswers(shape, bytes, on_demand, true);
+  // A count spoilt, read on demand by the first draw from a level: the file
+  // is named and built again, and the draws are those of the sound table.
+  {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 1096 + 4096 + 4, SEEK_SET);
+    const int byte = std::fgetc(file);
+    std::fseek(file, 1096 + 4096 + 4, SEEK_SET);
+    std::fputc(byte ^ 1, file);
+    std::fclose(file);
+  }
+  std::vector<std::string> notes;
+  Study with_bad_count;
+  with_bad_count.ReadOnDemand(true);
+  with_bad_count.OnNote([&notes](const std::string& note) { notes.push_back(note); });
+  ASSERT_TRUE(with_bad_count.StartCompactAt(shape, path, report, {}, 2));
+  ASSERT_TRUE(report.loaded);
+  Draws from_bytes(bytes, 3, 17, false);
+  Draws from_spoilt(with_bad_count, 3, 17, false);
+  for (int i = 0; i < 5; i++) {
+    Pattern P{}, Q{};
+    Answer a{}, b{};
+    from_bytes.Next(P, a);
+    from_spoilt.Next(Q, b);
+    ASSERT_EQ(Q, P);
+  }
+  ASSERT_EQ(notes.size(), 1U);
+  EXPECT_NE(notes[0].find("cannot be used (its chunk 0 does not match its checksum); it is built again"),
+            std::string::npos)
+      << notes[0];
+  ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
+  EXPECT_TRUE(report.loaded);
   ASSERT_TRUE(bytes.StartCompactAt(shape, path, report, {}, 8));
   ASSERT_EQ(report.notes.size(), 1U);
   EXPECT_NE(report.notes[0].find("cells of 2 bits, not 8"), std::string::npos) << report.notes[0];

@@ -36,6 +36,13 @@ class ChunkedCells {
   bool IsFilled(std::int64_t c) const { return ready_[c].load(std::memory_order_acquire); }
   // For Fill: chunk c holds its bytes.
   void Filled(std::int64_t c) const { ready_[c].store(true, std::memory_order_release); }
+  // Calls fill_rest with no chunk being filled meanwhile, for one that
+  // fills chunks itself (marking each with Filled) outside a Fill.
+  template <class FillRest>
+  void WhileNoneFills(const FillRest& fill_rest) const {
+    const std::lock_guard<std::mutex> filling(filling_);
+    fill_rest();
+  }
   // How many chunks were filled by Fill's own call for them: what the
   // answers have read so far.
   std::int64_t taken() const { return taken_.load(std::memory_order_relaxed); }

@@ -229,7 +229,7 @@ bool Study::CountsFromFile() const {
     if (agree) return MakeBefore(count);
   }
   // Built again, with every chunk: the scan then counts from the cells.
-  Recover();
+  chunks_->WhileNoneFills([this] { Recover(); });
   return false;
 }
 

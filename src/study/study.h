@@ -267,7 +267,8 @@ class Study {
   // Reads chunk c of the cells from the file; on a failed check, Recover.
   void FillChunk(std::int64_t c) const;
   // Builds the table again (the file with it) and fills every chunk not yet
-  // read from it; throws std::bad_alloc if it cannot.
+  // read from it; throws std::bad_alloc if it cannot. Called while no other
+  // chunk is being filled.
   void Recover() const;
   // The block counts of a file read on demand; false if there are none.
   bool CountsFromFile() const;
