@@ -21,7 +21,7 @@ namespace {
 // A rank's distance, by the kind of table (walk.h says what each holds).
 struct NibbleDistance {
   static constexpr bool kResidues = false;
-  const std::uint8_t* cells;
+  const std::uint8_t* cells = nullptr;
   static WalkRank ByteOf(WalkRank q) { return q >> 1; }
   int Of(WalkRank q) const { return DistanceAt(cells, static_cast<int>(q)); }
   static bool Reached(WalkRank /*q*/) { return true; }  // every classic pattern is
@@ -31,7 +31,7 @@ struct NibbleDistance {
 
 struct ByteDistance {
   static constexpr bool kResidues = false;
-  const std::uint8_t* cells;
+  const std::uint8_t* cells = nullptr;
   static WalkRank ByteOf(WalkRank q) { return q; }
   int Of(WalkRank q) const { return cells[q] != 0 ? cells[q] : q == 0 ? 0 : -1; }
   bool Reached(WalkRank q) const { return cells[q] != 0 || q == 0; }
@@ -42,7 +42,7 @@ struct ByteDistance {
 
 struct TwoBitDistance {
   static constexpr bool kResidues = true;
-  const std::uint8_t* cells;
+  const std::uint8_t* cells = nullptr;
   static WalkRank ByteOf(WalkRank q) { return q >> 2; }
   int Cell(WalkRank q) const { return (cells[q >> 2] >> (2 * (q & 3))) & 3; }
   bool Reached(WalkRank q) const { return Cell(q) != 0; }
