@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,13 +30,13 @@ class ChunkedCells {
   // Makes sure the chunk that holds byte `byte` of the cells is filled.
   void Need(std::int64_t byte) const {
     const std::int64_t c = byte / chunk_bytes_;
-    if (!ready_[c].load(std::memory_order_acquire)) Take(c);
+    if (!ready_[static_cast<std::size_t>(c)].load(std::memory_order_acquire)) Take(c);
   }
   // Every chunk, for whatever reads the whole table.
   void NeedAll() const;
-  bool IsFilled(std::int64_t c) const { return ready_[c].load(std::memory_order_acquire); }
+  bool IsFilled(std::int64_t c) const { return ready_[static_cast<std::size_t>(c)].load(std::memory_order_acquire); }
   // For Fill: chunk c holds its bytes.
-  void Filled(std::int64_t c) const { ready_[c].store(true, std::memory_order_release); }
+  void Filled(std::int64_t c) const { ready_[static_cast<std::size_t>(c)].store(true, std::memory_order_release); }
   // Calls fill_rest with no chunk being filled meanwhile, for one that
   // fills chunks itself (marking each with Filled) outside a Fill.
   template <class FillRest>

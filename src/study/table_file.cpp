@@ -391,10 +391,12 @@ Outcome TableReader::ReadIndex(std::int64_t first, std::int64_t end) const {
   const auto index_at = static_cast<off_t>(sizeof(Header) + at.pages.size() * sizeof(std::uint64_t));
   for (std::int64_t p = first / static_cast<std::int64_t>(kIndexPage); p * static_cast<std::int64_t>(kIndexPage) < end;
        p++) {
-    if (at.page_read[p]) continue;
+    if (at.page_read[static_cast<std::size_t>(p)]) continue;
     // The run of pages not read yet, in one read.
     std::int64_t last = p + 1;
-    while (last < pages && last * static_cast<std::int64_t>(kIndexPage) < end && !at.page_read[last]) last++;
+    while (last < pages && last * static_cast<std::int64_t>(kIndexPage) < end &&
+           !at.page_read[static_cast<std::size_t>(last)])
+      last++;
     std::uint64_t* into = at.index.get() + p * static_cast<std::int64_t>(kIndexPage);
     const auto bytes = static_cast<std::size_t>(last - p) * kIndexPageBytes;
     if (ReadAt(at.fd, into, bytes, index_at + static_cast<off_t>(p) * static_cast<off_t>(kIndexPageBytes)) != bytes)
@@ -404,7 +406,7 @@ Outcome TableReader::ReadIndex(std::int64_t first, std::int64_t end) const {
       if (ChunkChecksum(static_cast<std::uint64_t>(k), static_cast<const std::uint8_t*>(static_cast<const void*>(page)),
                         kIndexPageBytes) != at.pages[static_cast<std::size_t>(k)])
         return Failure{"its checksum does not match"};
-      at.page_read[k] = true;
+      at.page_read[static_cast<std::size_t>(k)] = true;
     }
     p = last - 1;
   }
@@ -423,7 +425,7 @@ Outcome TableReader::ReadChunks(std::int64_t first, std::int64_t end, std::uint8
   for (std::int64_t c = first; c < end; c++) {
     const std::int64_t from = (c - first) * kChunkBytes;
     const auto bytes = static_cast<std::size_t>(std::min(kChunkBytes, high - low - from));
-    if (ChunkChecksum(static_cast<std::uint64_t>(c), into + from, bytes) != at.index[c])
+    if (ChunkChecksum(static_cast<std::uint64_t>(c), into + from, bytes) != at.index[static_cast<std::size_t>(c)])
       return Failure{"its chunk " + std::to_string(c) + " does not match its checksum"};
   }
   return Done{};
