@@ -18,9 +18,4 @@ void ChunkedCells::Take(std::int64_t c) const {
   Filled(c);
 }
 
-void ChunkedCells::NeedAll() const {
-  for (std::int64_t c = 0; c < chunks_; c++)
-    if (!IsFilled(c)) Take(c);
-}
-
 }  // namespace solver

@@ -32,8 +32,6 @@ class ChunkedCells {
     const std::int64_t c = byte / chunk_bytes_;
     if (!ready_[static_cast<std::size_t>(c)].load(std::memory_order_acquire)) Take(c);
   }
-  // Every chunk, for whatever reads the whole table.
-  void NeedAll() const;
   bool IsFilled(std::int64_t c) const { return ready_[static_cast<std::size_t>(c)].load(std::memory_order_acquire); }
   // For Fill: chunk c holds its bytes.
   void Filled(std::int64_t c) const { ready_[static_cast<std::size_t>(c)].store(true, std::memory_order_release); }
