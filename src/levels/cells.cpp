@@ -131,6 +131,11 @@ void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::ui
 
 void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
                   std::uint32_t* count) {
+  MarkAndCountWords(shape, bits, level, n, cells, block, count, 0, WordsOf(shape));
+}
+
+void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
+                       std::int64_t block, std::uint32_t* count, int low_word, int high_word) {
   if (bits == 4) {
     MarkLevel(level, n, cells);
     return;
@@ -138,7 +143,7 @@ void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std:
   // Every rank is marked once, over cells still 0, so OR writes it, the
   // threads each a part of the words (and so of the cells). The bits past
   // the last rank are never in a level.
-  const int words = WordsOf(shape);
+  const int words = high_word - low_word;
   const std::int64_t ranks = RanksOf(shape);
   constexpr int kMostThreads = 8;
   const int threads = words >= (1 << 16) ? std::min(LevelThreads(), kMostThreads) : 1;
@@ -146,8 +151,8 @@ void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std:
   std::int64_t last_block[kMostThreads] = {};
   std::int64_t edge[kMostThreads][2] = {};
   OnThreads(threads, [&](int part) {
-    const auto low = static_cast<int>(static_cast<long long>(words) * part / threads);
-    const auto high = static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
+    const auto low = low_word + static_cast<int>(static_cast<long long>(words) * part / threads);
+    const auto high = low_word + static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
     if (bits != 2) {
       MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells);
       return;
@@ -199,13 +204,19 @@ void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t h
 }
 
 void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count) {
-  const std::int64_t ranks = RanksOf(shape);
-  const std::int64_t blocks = (ranks + block - 1) / block;
-  const int threads = blocks >= 64 ? LevelThreads() : 1;
+  CountInBlocksOf(shape, cells, v, block, count, 0, RanksOf(shape));
+}
+
+void CountInBlocksOf(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count,
+                     std::int64_t low, std::int64_t high) {
+  if (low >= high) return;
+  const std::int64_t first = low / block;
+  const std::int64_t blocks = ((high - 1) / block) + 1 - first;
+  const int threads = blocks >= 64 && RanksOf(shape) >= block ? LevelThreads() : 1;
   OnThreads(threads, [&](int part) {
-    for (std::int64_t b = blocks * part / threads; b < blocks * (part + 1) / threads; b++) {
+    for (std::int64_t b = first + (blocks * part / threads); b < first + (blocks * (part + 1) / threads); b++) {
       std::int64_t of_value[4] = {};
-      CountCellValues(cells, b * block, std::min(ranks, (b + 1) * block), of_value);
+      CountCellValues(cells, std::max(low, b * block), std::min(high, (b + 1) * block), of_value);
       count[b] = static_cast<std::uint32_t>(of_value[v]);
     }
   });

@@ -121,6 +121,11 @@ void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::ui
 void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
                   std::uint32_t* count);
 
+// The same over the bitmap words low_word to high_word - 1 alone: one
+// share's (levels/share.h).
+void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
+                       std::int64_t block, std::uint32_t* count, int low_word, int high_word);
+
 // Adds to of_value[v] the two-bit cells of ranks low to high - 1 that hold
 // v, for v = 0 to 3.
 void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t high, std::int64_t* of_value);
@@ -128,6 +133,9 @@ void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t h
 // Writes to count[b] how many two-bit cells of block b (ranks b * block to
 // (b + 1) * block - 1) hold v, for every block of the shape's ranks.
 void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count);
+// The same for the ranks low to high - 1 alone, into the blocks they meet.
+void CountInBlocksOf(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count,
+                     std::int64_t low, std::int64_t high);
 
 // The move codes of the classic shape's complete list, read from tables.
 std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables);

@@ -495,49 +495,68 @@ bool SameHeader(const std::string& path, const Header& header) {
   return same;
 }
 
-// Writes the file nameless in its folder, syncs it, and only then puts it
-// at path (study/internal/place.h): a reader sees the old file or the new
-// one, and nothing that came there meanwhile is replaced.
-Outcome WriteTable(const std::string& path, const Header& header, const std::vector<std::uint64_t>& pages,
-                   const std::vector<std::uint64_t>& index, const std::vector<std::uint8_t>& counts,
-                   const std::uint8_t* distances, std::size_t bytes, const FileIdentity& standing) {
-  const std::string folder = Folder(path);
-  if (!MakeFolders(folder)) return Failure{std::strerror(errno)};
+}  // namespace
+
+struct TableWriter::Writing {
+  std::string path;
+  Header header{};
+  FileIdentity standing;
   PendingFile file;
-  if (Outcome opened = OpenPending(path, file); !opened) return opened;
-  errno = 0;
-  const bool written = WriteAll(file.fd, &header, sizeof header) &&
-                       WriteAll(file.fd, pages.data(), pages.size() * sizeof(std::uint64_t)) &&
-                       WriteAll(file.fd, index.data(), index.size() * sizeof(std::uint64_t)) &&
-                       WriteAll(file.fd, counts.data(), counts.size()) && WriteAll(file.fd, distances, bytes) &&
-                       fsync(file.fd) == 0;
-  if (!written) {
-    const std::string why = std::strerror(errno == 0 ? EIO : errno);
-    DropPending(file);
-    return Failure{why};
+  std::vector<std::uint64_t> index;    // the body's chunks' checksums, pages of them
+  std::vector<std::uint8_t> partial;   // the bytes of the chunk being written, up to kChunkBytes
+  std::uint64_t chunks_done = 0;       // the chunks whose checksum is in index
+  std::uint64_t cell_bytes = 0;        // of the distances, all told
+  std::uint64_t cells_written = 0;
+};
+
+TableWriter::TableWriter() = default;
+
+TableWriter::~TableWriter() {
+  if (writing_) DropPending(writing_->file);
+}
+
+namespace {
+
+// Hashes and writes bytes of the body, in order, a chunk's checksum as soon
+// as the chunk is whole.
+bool AppendBody(TableWriter::Writing& at, const std::uint8_t* bytes, std::size_t size) {
+  const auto chunk = static_cast<std::size_t>(kChunkBytes);
+  if (!WriteAll(at.file.fd, bytes, size)) return false;
+  while (size > 0) {
+    if (at.partial.empty() && size >= chunk) {
+      at.index[at.chunks_done] = ChunkChecksum(at.chunks_done, bytes, chunk);
+      at.chunks_done++;
+      bytes += chunk;
+      size -= chunk;
+      continue;
+    }
+    const std::size_t take = std::min(size, chunk - at.partial.size());
+    at.partial.insert(at.partial.end(), bytes, bytes + take);
+    bytes += take;
+    size -= take;
+    if (at.partial.size() == chunk) {
+      at.index[at.chunks_done] = ChunkChecksum(at.chunks_done, at.partial.data(), chunk);
+      at.chunks_done++;
+      at.partial.clear();
+    }
   }
-  if (Outcome placed = PlacePending(file, path, standing); !placed) {
-    // Another run of the program may have put the same table there first:
-    // then nothing is lost, and nothing need be said.
-    if (placed.why() == kTakenMeanwhile && SameHeader(path, header)) return Done{};
-    return placed;
-  }
-  // The new name is durable once the folder is synced.
-  const int dir =
-      open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return Done{};
+  return true;
+}
+
+Outcome WriteFailed(TableWriter::Writing& at) {
+  const std::string why = std::strerror(errno == 0 ? EIO : errno);
+  DropPending(at.file);
+  return Failure{why};
 }
 
 }  // namespace
 
-Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const std::uint8_t* distances,
-                  const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
+Outcome TableWriter::Begin(const std::string& path, Shape shape, CellsOfTable kept,
+                           const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
   if (!kFiles) return Failure{kNoFiles};
-  Header header{};
+  auto at = std::make_unique<Writing>();
+  at->path = path;
+  Header& header = at->header;
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kVersion;
   header.byte_order = kByteOrder;
@@ -550,36 +569,89 @@ Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const
   header.chunk_bytes = static_cast<std::uint64_t>(kChunkBytes);
   header.body_bytes = BodyBytes(shape, kept, header.levels);
   assert(count.size() * sizeof(std::uint32_t) == CountBytes(shape, kept, header.levels));
-  const std::size_t cell_bytes = CellBytes(shape, kept.bits);
-  std::vector<std::uint64_t> pages;
-  std::vector<std::uint64_t> index;
+  at->cell_bytes = CellBytes(shape, kept.bits);
   std::vector<std::uint8_t> counts;
   try {
     // The counts to a chunk's end, then the distances' chunks.
     counts.assign(static_cast<std::size_t>(CountRoom(shape, kept, header.levels)), 0);
     if (!count.empty()) std::memcpy(counts.data(), count.data(), count.size() * sizeof(std::uint32_t));
-    pages.resize(static_cast<std::size_t>(IndexPagesOf(header.body_bytes)));
-    index.resize(pages.size() * kIndexPage);
+    at->index.resize(static_cast<std::size_t>(IndexPagesOf(header.body_bytes) * kIndexPage));
+    at->partial.reserve(static_cast<std::size_t>(kChunkBytes));
   } catch (const std::bad_alloc&) {
     return Failure{std::strerror(ENOMEM)};
   }
-  const std::size_t count_chunks = counts.size() / static_cast<std::size_t>(kChunkBytes);
-  const auto chunk = static_cast<std::size_t>(kChunkBytes);
-  for (std::size_t c = 0; c < ChunksOf(header.body_bytes); c++) {
-    const bool of_counts = c < count_chunks;
-    const std::size_t from = (of_counts ? c : c - count_chunks) * chunk;
-    const std::uint8_t* bytes = of_counts ? counts.data() + from : distances + from;
-    const std::size_t size = of_counts ? chunk : std::min(chunk, cell_bytes - from);
-    index[c] = ChunkChecksum(c, bytes, size);
-  }
-  for (std::size_t p = 0; p < pages.size(); p++)
-    pages[p] = ChunkChecksum(p, static_cast<const std::uint8_t*>(static_cast<const void*>(&index[p * kIndexPage])),
-                             kIndexPageBytes);
-  header.checksum = HeaderChecksum(header, pages);
   // What is at the path may have come since it was read.
-  FileIdentity standing;
-  if (Outcome replaceable = Replaceable(path, standing); !replaceable) return replaceable;
-  return WriteTable(path, header, pages, index, counts, distances, cell_bytes, standing);
+  if (Outcome replaceable = Replaceable(path, at->standing); !replaceable) return replaceable;
+  if (!MakeFolders(Folder(path))) return Failure{std::strerror(errno)};
+  if (Outcome opened = OpenPending(path, at->file); !opened) return opened;
+  // Room for the head, written once the index is known.
+  errno = 0;
+  const std::vector<std::uint8_t> head(static_cast<std::size_t>(HeadBytes(header.body_bytes)), 0);
+  if (!WriteAll(at->file.fd, head.data(), head.size()) || !AppendBody(*at, counts.data(), counts.size()))
+    return WriteFailed(*at);
+  writing_ = std::move(at);
+  return Done{};
+}
+
+Outcome TableWriter::Append(const std::uint8_t* bytes, std::size_t size) {
+  Writing& at = *writing_;
+  assert(at.cells_written + size <= at.cell_bytes);
+  errno = 0;
+  if (!AppendBody(at, bytes, size)) {
+    const Outcome failed = WriteFailed(at);
+    writing_.reset();
+    return failed;
+  }
+  at.cells_written += size;
+  return Done{};
+}
+
+Outcome TableWriter::Finish() {
+  std::unique_ptr<Writing> writing = std::move(writing_);
+  Writing& at = *writing;
+  assert(at.cells_written == at.cell_bytes);
+  if (!at.partial.empty()) {
+    at.index[at.chunks_done] = ChunkChecksum(at.chunks_done, at.partial.data(), at.partial.size());
+    at.chunks_done++;
+  }
+  std::vector<std::uint64_t> pages(at.index.size() / kIndexPage);
+  for (std::size_t p = 0; p < pages.size(); p++)
+    pages[p] =
+        ChunkChecksum(p, static_cast<const std::uint8_t*>(static_cast<const void*>(&at.index[p * kIndexPage])),
+                      kIndexPageBytes);
+  at.header.checksum = HeaderChecksum(at.header, pages);
+  errno = 0;
+  const auto page_bytes = static_cast<off_t>(pages.size() * sizeof(std::uint64_t));
+  const bool written = lseek(at.file.fd, 0, SEEK_SET) == 0 && WriteAll(at.file.fd, &at.header, sizeof at.header) &&
+                       WriteAll(at.file.fd, pages.data(), static_cast<std::size_t>(page_bytes)) &&
+                       WriteAll(at.file.fd, at.index.data(), at.index.size() * sizeof(std::uint64_t)) &&
+                       fsync(at.file.fd) == 0;
+  if (!written) return WriteFailed(at);
+  // Writes the file nameless in its folder, syncs it, and only then puts it
+  // at path (study/internal/place.h): a reader sees the old file or the new
+  // one, and nothing that came there meanwhile is replaced.
+  if (Outcome placed = PlacePending(at.file, at.path, at.standing); !placed) {
+    // Another run of the program may have put the same table there first:
+    // then nothing is lost, and nothing need be said.
+    if (placed.why() == kTakenMeanwhile && SameHeader(at.path, at.header)) return Done{};
+    return placed;
+  }
+  // The new name is durable once the folder is synced.
+  const int dir =
+      open(Folder(at.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return Done{};
+}
+
+Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const std::uint8_t* distances,
+                  const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
+  TableWriter writer;
+  if (Outcome begun = writer.Begin(path, shape, kept, count, level_size, levels); !begun) return begun;
+  if (Outcome appended = writer.Append(distances, CellBytes(shape, kept.bits)); !appended) return appended;
+  return writer.Finish();
 }
 
 }  // namespace solver

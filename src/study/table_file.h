@@ -119,6 +119,35 @@ class TableReader {
   std::unique_ptr<Opened> opened_;
 };
 
+// A table file written in order, its distances a part at a time: for a
+// build whose distances are not all in one memory (the cluster's). The file
+// is the one SaveTable writes, byte for byte. It is nameless until Finish
+// puts it at its path; a writer dropped or killed before leaves nothing.
+class TableWriter {
+ public:
+  struct Writing;
+  TableWriter();
+  ~TableWriter();
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+  TableWriter(TableWriter&&) = delete;
+  TableWriter& operator=(TableWriter&&) = delete;
+
+  // Starts the file for path, unless something there may not be replaced,
+  // with the block counts (as SaveTable takes them) and the level sizes.
+  Outcome Begin(const std::string& path, Shape shape, CellsOfTable kept, const std::vector<std::uint32_t>& count,
+                const std::int64_t* level_size, int levels);
+  // The next bytes of the distances, after a Begin that succeeded; once one
+  // fails, nothing more is written.
+  Outcome Append(const std::uint8_t* bytes, std::size_t size);
+  // Once every byte of the distances is appended: the index and the header,
+  // the file synced and put at the path.
+  Outcome Finish();
+
+ private:
+  std::unique_ptr<Writing> writing_;
+};
+
 // Writes the table into path unless something there may not be replaced;
 // when it is not written, why not, and then no file and no temporary one is
 // left behind.

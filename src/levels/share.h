@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "levels/level.h"
+#include "levels/tables.h"
+#include "pattern/shape.h"
+
+// The level build over one share of a shape's index, for a build that
+// several processes make together, each holding the tables of its own share
+// alone. Moves 3 and up never take a rank out of its run of OwnedRanks
+// (shape.h), so shares of whole runs trade only the children of moves 1 and
+// 2: a push hands each share the children that fall in it, a pull asks the
+// shares that hold its unreached patterns' neighbours which of those are in
+// the frontier. Both go in rounds of a few million ranks, every share
+// trading once a round, so what a round holds in flight is bounded.
+
+namespace solver {
+
+// The ranks low to high - 1.
+struct Share {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  std::int64_t ranks() const { return high - low; }
+};
+
+inline bool Holds(Share share, std::int64_t r) { return r >= share.low && r < share.high; }
+
+// Shares are made of whole units: whole runs of OwnedRanks, and whole
+// words of 64 ranks, so that no two shares hold bits or cells of one word.
+std::int64_t ShareUnit(Shape shape);
+
+// Share `part` of `parts`: as many units each as can be, in rank order.
+// Where there are fewer units than parts, the last parts hold nothing.
+Share ShareOf(Shape shape, int part, int parts);
+
+// The part whose share holds rank r.
+int PartOf(Shape shape, int parts, std::int64_t r);
+
+// What a share's build asks of the others. Every share calls each of these
+// together, in the same order.
+class Exchange {
+ public:
+  Exchange() = default;
+  virtual ~Exchange() = default;
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+  Exchange(Exchange&&) = delete;
+  Exchange& operator=(Exchange&&) = delete;
+
+  virtual int parts() const = 0;
+  virtual int part() const = 0;
+  // Hands part p the ranks out[p] (emptying out) and puts into in[p] the
+  // ranks that part p handed this one.
+  virtual void Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) = 0;
+  // The sum of every part's `mine`.
+  virtual std::int64_t Sum(std::int64_t mine) = 0;
+  // values[i] summed over every part, in place; the same size everywhere.
+  virtual void SumEach(std::vector<std::uint32_t>& values) = 0;
+};
+
+// A share's tables: the bitmaps (reached, frontier, next), or the two-bit
+// cells alone, each laid out over the whole index as in a build of one
+// process, but reserved without being taken: only the share's pages are
+// ever written, so they alone take memory. Reads of another share's ranks
+// find 0 there: not in the frontier, which the trades make up for.
+struct ShareTables {
+  Shape shape{};
+  Share share;
+  Tables bitmaps{};               // all null on the cells alone
+  std::uint8_t* cells = nullptr;  // the two-bit cells, for a build on them alone
+};
+
+// Bytes of address space, all 0, pages taken only as they are written;
+// nullptr if the space cannot be had. Given back by Unreserve.
+void* Reserve(std::size_t bytes);
+void Unreserve(void* block, std::size_t bytes);
+
+// Reserves the bitmaps of the shape for share's build on them; false if
+// they cannot be had (then nothing is held). Released by ReleaseShare.
+bool ReserveBitmaps(ShareTables& tables);
+void ReleaseShare(ShareTables& tables);
+
+// Marks the solved pattern, rank 0, reached with no moves, where the share
+// holds it; the bitmaps' bits past the last rank count as reached.
+void SeedShare(ShareTables& tables);
+
+// Builds level n in the share and returns its size over every share. The
+// frontier and the unreached patterns are counted over every share too, so
+// that every share takes the same way. Afterwards the bitmaps' frontier is
+// the new level, as after Level. on_chunk is called once for every million
+// ranks of the share scanned.
+std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached,
+                        Exchange& exchange, const OnChunk& on_chunk, int threads);
+
+// The ranks of a round: a push's children in flight are at most two for
+// every one of them, a pull's questions two for every unreached one.
+constexpr std::int64_t kRoundRanks = std::int64_t{4} * kRanksPerDot;
+
+}  // namespace solver
