@@ -39,7 +39,14 @@ void* Reserve(std::size_t bytes) {
   // MAP_NORESERVE: the address space of the whole index (163 GB for a
   // bitmap of sixteen pieces) is no claim on memory; the share's pages are.
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  return block == MAP_FAILED ? nullptr : block;
+  if (block == MAP_FAILED) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  // Huge pages, as for the tables of one process (Zeroed): a level's claims
+  // land all over the share, and a TLB miss a claim costs more than the
+  // level.
+  madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return block;
 }
 
 void Unreserve(void* block, std::size_t bytes) {
@@ -76,6 +83,7 @@ void ReleaseShare(ShareTables& tables) {
 void SeedShare(ShareTables& tables) {
   const Share share = tables.share;
   const std::int64_t ranks = RanksOf(tables.shape);
+  tables.level_here.assign(1, Holds(share, 0) ? 1 : 0);
   if (tables.cells) {
     if (Holds(share, 0)) tables.cells[0] = 1;
     return;
@@ -93,25 +101,25 @@ namespace {
 
 using namespace spread;  // NOLINT(google-build-using-namespace): the kernels, over a share
 
-// The words of a share's round i, and how many million ranks it scans.
+// The words of a share's round i of rounds of that many ranks, and how
+// many million ranks it scans.
 struct Round {
   std::int64_t low_word = 0;
   std::int64_t high_word = 0;
   int dots = 0;
 };
 
-Round RoundOf(Share share, int i) {
-  const std::int64_t low = std::min(share.high, share.low + (i * kRoundRanks));
-  const std::int64_t high = std::min(share.high, low + kRoundRanks);
+Round RoundOf(Share share, std::int64_t i, std::int64_t round_ranks) {
+  const std::int64_t low = std::min(share.high, share.low + (i * round_ranks));
+  const std::int64_t high = std::min(share.high, low + round_ranks);
   return {low / 64, (high + 63) / 64, static_cast<int>((high - low + kRanksPerDot - 1) / kRanksPerDot)};
 }
 
-// The rounds of a level: those of the largest share, the same for all.
-int RoundsOf(Shape shape, int parts) {
-  std::int64_t most = 0;
-  for (int p = 0; p < parts; p++) most = std::max(most, ShareOf(shape, p, parts).ranks());
-  return static_cast<int>((most + kRoundRanks - 1) / kRoundRanks);
-}
+// A round's ranks hold at most two trades in flight for each of them. So
+// do a share's `at_most`, its frontier for a push and its unreached
+// patterns for a pull: where those are few, the share is one round.
+// A share alone trades nothing: one round, as a build of one process.
+bool OneRound(std::int64_t at_most, int parts) { return parts == 1 || at_most <= kRoundRanks; }
 
 void Dots(const OnChunk& on_chunk, int dots) {
   if (on_chunk)
@@ -120,43 +128,99 @@ void Dots(const OnChunk& on_chunk, int dots) {
 
 // A push: each thread claims the children it owns of the share's frontier,
 // round by round, and thread 0 keeps those outside the share for the
-// shares that hold them, which claim them after the round's trade.
+// shares that hold them, which claim them after the round's trade. A
+// round takes a slice of every thread's own ranks, since the children by
+// moves 3 and up, most of the work, are claimed by the thread that owns
+// the parent.
 template <class Level>
-std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share, Exchange& exchange,
-                       const OnChunk& on_chunk, int threads) {
+std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
+                       Exchange& exchange, const OnChunk& on_chunk, int threads) {
   threads = PushThreads(steps, threads);
   const Shape shape = steps.shape();
   const int parts = exchange.parts();
-  auto words_of = [&](Owned own) { return std::pair{own.low / 64, (own.high + 63) / 64}; };
+  std::vector<Owned> own(static_cast<std::size_t>(threads));
+  std::vector<std::pair<std::int64_t, std::int64_t>> words(own.size());
+  const std::int64_t slice =
+      OneRound(at_most, parts) ? (share.ranks() + 63) / 64 + 1 : std::max<std::int64_t>(1, kRoundRanks / 64 / threads);
+  std::int64_t own_rounds = 0;
+  for (int part = 0; part < threads; part++) {
+    const auto p = static_cast<std::size_t>(part);
+    own[p] = ThreadOwns(steps, share.low, share.high, part, threads);
+    words[p] = {own[p].low / 64, (own[p].high + 63) / 64};
+    own_rounds = std::max(own_rounds, (words[p].second - words[p].first + slice - 1) / slice);
+  }
   OnThreads(threads, [&](int part) {
-    const auto [low, high] = words_of(ThreadOwns(steps, share.low, share.high, part, threads));
+    const auto [low, high] = words[static_cast<std::size_t>(part)];
     level.StartPush(low, high);
   });
   std::atomic<std::int64_t> count{0};
   std::vector<std::int64_t> remote;
   std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
   std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
-  const int rounds = RoundsOf(shape, parts);
-  for (int i = 0; i < rounds; i++) {
-    const Round round = RoundOf(share, i);
+  const std::int64_t rounds = exchange.Most(own_rounds);
+  std::int64_t scanned_words = 0;
+  int dots = 0;
+  for (std::int64_t i = 0; i < rounds; i++) {
+    auto slice_of = [&](std::size_t q) {
+      const std::int64_t low = std::min(words[q].second, words[q].first + (i * slice));
+      return std::pair{low, std::min(words[q].second, low + slice)};
+    };
     OnThreads(threads, [&](int part) {
-      const Owned own = ThreadOwns(steps, share.low, share.high, part, threads);
       const Remote keep = part == 0 ? Remote{{share.low, share.high}, &remote} : Remote{};
-      count += PushWordsOf(level, steps, own, keep, round.low_word, round.high_word);
+      for (std::size_t q = 0; q < own.size(); q++) {
+        const auto [low, high] = slice_of(q);
+        count += PushWordsOf(level, steps, own[static_cast<std::size_t>(part)], keep, low, high);
+      }
     });
+    for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
     for (std::int64_t t : remote) out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t);
     remote.clear();
     exchange.Trade(out, in);
     for (const std::vector<std::int64_t>& given : in)
       for (std::size_t at = 0; at < given.size(); at += kBatch)
-        count += Level::Claim(level, given.data() + at, static_cast<int>(std::min<std::size_t>(kBatch, given.size() - at)));
-    Dots(on_chunk, round.dots);
+        count += Level::Claim(level, given.data() + at,
+                              static_cast<int>(std::min<std::size_t>(kBatch, given.size() - at)));
+    const auto done = static_cast<int>(scanned_words * 64 / kRanksPerDot);
+    Dots(on_chunk, done - dots);
+    dots = done;
   }
+  Dots(on_chunk, static_cast<int>((share.ranks() + kRanksPerDot - 1) / kRanksPerDot) - dots);
   OnThreads(threads, [&](int part) {
-    const auto [low, high] = words_of(ThreadOwns(steps, share.low, share.high, part, threads));
+    const auto [low, high] = words[static_cast<std::size_t>(part)];
     count += level.EndPush(low, high);
   });
   return count;
+}
+
+// Calls ask(t) for each move 1 and 2 neighbour t outside the share of the
+// patterns of word w still unreached.
+template <class Level, bool kWide, bool kHalf, class Ask>
+void AskOutside(const Level& level, const ShapeSteps& steps, Share share, std::int64_t w, const Ask& ask) {
+  std::uint64_t open = level.Open(w);
+  if (!open) return;
+  const int far_moves = std::min(2, steps.shape().moves());
+  const std::int64_t first = w * 64;
+  ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.StartWord<kWide, kHalf>(first, blocks_of_word);
+  for (; open; open &= open - 1) {
+    const int b = std::countr_zero(open);
+    const std::int64_t r = first + b;
+    const int at = steps.At<kHalf>(r, b);
+    for (int m = 1; m <= far_moves; m++) {
+      const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word);
+      if (!Holds(share, t)) ask(t);
+    }
+  }
+}
+
+template <class Level, class Ask>
+void AskOutsideOf(const Level& level, const ShapeSteps& steps, Share share, std::int64_t w, const Ask& ask) {
+  if (steps.half())
+    steps.wide() ? AskOutside<Level, true, true>(level, steps, share, w, ask)
+                 : AskOutside<Level, false, true>(level, steps, share, w, ask);
+  else
+    steps.wide() ? AskOutside<Level, true, false>(level, steps, share, w, ask)
+                 : AskOutside<Level, false, false>(level, steps, share, w, ask);
 }
 
 // A pull: each round pulls the share's unreached patterns from the
@@ -166,8 +230,8 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
 // and 2 in the round that is still unreached is new (moves are their own
 // inverses).
 template <class Level>
-std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share, Exchange& exchange,
-                       const OnChunk& on_chunk, int threads) {
+std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
+                       Exchange& exchange, const OnChunk& on_chunk, int threads) {
   const PullPlan plan(steps, steps.shape().moves());
   const Shape shape = steps.shape();
   const int parts = exchange.parts();
@@ -175,23 +239,25 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
   std::atomic<std::int64_t> count{0};
   std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
   std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
-  const int rounds = RoundsOf(shape, parts);
-  constexpr std::int64_t kWordsPerDot = kRanksPerDot / 64;
-  for (int i = 0; i < rounds; i++) {
-    const Round round = RoundOf(share, i);
-    ForEachChunk(threads, round.dots, on_chunk, [&](int d) {
-      const std::int64_t low = round.low_word + (d * kWordsPerDot);
-      count += PullWordsOf(level, steps, plan, low, std::min(round.high_word, low + kWordsPerDot));
+  const std::int64_t round_ranks = OneRound(at_most, parts) ? std::max<std::int64_t>(1, share.ranks()) : kRoundRanks;
+  const std::int64_t rounds = exchange.Most((share.ranks() + round_ranks - 1) / round_ranks);
+  for (std::int64_t i = 0; i < rounds; i++) {
+    const Round round = RoundOf(share, i, round_ranks);
+    // In pieces small enough to keep every thread busy; threads write
+    // whole words of their own.
+    const std::int64_t words = round.high_word - round.low_word;
+    const int pieces = static_cast<int>(std::min<std::int64_t>(words, 4 * std::int64_t{threads}));
+    ForEachChunk(threads, pieces, {}, [&](int d) {
+      count += PullWordsOf(level, steps, plan, round.low_word + (words * d / pieces),
+                           round.low_word + (words * (d + 1) / pieces));
     });
+    Dots(on_chunk, round.dots);
+    if (parts == 1) continue;
     const Share scanned{round.low_word * 64, std::min(share.high, round.high_word * 64)};
     for (std::int64_t w = round.low_word; w < round.high_word; w++)
-      for (std::uint64_t open = level.Open(w); open; open &= open - 1) {
-        const std::int64_t r = (w * 64) + std::countr_zero(open);
-        for (int m = 1; m <= far_moves; m++) {
-          const std::int64_t t = steps.Child(r, m);
-          if (!Holds(share, t)) out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t);
-        }
-      }
+      AskOutsideOf(level, steps, share, w, [&](std::int64_t t) {
+        out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t);
+      });
     exchange.Trade(out, in);
     for (std::size_t p = 0; p < in.size(); p++)
       for (std::int64_t t : in[p])
@@ -215,19 +281,27 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
                         Exchange& exchange, const OnChunk& on_chunk, int threads) {
   const ShapeSteps& steps = StepsOf(tables.shape);
   const bool pull = PullPays(frontier, unreached);
+  std::vector<std::int64_t>& here = tables.level_here;
+  here.resize(static_cast<std::size_t>(n + 1));
+  std::int64_t frontier_here = here[static_cast<std::size_t>(n - 1)];
+  if (tables.cells)
+    for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
+  const std::int64_t unreached_here =
+      tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
   std::int64_t found = 0;
   if (tables.cells) {
     const auto residue = static_cast<std::uint64_t>(((n - 1) % 3) + 1);
     const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(tables.cells)), RanksOf(tables.shape),
                         residue * 0x5555555555555555, static_cast<std::uint64_t>((n % 3) + 1)};
-    found = pull ? PullShare(level, steps, tables.share, exchange, on_chunk, threads)
-                 : PushShare(level, steps, tables.share, exchange, on_chunk, threads);
+    found = pull ? PullShare(level, steps, tables.share, unreached_here, exchange, on_chunk, threads)
+                 : PushShare(level, steps, tables.share, frontier_here, exchange, on_chunk, threads);
   } else {
     const OnBitmaps level{tables.bitmaps};
-    found = pull ? PullShare(level, steps, tables.share, exchange, on_chunk, threads)
-                 : PushShare(level, steps, tables.share, exchange, on_chunk, threads);
+    found = pull ? PullShare(level, steps, tables.share, unreached_here, exchange, on_chunk, threads)
+                 : PushShare(level, steps, tables.share, frontier_here, exchange, on_chunk, threads);
     std::swap(tables.bitmaps.frontier, tables.bitmaps.next);
   }
+  here[static_cast<std::size_t>(n)] = found;
   return exchange.Sum(found);
 }
 

@@ -57,6 +57,8 @@ class Exchange {
   virtual void Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) = 0;
   // The sum of every part's `mine`.
   virtual std::int64_t Sum(std::int64_t mine) = 0;
+  // The most of every part's `mine`.
+  virtual std::int64_t Most(std::int64_t mine) = 0;
   // values[i] summed over every part, in place; the same size everywhere.
   virtual void SumEach(std::vector<std::uint32_t>& values) = 0;
 };
@@ -71,6 +73,7 @@ struct ShareTables {
   Share share;
   Tables bitmaps{};               // all null on the cells alone
   std::uint8_t* cells = nullptr;  // the two-bit cells, for a build on them alone
+  std::vector<std::int64_t> level_here;  // the size of each level built, in the share
 };
 
 // Bytes of address space, all 0, pages taken only as they are written;

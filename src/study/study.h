@@ -42,6 +42,10 @@ constexpr std::size_t CompactBytes(Shape shape, int cell_bits) {
 constexpr std::size_t CompactBytes(Shape shape) { return CompactBytes(shape, CellBitsOf(shape)); }
 constexpr std::size_t kCompactBytes = CompactBytes(kClassic);
 
+// The ranks a block count covers: 4096, or more for 14 pieces, so that the
+// counts of all levels stay within a few hundred MB (2^18 blocks a level).
+constexpr std::int64_t BlockRanksOf(Shape shape) { return std::max<std::int64_t>(4096, RanksOf(shape) >> 18); }
+
 // The answer for a pattern: its distance and the moves that solve it, in the
 // order to apply them; or, for numbers that are no reachable pattern, why
 // not.
@@ -238,9 +242,7 @@ class Study {
   // Keeps of rank[0..count) (the answers' good[k]) those the moves reach,
   // giving the others their fault; returns how many are kept.
   int DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const;
-  // The ranks a block count covers: 4096, or more for 14 pieces, so that the
-  // counts of all levels stay within a few hundred MB (2^18 blocks a level).
-  std::int64_t BlockRanks() const { return std::max<std::int64_t>(4096, RanksOf(shape_) >> 18); }
+  std::int64_t BlockRanks() const { return BlockRanksOf(shape_); }
   std::int64_t Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
   void CountBlocks() const;
   // Makes the block counts from count[d * Blocks() + b], level d's ranks in

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <mpi.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "levels/share.h"
+
+// The trades of a share's build over MPI: one all-to-all a trade, the
+// counts first, then the ranks. A failed call stops the job (MPI's own
+// handler): a trade never returns half done.
+
+namespace solver {
+
+class MpiExchange : public Exchange {
+ public:
+  explicit MpiExchange(MPI_Comm comm);
+  int parts() const override { return parts_; }
+  int part() const override { return part_; }
+  void Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) override;
+  std::int64_t Sum(std::int64_t mine) override;
+  std::int64_t Most(std::int64_t mine) override;
+  void SumEach(std::vector<std::uint32_t>& values) override;
+  // The bytes this part has sent in trades so far.
+  std::int64_t bytes_sent() const { return bytes_sent_; }
+
+ private:
+  MPI_Comm comm_;
+  int parts_ = 1;
+  int part_ = 0;
+  std::int64_t bytes_sent_ = 0;
+  std::vector<std::int64_t> send_;
+  std::vector<std::int64_t> receive_;
+  std::vector<int> send_counts_, send_at_, receive_counts_, receive_at_;
+};
+
+}  // namespace solver

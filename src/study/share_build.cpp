@@ -1,0 +1,128 @@
+#include "study/share_build.h"
+
+#include <algorithm>
+#include <new>
+
+#include "levels/distance_table.h"
+#include "pattern/steps.h"
+#include "study/memory.h"
+
+namespace solver {
+
+namespace {
+
+// A byte of the distances as cells of this many bits; a share's ranks
+// begin and end on whole words, and so on whole bytes.
+std::size_t ByteOfRank(Shape shape, int bits, std::int64_t r) {
+  if (r == RanksOf(shape)) return CellBytes(shape, bits);
+  return static_cast<std::size_t>(r) * static_cast<std::size_t>(bits) / 8;
+}
+
+// The trades' buffers of a round: a push's children of moves 1 and 2, two
+// for each of its ranks, and a pull's questions and answers, going out and
+// coming in.
+constexpr std::uint64_t kTradeBytes = 4 * 2 * static_cast<std::uint64_t>(kRoundRanks) * sizeof(std::int64_t);
+
+Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + MemoryText(bytes) + " of its share"}; }
+
+}  // namespace
+
+ShareBuild::~ShareBuild() { Unreserve(cells, CellBytes(shape, CellBitsOf(shape))); }
+
+std::size_t ShareBuild::FirstByte() const { return ByteOfRank(shape, CellBitsOf(shape), share.low); }
+std::size_t ShareBuild::EndByte() const { return ByteOfRank(shape, CellBitsOf(shape), share.high); }
+
+CellsOfTable TableCellsOf(Shape shape) {
+  const int bits = CellBitsOf(shape);
+  return {bits, bits == 2 ? BlockRanksOf(shape) : 0};
+}
+
+std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells) {
+  const Share share = ShareOf(shape, part, parts);
+  const int bits = CellBitsOf(shape);
+  const auto ranks = static_cast<std::uint64_t>(share.ranks());
+  const std::uint64_t cells = ranks * static_cast<std::uint64_t>(bits) / 8;
+  const std::uint64_t bitmaps = on_cells ? 0 : 3 * ranks / 8;
+  const CellsOfTable kept = TableCellsOf(shape);
+  const auto counts = static_cast<std::uint64_t>(kept.Blocks(shape)) * (kMostLevels + 1) * sizeof(std::uint32_t);
+  return cells + bitmaps + counts + ShapeSteps::DeltaBytes(shape) + kTradeBytes;
+}
+
+bool ShareOnCells(Shape shape, int parts, std::uint64_t limit, int sharing) {
+  if (CellBitsOf(shape) != 2 || limit == 0) return false;
+  std::uint64_t most = 0;
+  for (int p = 0; p < parts; p++) most = std::max(most, ShareBuildBytes(shape, p, parts, false));
+  return most * static_cast<std::uint64_t>(sharing) > limit;
+}
+
+Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
+  const Shape shape = build.shape;
+  const int bits = CellBitsOf(shape);
+  ShareTables tables;
+  tables.shape = shape;
+  tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
+  const Share share = tables.share;
+  const std::uint64_t need = ShareBuildBytes(shape, exchange.part(), exchange.parts(), on_cells);
+  build.cells = static_cast<std::uint8_t*>(Reserve(CellBytes(shape, bits)));
+  const bool reserved = build.cells && (on_cells || ReserveBitmaps(tables));
+  // Every part stops together, before the first trade, if any cannot go on.
+  if (exchange.Sum(reserved ? 0 : 1) != 0) {
+    ReleaseShare(tables);
+    return NoMemory(need);
+  }
+  if (on_cells) tables.cells = build.cells;
+  SeedShare(tables);
+  const CellsOfTable kept = TableCellsOf(shape);
+  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
+  const auto low_word = static_cast<int>(share.low / 64);
+  const auto high_word = static_cast<int>((share.high + 63) / 64);
+  // Level n's cells marked from the bitmaps' frontier, and its ranks
+  // counted in their blocks (where the share holds them); on the cells
+  // alone, counted in the cells of its residue less those of every third
+  // level before it.
+  auto count_level = [&](int n) {
+    build.count.resize(blocks * static_cast<std::size_t>(n + 1));
+    std::uint32_t* in_block = blocks ? build.count.data() + (blocks * static_cast<std::size_t>(n)) : nullptr;
+    if (!on_cells) {
+      MarkAndCountWords(shape, bits, tables.bitmaps.frontier, n, build.cells, kept.block_ranks, in_block, low_word,
+                        high_word);
+      return;
+    }
+    CountInBlocksOf(shape, build.cells, (n % 3) + 1, kept.block_ranks, in_block, share.low, share.high);
+    for (int d = n - 3; d >= 0; d -= 3)
+      for (std::size_t b = 0; b < blocks; b++) in_block[b] -= build.count[(blocks * static_cast<std::size_t>(d)) + b];
+  };
+  BuildStep step{0, 0, (share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
+  const OnChunk on_chunk = [&] {
+    step.done++;
+    if (on_step) on_step(step);
+  };
+  try {
+    count_level(0);
+    build.level_size[0] = 1;
+    build.levels = 0;
+    std::int64_t reached = 1;
+    const int most = shape == kClassic ? kLevels : kMostLevels;
+    for (int n = 1; n <= most; n++) {
+      step = {n, 0, step.chunks};
+      std::int64_t frontier = build.level_size[n - 1];
+      if (on_cells)
+        for (int d = n - 4; d >= 0; d -= 3) frontier += build.level_size[d];
+      const std::int64_t found =
+          ShareLevel(n, tables, frontier, RanksOf(shape) - reached, exchange, on_step ? on_chunk : OnChunk{}, threads);
+      if (found == 0) break;
+      build.level_size[n] = found;
+      build.levels = n;
+      reached += found;
+      count_level(n);
+    }
+  } catch (const std::bad_alloc&) {
+    ReleaseShare(tables);
+    return NoMemory(need);
+  }
+  ReleaseShare(tables);
+  if (blocks) exchange.SumEach(build.count);
+  return Done{};
+}
+
+}  // namespace solver

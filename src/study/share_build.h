@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "levels/share.h"
+#include "pattern/result.h"
+#include "pattern/shape.h"
+#include "study/study.h"
+#include "study/table_file.h"
+
+// One share's part of a build that several processes make together (the
+// cluster, levels/share.h): the same levels, distances and block counts as
+// a study's build, each process holding its share's cells alone, and the
+// table file of the whole, written by the part that holds share 0 as the
+// others send it their cells.
+
+namespace solver {
+
+struct ShareBuild {
+  ShareBuild() = default;
+  ~ShareBuild();
+  ShareBuild(const ShareBuild&) = delete;
+  ShareBuild& operator=(const ShareBuild&) = delete;
+  ShareBuild(ShareBuild&&) = delete;
+  ShareBuild& operator=(ShareBuild&&) = delete;
+
+  Shape shape{};
+  Share share;
+  std::uint8_t* cells = nullptr;  // over the whole index, reserved; the share's alone written
+  std::int64_t level_size[kMostLevels + 1] = {};  // over every share
+  int levels = 0;
+  std::vector<std::uint32_t> count;  // the block counts (two-bit cells), summed over every share
+
+  // The bytes of the distances that this share's cells are: from first to
+  // end - 1 (the last share's take the padding of the last word too).
+  std::size_t FirstByte() const;
+  std::size_t EndByte() const;
+};
+
+// What a file of the shape's table keeps: the cells and their block counts.
+CellsOfTable TableCellsOf(Shape shape);
+
+// The memory a share's build takes at its peak, on the bitmaps or on two-bit
+// cells alone: its part of the cells (and of the bitmaps), the moves'
+// deltas, the block counts and the trades' buffers.
+std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells);
+
+// Whether the shares build on their cells alone: where the cells are two
+// bits and the bitmaps would not fit beside them in `limit` bytes, for the
+// shares that `sharing` parts of one machine hold (0: no limit).
+bool ShareOnCells(Shape shape, int parts, std::uint64_t limit, int sharing);
+
+// Builds every level of this part's share, in step with the other parts;
+// on_step is called as each level's scan of the share goes on.
+Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step);
+
+}  // namespace solver
