@@ -16,6 +16,12 @@ fi
 page=$prefix/share/man/man1/solver.1
 grep -q '^\.TH SOLVER 1 .*solver [0-9]' "$page" || { echo "no man page at share/man/man1/solver.1"; ok=1; }
 grep -q '@' "$page" && { echo "the man page was not configured:"; grep '@' "$page"; ok=1; }
+# The cluster's program and page, where it is built.
+if [ -x "$build/solver-cluster" ]; then
+  [ -x "$prefix/bin/solver-cluster" ] || { echo "no bin/solver-cluster"; ok=1; }
+  grep -q '^\.TH SOLVER-CLUSTER 1 ' "$prefix/share/man/man1/solver-cluster.1" ||
+    { echo "no man page at share/man/man1/solver-cluster.1"; ok=1; }
+fi
 if command -v man > /dev/null; then
   man -l "$page" 2> /dev/null | grep -q 'EXIT STATUS' || { echo "man -l does not show the page"; ok=1; }
 fi
