@@ -1,12 +1,14 @@
 #!/bin/sh
-# cluster.sh SOLVER CLUSTER MPIRUN: the cluster's build against the build of
-# one process. For every shape of up to twelve pieces and for thirteen by
-# sixes, and for 1 to 4 processes on loopback, solver-cluster writes what
+# cluster.sh SOLVER CLUSTER MPIRUN MOST MORE: the cluster's build against
+# the build of one process. For every shape of up to MOST pieces and for the
+# shapes MORE (N/W), and for 1 to 4 processes on loopback, solver-cluster writes what
 # `solver levels` writes and the same table file, byte for byte; `solver
 # solve` answers from the cluster's file without building its own.
 solver=$1
 cluster=$2
 mpirun=$3
+most=$4
+more=$5
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 ok=0
@@ -18,11 +20,11 @@ run() {
 }
 
 shapes=""
-for n in 4 5 6 7 8 9 10 11 12; do
+for n in $(seq 4 "$most"); do
   w=2
   while [ $w -lt $n ]; do shapes="$shapes $n/$w"; w=$((w + 1)); done
 done
-for shape in $shapes 13/6; do
+for shape in $shapes $more; do
   n=${shape%/*}
   w=${shape#*/}
   "$solver" levels --pieces $n --window $w --tables "$dir/one" > "$dir/one.txt" 2> "$dir/one.err"

@@ -27,13 +27,14 @@ Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + Me
 
 }  // namespace
 
-ShareBuild::~ShareBuild() { Unreserve(cells, CellBytes(shape, CellBitsOf(shape))); }
+ShareBuild::~ShareBuild() { Unreserve(cells, CellBytes(shape, bits())); }
 
-std::size_t ShareBuild::FirstByte() const { return ByteOfRank(shape, CellBitsOf(shape), share.low); }
-std::size_t ShareBuild::EndByte() const { return ByteOfRank(shape, CellBitsOf(shape), share.high); }
+int ShareBuild::bits() const { return cell_bits != 0 ? cell_bits : CellBitsOf(shape); }
+std::size_t ShareBuild::FirstByte() const { return ByteOfRank(shape, bits(), share.low); }
+std::size_t ShareBuild::EndByte() const { return ByteOfRank(shape, bits(), share.high); }
 
-CellsOfTable TableCellsOf(Shape shape) {
-  const int bits = CellBitsOf(shape);
+CellsOfTable TableCellsOf(Shape shape, int bits) {
+  if (bits == 0) bits = CellBitsOf(shape);
   return {bits, bits == 2 ? BlockRanksOf(shape) : 0};
 }
 
@@ -57,7 +58,7 @@ bool ShareOnCells(Shape shape, int parts, std::uint64_t limit, int sharing) {
 
 Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
   const Shape shape = build.shape;
-  const int bits = CellBitsOf(shape);
+  const int bits = build.bits();
   ShareTables tables;
   tables.shape = shape;
   tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
@@ -72,7 +73,7 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
   }
   if (on_cells) tables.cells = build.cells;
   SeedShare(tables);
-  const CellsOfTable kept = TableCellsOf(shape);
+  const CellsOfTable kept = TableCellsOf(shape, bits);
   const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
   const auto low_word = static_cast<int>(share.low / 64);
   const auto high_word = static_cast<int>((share.high + 63) / 64);

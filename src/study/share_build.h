@@ -27,6 +27,7 @@ struct ShareBuild {
   ShareBuild& operator=(ShareBuild&&) = delete;
 
   Shape shape{};
+  int cell_bits = 0;  // of the cells: CellBitsOf's where 0
   Share share;
   std::uint8_t* cells = nullptr;  // over the whole index, reserved; the share's alone written
   std::int64_t level_size[kMostLevels + 1] = {};  // over every share
@@ -37,10 +38,12 @@ struct ShareBuild {
   // end - 1 (the last share's take the padding of the last word too).
   std::size_t FirstByte() const;
   std::size_t EndByte() const;
+  int bits() const;
 };
 
-// What a file of the shape's table keeps: the cells and their block counts.
-CellsOfTable TableCellsOf(Shape shape);
+// What a file of the shape's table keeps: the cells (of CellBitsOf's bits
+// where 0) and their block counts.
+CellsOfTable TableCellsOf(Shape shape, int bits = 0);
 
 // The memory a share's build takes at its peak, on the bitmaps or on two-bit
 // cells alone: its part of the cells (and of the bitmaps), the moves'
