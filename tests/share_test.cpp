@@ -135,7 +135,7 @@ TEST(Share, SharesMakeTheTableFileOfOneProcess) {
     int bits;
     bool on_cells;
   } cases[] = {
-      {{10, 4}, 8, false}, {{11, 3}, 8, false}, {{9, 2}, 8, false},  {{12, 6}, 4, false},
+      {{10, 4}, 8, false}, {{11, 3}, 8, false}, {{9, 2}, 8, false}, {{12, 6}, 4, false},
       {{10, 4}, 2, false}, {{11, 5}, 2, true},  {{10, 6}, 2, true},
   };
   for (const auto& c : cases) {
@@ -150,9 +150,8 @@ TEST(Share, SharesMakeTheTableFileOfOneProcess) {
       const std::string many = testing::TempDir() + "share-many";
       std::remove(many.c_str());
       BuildInShares(c.shape, c.bits, c.on_cells, parts, many);
-      EXPECT_TRUE(Contents(one) == Contents(many))
-          << ShapeText(c.shape) << ", " << c.bits << "-bit cells" << (c.on_cells ? " alone" : "") << ", " << parts
-          << " shares";
+      EXPECT_TRUE(Contents(one) == Contents(many)) << ShapeText(c.shape) << ", " << c.bits << "-bit cells"
+                                                   << (c.on_cells ? " alone" : "") << ", " << parts << " shares";
       std::remove(many.c_str());
     }
     std::remove(one.c_str());

@@ -53,6 +53,34 @@ struct Job {
 
 enum class Asked { Job, Help, Version };
 
+// Reads an option of levels and its value, if it takes one, at argv[i],
+// into job or the shape's numbers; on a usage error, says why.
+std::optional<std::string> ReadOption(int argc, char** argv, int& i, Job& job, int& pieces, int& window) {
+  const std::string option = argv[i];
+  if (option == "--no-cache" || option == "--report") {
+    (option == "--report" ? job.report : job.no_cache) = true;
+    return std::nullopt;
+  }
+  if (option != "--pieces" && option != "--window" && option != "--tables") return "unknown option " + option;
+  if (i + 1 == argc) return option + " needs a value";
+  const std::string value = argv[++i];
+  if (option == "--tables") {
+    if (value.empty()) return std::string("--tables needs a file name");
+    job.named = true;
+    job.path = value;
+    return std::nullopt;
+  }
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc{} || end != value.data() + value.size()) {
+    std::string why = option;
+    why += " takes a number, not ";
+    return why + value;
+  }
+  (option == "--pieces" ? pieces : window) = number;
+  return std::nullopt;
+}
+
 // Reads the arguments into job; on a usage error, says why.
 std::optional<std::string> ReadArguments(int argc, char** argv, Job& job, Asked& asked) {
   asked = Asked::Job;
@@ -68,26 +96,8 @@ std::optional<std::string> ReadArguments(int argc, char** argv, Job& job, Asked&
   if (std::strcmp(argv[1], "levels") != 0) return std::string("unknown command ") + argv[1] + " (see --help)";
   int pieces = kClassic.pieces;
   int window = kClassic.window;
-  for (int i = 2; i < argc; i++) {
-    const std::string option = argv[i];
-    if (option == "--no-cache" || option == "--report") {
-      (option == "--report" ? job.report : job.no_cache) = true;
-      continue;
-    }
-    if (option != "--pieces" && option != "--window" && option != "--tables") return "unknown option " + option;
-    if (i + 1 == argc) return option + " needs a value";
-    const std::string value = argv[++i];
-    if (option == "--tables") {
-      if (value.empty()) return "--tables needs a file name";
-      job.named = true;
-      job.path = value;
-      continue;
-    }
-    int number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc{} || end != value.data() + value.size()) return option + " takes a number, not " + value;
-    (option == "--pieces" ? pieces : window) = number;
-  }
+  for (int i = 2; i < argc; i++)
+    if (auto wrong = ReadOption(argc, argv, i, job, pieces, window)) return wrong;
   if (job.named && job.no_cache) return "--tables and --no-cache cannot go together";
   job.shape = {pieces, window};
   if (pieces < kFewestPieces || pieces > kMostPieces)
@@ -101,7 +111,7 @@ void Say(const std::string& line) { std::cerr << kProgram << ": " << line << std
 
 // The level the job is at, for the line that says where it stopped: read
 // by a signal handler, so a lock-free atomic and a line of no allocation.
-std::atomic<int> level_at{0};
+std::atomic<int> level_at{0};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): a signal handler's
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void SayStopped() {
@@ -130,10 +140,11 @@ void OnMpiError(MPI_Comm* comm, int* /*code*/, ...) {
 // The one line of a job too large for its machines, from what each process
 // needs and how many share one machine.
 std::string TooLarge(Shape shape, int parts, std::uint64_t each, int sharing, std::uint64_t machine) {
-  std::string why = ShapeText(shape) + " need " + MemoryText(each) + " of memory in each of " +
-                    std::to_string(parts) + (parts == 1 ? " process" : " processes");
-  if (sharing > 1) why += ", " + MemoryText(each * static_cast<std::uint64_t>(sharing)) + " for the " +
-                         std::to_string(sharing) + " on one machine";
+  std::string why = ShapeText(shape) + " need " + MemoryText(each) + " of memory in each of " + std::to_string(parts) +
+                    (parts == 1 ? " process" : " processes");
+  if (sharing > 1)
+    why += ", " + MemoryText(each * static_cast<std::uint64_t>(sharing)) + " for the " + std::to_string(sharing) +
+           " on one machine";
   return why + "; a machine here has " + MemoryText(machine) + ", and a build may take " +
          MemoryText(BuildLimit(machine)) + " of it";
 }
@@ -170,8 +181,8 @@ std::string WriteTable(const Job& job, const ShareBuild& build, int part, int pa
   TableWriter writer;
   std::string why;
   if (part == 0) {
-    const Outcome outcome = writer.Begin(job.path, job.shape, TableCellsOf(job.shape), build.count,
-                                         build.level_size, build.levels);
+    const Outcome outcome =
+        writer.Begin(job.path, job.shape, TableCellsOf(job.shape), build.count, build.level_size, build.levels);
     if (!outcome) why = outcome.why();
     begun = outcome ? 1 : 0;
   }

@@ -7,19 +7,19 @@ namespace solver {
 MpiExchange::MpiExchange(MPI_Comm comm) : comm_(comm) {
   MPI_Comm_size(comm_, &parts_);
   MPI_Comm_rank(comm_, &part_);
-  const auto parts = static_cast<std::size_t>(parts_);
-  send_counts_.resize(parts);
-  send_at_.resize(parts);
-  receive_counts_.resize(parts);
-  receive_at_.resize(parts);
+  const auto part_count = static_cast<std::size_t>(parts_);
+  send_counts_.resize(part_count);
+  send_at_.resize(part_count);
+  receive_counts_.resize(part_count);
+  receive_at_.resize(part_count);
 }
 
 void MpiExchange::Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
-  const auto parts = static_cast<std::size_t>(parts_);
+  const auto part_count = static_cast<std::size_t>(parts_);
   // A round's ranks are a few million at most (levels/share.h), so the
   // counts and places fit MPI's int.
   send_.clear();
-  for (std::size_t p = 0; p < parts; p++) {
+  for (std::size_t p = 0; p < part_count; p++) {
     send_at_[p] = static_cast<int>(send_.size());
     send_counts_[p] = static_cast<int>(out[p].size());
     send_.insert(send_.end(), out[p].begin(), out[p].end());
@@ -28,14 +28,14 @@ void MpiExchange::Trade(std::vector<std::vector<std::int64_t>>& out, std::vector
   }
   MPI_Alltoall(send_counts_.data(), 1, MPI_INT, receive_counts_.data(), 1, MPI_INT, comm_);
   std::size_t total = 0;
-  for (std::size_t p = 0; p < parts; p++) {
+  for (std::size_t p = 0; p < part_count; p++) {
     receive_at_[p] = static_cast<int>(total);
     total += static_cast<std::size_t>(receive_counts_[p]);
   }
   receive_.resize(total);
   MPI_Alltoallv(send_.data(), send_counts_.data(), send_at_.data(), MPI_INT64_T, receive_.data(),
                 receive_counts_.data(), receive_at_.data(), MPI_INT64_T, comm_);
-  for (std::size_t p = 0; p < parts; p++) {
+  for (std::size_t p = 0; p < part_count; p++) {
     const auto* first = receive_.data() + receive_at_[p];
     in[p].assign(first, first + receive_counts_[p]);
   }

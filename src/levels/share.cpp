@@ -178,8 +178,8 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
     exchange.Trade(out, in);
     for (const std::vector<std::int64_t>& given : in)
       for (std::size_t at = 0; at < given.size(); at += kBatch)
-        count += Level::Claim(level, given.data() + at,
-                              static_cast<int>(std::min<std::size_t>(kBatch, given.size() - at)));
+        count +=
+            Level::Claim(level, given.data() + at, static_cast<int>(std::min<std::size_t>(kBatch, given.size() - at)));
     const auto done = static_cast<int>(scanned_words * 64 / kRanksPerDot);
     Dots(on_chunk, done - dots);
     dots = done;
@@ -223,19 +223,45 @@ void AskOutsideOf(const Level& level, const ShapeSteps& steps, Share share, std:
                  : AskOutside<Level, false, false>(level, steps, share, w, ask);
 }
 
+// The round's questions to the other shares and their answers: marks the
+// round's unreached patterns with a move 1 or 2 neighbour that another
+// share holds in its frontier, and returns how many. Each answer is such a
+// neighbour, and each of its own move 1 and 2 neighbours in the round that
+// is still unreached is new (a move is its own inverse).
+template <class Level>
+std::int64_t AskOthers(const Level& level, const ShapeSteps& steps, Share share, const Round& round, Exchange& exchange,
+                       std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
+  const Shape shape = steps.shape();
+  const int parts = exchange.parts();
+  for (std::int64_t w = round.low_word; w < round.high_word; w++)
+    AskOutsideOf(level, steps, share, w,
+                 [&](std::int64_t t) { out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t); });
+  exchange.Trade(out, in);
+  for (std::size_t p = 0; p < in.size(); p++)
+    for (std::int64_t t : in[p])
+      if (level.Source(t)) out[p].push_back(t);
+  exchange.Trade(out, in);
+  const Share scanned{round.low_word * 64, std::min(share.high, round.high_word * 64)};
+  const int far_moves = std::min(2, shape.moves());
+  std::int64_t found = 0;
+  for (const std::vector<std::int64_t>& in_frontier : in)
+    for (std::int64_t t : in_frontier)
+      for (int m = 1; m <= far_moves; m++) {
+        const std::int64_t r = steps.Child(t, m);
+        if (!Holds(scanned, r) || !level.IsOpen(r)) continue;
+        level.MarkOne(r);
+        found++;
+      }
+  return found;
+}
+
 // A pull: each round pulls the share's unreached patterns from the
-// neighbours it holds, then asks the other shares which of the move 1 and
-// 2 neighbours they hold of those still unreached are in the frontier.
-// The answer is those neighbours; each of their own neighbours by moves 1
-// and 2 in the round that is still unreached is new (moves are their own
-// inverses).
+// neighbours it holds, then asks the other shares (AskOthers).
 template <class Level>
 std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
                        Exchange& exchange, const OnChunk& on_chunk, int threads) {
   const PullPlan plan(steps, steps.shape().moves());
-  const Shape shape = steps.shape();
   const int parts = exchange.parts();
-  const int far_moves = std::min(2, shape.moves());
   std::atomic<std::int64_t> count{0};
   std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
   std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
@@ -252,42 +278,23 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
                            round.low_word + (words * (d + 1) / pieces));
     });
     Dots(on_chunk, round.dots);
-    if (parts == 1) continue;
-    const Share scanned{round.low_word * 64, std::min(share.high, round.high_word * 64)};
-    for (std::int64_t w = round.low_word; w < round.high_word; w++)
-      AskOutsideOf(level, steps, share, w, [&](std::int64_t t) {
-        out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t);
-      });
-    exchange.Trade(out, in);
-    for (std::size_t p = 0; p < in.size(); p++)
-      for (std::int64_t t : in[p])
-        if (level.Source(t)) out[p].push_back(t);
-    exchange.Trade(out, in);
-    for (const std::vector<std::int64_t>& in_frontier : in)
-      for (std::int64_t t : in_frontier)
-        for (int m = 1; m <= far_moves; m++) {
-          const std::int64_t r = steps.Child(t, m);
-          if (!Holds(scanned, r) || !level.IsOpen(r)) continue;
-          level.MarkOne(r);
-          count++;
-        }
+    if (parts > 1) count += AskOthers(level, steps, share, round, exchange, out, in);
   }
   return count;
 }
 
 }  // namespace
 
-std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached,
-                        Exchange& exchange, const OnChunk& on_chunk, int threads) {
+std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
+                        const OnChunk& on_chunk, int threads) {
   const ShapeSteps& steps = StepsOf(tables.shape);
   const bool pull = PullPays(frontier, unreached);
   std::vector<std::int64_t>& here = tables.level_here;
-  here.resize(static_cast<std::size_t>(n + 1));
+  here.resize(static_cast<std::size_t>(n) + 1);
   std::int64_t frontier_here = here[static_cast<std::size_t>(n - 1)];
   if (tables.cells)
     for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
-  const std::int64_t unreached_here =
-      tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
+  const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
   std::int64_t found = 0;
   if (tables.cells) {
     const auto residue = static_cast<std::uint64_t>(((n - 1) % 3) + 1);

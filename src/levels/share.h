@@ -71,8 +71,8 @@ class Exchange {
 struct ShareTables {
   Shape shape{};
   Share share;
-  Tables bitmaps{};               // all null on the cells alone
-  std::uint8_t* cells = nullptr;  // the two-bit cells, for a build on them alone
+  Tables bitmaps{};                      // all null on the cells alone
+  std::uint8_t* cells = nullptr;         // the two-bit cells, for a build on them alone
   std::vector<std::int64_t> level_here;  // the size of each level built, in the share
 };
 
@@ -95,8 +95,8 @@ void SeedShare(ShareTables& tables);
 // that every share takes the same way. Afterwards the bitmaps' frontier is
 // the new level, as after Level. on_chunk is called once for every million
 // ranks of the share scanned.
-std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached,
-                        Exchange& exchange, const OnChunk& on_chunk, int threads);
+std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
+                        const OnChunk& on_chunk, int threads);
 
 // The ranks of a round: a push's children in flight are at most two for
 // every one of them, a pull's questions two for every unreached one.

@@ -21,9 +21,30 @@ std::size_t ByteOfRank(Shape shape, int bits, std::int64_t r) {
 // The trades' buffers of a round: a push's children of moves 1 and 2, two
 // for each of its ranks, and a pull's questions and answers, going out and
 // coming in.
-constexpr std::uint64_t kTradeBytes = 4 * 2 * static_cast<std::uint64_t>(kRoundRanks) * sizeof(std::int64_t);
+constexpr std::uint64_t kTradeBytes = std::uint64_t{8} * static_cast<std::uint64_t>(kRoundRanks) * sizeof(std::int64_t);
 
 Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + MemoryText(bytes) + " of its share"}; }
+
+// Level n's cells marked from the bitmaps' frontier, and its ranks counted
+// in their blocks (where the share holds them); on the cells alone,
+// counted in the cells of its residue less those of every third level
+// before it.
+void CountLevel(ShareBuild& build, const ShareTables& tables, int n) {
+  const Shape shape = build.shape;
+  const Share share = build.share;
+  const CellsOfTable kept = TableCellsOf(shape, build.bits());
+  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
+  build.count.resize(blocks * (static_cast<std::size_t>(n) + 1));
+  std::uint32_t* in_block = blocks ? build.count.data() + (blocks * static_cast<std::size_t>(n)) : nullptr;
+  if (!tables.cells) {
+    MarkAndCountWords(shape, build.bits(), tables.bitmaps.frontier, n, build.cells, kept.block_ranks, in_block,
+                      static_cast<int>(share.low / 64), static_cast<int>((share.high + 63) / 64));
+    return;
+  }
+  CountInBlocksOf(shape, build.cells, (n % 3) + 1, kept.block_ranks, in_block, share.low, share.high);
+  for (int d = n - 3; d >= 0; d -= 3)
+    for (std::size_t b = 0; b < blocks; b++) in_block[b] -= build.count[(blocks * static_cast<std::size_t>(d)) + b];
+}
 
 }  // namespace
 
@@ -62,7 +83,6 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
   ShareTables tables;
   tables.shape = shape;
   tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
-  const Share share = tables.share;
   const std::uint64_t need = ShareBuildBytes(shape, exchange.part(), exchange.parts(), on_cells);
   build.cells = static_cast<std::uint8_t*>(Reserve(CellBytes(shape, bits)));
   const bool reserved = build.cells && (on_cells || ReserveBitmaps(tables));
@@ -73,27 +93,8 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
   }
   if (on_cells) tables.cells = build.cells;
   SeedShare(tables);
-  const CellsOfTable kept = TableCellsOf(shape, bits);
-  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
-  const auto low_word = static_cast<int>(share.low / 64);
-  const auto high_word = static_cast<int>((share.high + 63) / 64);
-  // Level n's cells marked from the bitmaps' frontier, and its ranks
-  // counted in their blocks (where the share holds them); on the cells
-  // alone, counted in the cells of its residue less those of every third
-  // level before it.
-  auto count_level = [&](int n) {
-    build.count.resize(blocks * static_cast<std::size_t>(n + 1));
-    std::uint32_t* in_block = blocks ? build.count.data() + (blocks * static_cast<std::size_t>(n)) : nullptr;
-    if (!on_cells) {
-      MarkAndCountWords(shape, bits, tables.bitmaps.frontier, n, build.cells, kept.block_ranks, in_block, low_word,
-                        high_word);
-      return;
-    }
-    CountInBlocksOf(shape, build.cells, (n % 3) + 1, kept.block_ranks, in_block, share.low, share.high);
-    for (int d = n - 3; d >= 0; d -= 3)
-      for (std::size_t b = 0; b < blocks; b++) in_block[b] -= build.count[(blocks * static_cast<std::size_t>(d)) + b];
-  };
-  BuildStep step{0, 0, (share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
+  auto count_level = [&](int n) { CountLevel(build, tables, n); };
+  BuildStep step{0, 0, (build.share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
   const OnChunk on_chunk = [&] {
     step.done++;
     if (on_step) on_step(step);
@@ -122,7 +123,7 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
     return NoMemory(need);
   }
   ReleaseShare(tables);
-  if (blocks) exchange.SumEach(build.count);
+  if (TableCellsOf(shape, bits).block_ranks != 0) exchange.SumEach(build.count);
   return Done{};
 }
 

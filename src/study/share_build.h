@@ -29,7 +29,7 @@ struct ShareBuild {
   Shape shape{};
   int cell_bits = 0;  // of the cells: CellBitsOf's where 0
   Share share;
-  std::uint8_t* cells = nullptr;  // over the whole index, reserved; the share's alone written
+  std::uint8_t* cells = nullptr;                  // over the whole index, reserved; the share's alone written
   std::int64_t level_size[kMostLevels + 1] = {};  // over every share
   int levels = 0;
   std::vector<std::uint32_t> count;  // the block counts (two-bit cells), summed over every share

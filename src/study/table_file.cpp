@@ -502,10 +502,10 @@ struct TableWriter::Writing {
   Header header{};
   FileIdentity standing;
   PendingFile file;
-  std::vector<std::uint64_t> index;    // the body's chunks' checksums, pages of them
-  std::vector<std::uint8_t> partial;   // the bytes of the chunk being written, up to kChunkBytes
-  std::uint64_t chunks_done = 0;       // the chunks whose checksum is in index
-  std::uint64_t cell_bytes = 0;        // of the distances, all told
+  std::vector<std::uint64_t> index;   // the body's chunks' checksums, pages of them
+  std::vector<std::uint8_t> partial;  // the bytes of the chunk being written, up to kChunkBytes
+  std::uint64_t chunks_done = 0;      // the chunks whose checksum is in index
+  std::uint64_t cell_bytes = 0;       // of the distances, all told
   std::uint64_t cells_written = 0;
 };
 
@@ -598,7 +598,7 @@ Outcome TableWriter::Append(const std::uint8_t* bytes, std::size_t size) {
   assert(at.cells_written + size <= at.cell_bytes);
   errno = 0;
   if (!AppendBody(at, bytes, size)) {
-    const Outcome failed = WriteFailed(at);
+    Outcome failed = WriteFailed(at);
     writing_.reset();
     return failed;
   }
@@ -616,9 +616,8 @@ Outcome TableWriter::Finish() {
   }
   std::vector<std::uint64_t> pages(at.index.size() / kIndexPage);
   for (std::size_t p = 0; p < pages.size(); p++)
-    pages[p] =
-        ChunkChecksum(p, static_cast<const std::uint8_t*>(static_cast<const void*>(&at.index[p * kIndexPage])),
-                      kIndexPageBytes);
+    pages[p] = ChunkChecksum(p, static_cast<const std::uint8_t*>(static_cast<const void*>(&at.index[p * kIndexPage])),
+                             kIndexPageBytes);
   at.header.checksum = HeaderChecksum(at.header, pages);
   errno = 0;
   const auto page_bytes = static_cast<off_t>(pages.size() * sizeof(std::uint64_t));

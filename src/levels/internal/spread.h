@@ -193,7 +193,7 @@ inline std::int64_t Claim(const Level& level, Batch& batch) {
 // null keeps none (the whole index, or a thread that leaves them to
 // another).
 struct Remote {
-  Owned held;  // the share's ranks
+  Owned held{};  // the share's ranks
   std::vector<std::int64_t>* ranks = nullptr;
 };
 
