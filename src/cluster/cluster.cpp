@@ -140,8 +140,8 @@ void OnMpiError(MPI_Comm* comm, int* /*code*/, ...) {
 // The one line of a job too large for its machines, from what each process
 // needs and how many share one machine.
 std::string TooLarge(Shape shape, int parts, std::uint64_t each, int sharing, std::uint64_t machine) {
-  std::string why = ShapeText(shape) + " need " + MemoryText(each) + " of memory in each of " + std::to_string(parts) +
-                    (parts == 1 ? " process" : " processes");
+  std::string why = ShapeText(shape) + " need " + MemoryText(each) + " of memory ";
+  why += parts == 1 ? "in one process" : "in each of " + std::to_string(parts) + " processes";
   if (sharing > 1)
     why += ", " + MemoryText(each * static_cast<std::uint64_t>(sharing)) + " for the " + std::to_string(sharing) +
            " on one machine";
@@ -358,8 +358,11 @@ int RunCluster(int argc, char** argv) {
   MPI_Errhandler handler = MPI_ERRHANDLER_NULL;
   MPI_Comm_create_errhandler(OnMpiError, &handler);
   MPI_Comm_set_errhandler(MPI_COMM_WORLD, handler);
-  if (SearchesPatterns(job.shape)) return SearchAlone(job, part);
-  return Build(job, part, parts);
+  const int status = SearchesPatterns(job.shape) ? SearchAlone(job, part) : Build(job, part, parts);
+  // Done, or refused: where another process ends first, mpirun's SIGTERM
+  // to this one says nothing of a level.
+  std::signal(SIGTERM, SIG_DFL);
+  return status;
 }
 
 }  // namespace solver

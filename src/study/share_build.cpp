@@ -1,6 +1,7 @@
 #include "study/share_build.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "levels/distance_table.h"
@@ -71,7 +72,11 @@ std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells) {
 }
 
 bool ShareOnCells(Shape shape, int parts, std::uint64_t limit, int sharing) {
-  if (CellBitsOf(shape) != 2 || limit == 0) return false;
+  if (CellBitsOf(shape) != 2) return false;
+  // Bitmaps are indexed by int words (Tables): sixteen pieces and up are
+  // built on their cells.
+  if (RanksOf(shape) / 64 >= std::numeric_limits<int>::max()) return true;
+  if (limit == 0) return false;
   std::uint64_t most = 0;
   for (int p = 0; p < parts; p++) most = std::max(most, ShareBuildBytes(shape, p, parts, false));
   return most * static_cast<std::uint64_t>(sharing) > limit;
