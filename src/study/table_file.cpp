@@ -524,7 +524,7 @@ bool AppendBody(TableWriter::Writing& at, const std::uint8_t* bytes, std::size_t
   if (!WriteAll(at.file.fd, bytes, size)) return false;
   while (size > 0) {
     if (at.partial.empty() && size >= chunk) {
-      at.index[at.chunks_done] = ChunkChecksum(at.chunks_done, bytes, chunk);
+      at.index[static_cast<std::size_t>(at.chunks_done)] = ChunkChecksum(at.chunks_done, bytes, chunk);
       at.chunks_done++;
       bytes += chunk;
       size -= chunk;
@@ -535,7 +535,7 @@ bool AppendBody(TableWriter::Writing& at, const std::uint8_t* bytes, std::size_t
     bytes += take;
     size -= take;
     if (at.partial.size() == chunk) {
-      at.index[at.chunks_done] = ChunkChecksum(at.chunks_done, at.partial.data(), chunk);
+      at.index[static_cast<std::size_t>(at.chunks_done)] = ChunkChecksum(at.chunks_done, at.partial.data(), chunk);
       at.chunks_done++;
       at.partial.clear();
     }
@@ -611,7 +611,8 @@ Outcome TableWriter::Finish() {
   Writing& at = *writing;
   assert(at.cells_written == at.cell_bytes);
   if (!at.partial.empty()) {
-    at.index[at.chunks_done] = ChunkChecksum(at.chunks_done, at.partial.data(), at.partial.size());
+    at.index[static_cast<std::size_t>(at.chunks_done)] =
+        ChunkChecksum(at.chunks_done, at.partial.data(), at.partial.size());
     at.chunks_done++;
   }
   std::vector<std::uint64_t> pages(at.index.size() / kIndexPage);
