@@ -1,8 +1,8 @@
 #!/bin/sh
 # cluster.sh SOLVER CLUSTER MPIRUN MOST MORE: the cluster's build against
 # the build of one process. For every shape of up to MOST pieces and for the
-# shapes MORE (N/W), and for 1 to 4 processes on loopback, solver-cluster writes what
-# `solver levels` writes and the same table file, byte for byte; `solver
+# shapes MORE (N/W), and for 1 to 4 processes on loopback, solver-cluster
+# writes what `solver levels` writes and the same table file, byte for byte; `solver
 # solve` answers from the cluster's file without building its own.
 solver=$1
 cluster=$2
@@ -12,12 +12,7 @@ more=$5
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 ok=0
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-# Each job within two minutes: a hung exchange fails the test, never holds it.
-run() {
-  timeout -k 5 120 "$mpirun" --oversubscribe --mca btl tcp,self --mca btl_tcp_if_include lo \
-    --mca oob_tcp_if_include lo -np "$@"
-}
+. "$(dirname "$0")/mpi_run.sh"
 
 shapes=""
 for n in $(seq 4 "$most"); do

@@ -11,11 +11,7 @@ mpirun=$3
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 ok=0
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-run() {
-  timeout -k 5 120 "$mpirun" --oversubscribe --mca btl tcp,self --mca btl_tcp_if_include lo \
-    --mca oob_tcp_if_include lo -np "$@"
-}
+. "$(dirname "$0")/mpi_run.sh"
 
 # Killed: thirteen by sixes takes seconds on two processes; its second
 # process is killed a second into the build.
