@@ -111,6 +111,7 @@ TEST(Share, EveryRankIsInThePartWhoseShareHoldsIt) {
   // index and parity classes; more parts than units too.
   for (const Shape shape : {Shape{8, 4}, Shape{9, 3}, Shape{10, 2}, Shape{11, 6}, Shape{7, 5}})
     for (int parts = 1; parts <= 9; parts++) {
+      const Partition partition(shape, parts);
       std::int64_t next = 0;
       for (int p = 0; p < parts; p++) {
         const Share share = ShareOf(shape, p, parts);
@@ -118,7 +119,7 @@ TEST(Share, EveryRankIsInThePartWhoseShareHoldsIt) {
         ASSERT_TRUE(share.low % 64 == 0 && (share.high % 64 == 0 || share.high == RanksOf(shape)));
         for (std::int64_t r : {share.low, share.high - 1, (share.low + share.high) / 2})
           if (Holds(share, r)) {
-            ASSERT_EQ(PartOf(shape, parts, r), p) << ShapeText(shape) << ", rank " << r;
+            ASSERT_EQ(partition.PartOf(r), p) << ShapeText(shape) << ", rank " << r;
           }
         next = share.high;
       }

@@ -27,12 +27,8 @@ Share ShareOf(Shape shape, int part, int parts) {
   return {std::min(ranks, units * part / parts * unit), std::min(ranks, units * (part + 1) / parts * unit)};
 }
 
-int PartOf(Shape shape, int parts, std::int64_t r) {
-  // The last part whose first unit is at or before r's: part p begins at
-  // unit floor(units * p / parts).
-  const std::int64_t u = r / ShareUnit(shape);
-  const std::int64_t p = (((u + 1) * parts) - 1) / Units(shape);
-  return static_cast<int>(std::min<std::int64_t>(p, parts - 1));
+Partition::Partition(Shape shape, int parts) {
+  for (int p = 0; p < parts; p++) high_.push_back(ShareOf(shape, p, parts).high);
 }
 
 void* Reserve(std::size_t bytes) {
@@ -126,18 +122,35 @@ void Dots(const OnChunk& on_chunk, int dots) {
     for (int d = 0; d < dots; d++) on_chunk();
 }
 
+// Claims the ranks of `given` that own holds, a batch at a time; returns
+// how many it could tell were new.
+template <class Level>
+std::int64_t ClaimOwned(const Level& level, Owned own, const std::vector<std::vector<std::int64_t>>& given) {
+  Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
+  std::int64_t found = 0;
+  for (const std::vector<std::int64_t>& from_part : given)
+    for (std::int64_t t : from_part) {
+      if (!Owns(own, t)) continue;
+      level.Ask(t);
+      batch.child[batch.children++] = t;
+      if (batch.children == kBatch) found += Claim(level, batch);
+    }
+  return found + Claim(level, batch);
+}
+
 // A push: each thread claims the children it owns of the share's frontier,
-// round by round, and thread 0 keeps those outside the share for the
-// shares that hold them, which claim them after the round's trade. A
-// round takes a slice of every thread's own ranks, since the children by
-// moves 3 and up, most of the work, are claimed by the thread that owns
-// the parent.
+// round by round, and keeps those outside the share of its own slice of
+// the frontier for the shares that hold them, which claim them after the
+// round's trade. A round takes a slice of every thread's own ranks, since
+// the children by moves 3 and up, most of the work, are claimed by the
+// thread that owns the parent.
 template <class Level>
 std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
                        Exchange& exchange, const OnChunk& on_chunk, int threads) {
   threads = PushThreads(steps, threads);
   const Shape shape = steps.shape();
   const int parts = exchange.parts();
+  const Partition partition(shape, parts);
   std::vector<Owned> own(static_cast<std::size_t>(threads));
   std::vector<std::pair<std::int64_t, std::int64_t>> words(own.size());
   const std::int64_t slice =
@@ -154,7 +167,9 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
     level.StartPush(low, high);
   });
   std::atomic<std::int64_t> count{0};
-  std::vector<std::int64_t> remote;
+  std::vector<std::vector<std::int64_t>> remote(own.size());
+  std::vector<std::vector<std::vector<std::int64_t>>> sorted(
+      own.size(), std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)));
   std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
   std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
   const std::int64_t rounds = exchange.Most(own_rounds);
@@ -166,20 +181,26 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       return std::pair{low, std::min(words[q].second, low + slice)};
     };
     OnThreads(threads, [&](int part) {
-      const Remote keep = part == 0 ? Remote{{share.low, share.high}, &remote} : Remote{};
+      // Each thread keeps the children outside the share of its own slice's
+      // frontier, and sorts them by the part that holds them.
+      const auto me = static_cast<std::size_t>(part);
       for (std::size_t q = 0; q < own.size(); q++) {
         const auto [low, high] = slice_of(q);
-        count += PushWordsOf(level, steps, own[static_cast<std::size_t>(part)], keep, low, high);
+        const Remote keep = q == me ? Remote{{share.low, share.high}, &remote[me]} : Remote{};
+        count += PushWordsOf(level, steps, own[me], keep, low, high);
       }
+      for (std::int64_t t : remote[me]) sorted[me][static_cast<std::size_t>(partition.PartOf(t))].push_back(t);
+      remote[me].clear();
     });
     for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
-    for (std::int64_t t : remote) out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t);
-    remote.clear();
+    for (std::size_t p = 0; p < out.size(); p++)
+      for (std::vector<std::vector<std::int64_t>>& of_thread : sorted) {
+        out[p].insert(out[p].end(), of_thread[p].begin(), of_thread[p].end());
+        of_thread[p].clear();
+      }
     exchange.Trade(out, in);
-    for (const std::vector<std::int64_t>& given : in)
-      for (std::size_t at = 0; at < given.size(); at += kBatch)
-        count +=
-            Level::Claim(level, given.data() + at, static_cast<int>(std::min<std::size_t>(kBatch, given.size() - at)));
+    // Each thread claims the children handed over that it owns.
+    OnThreads(threads, [&](int part) { count += ClaimOwned(level, own[static_cast<std::size_t>(part)], in); });
     const auto done = static_cast<int>(scanned_words * 64 / kRanksPerDot);
     Dots(on_chunk, done - dots);
     dots = done;
@@ -223,26 +244,22 @@ void AskOutsideOf(const Level& level, const ShapeSteps& steps, Share share, std:
                  : AskOutside<Level, false, false>(level, steps, share, w, ask);
 }
 
-// The round's questions to the other shares and their answers: marks the
-// round's unreached patterns with a move 1 or 2 neighbour that another
-// share holds in its frontier, and returns how many. Each answer is such a
+// The round's questions to the other shares, out (the move 1 and 2
+// neighbours they hold of the round's unreached patterns), and their
+// answers: marks the round's unreached patterns with such a neighbour in
+// another share's frontier, and returns how many. Each answer is such a
 // neighbour, and each of its own move 1 and 2 neighbours in the round that
 // is still unreached is new (a move is its own inverse).
 template <class Level>
 std::int64_t AskOthers(const Level& level, const ShapeSteps& steps, Share share, const Round& round, Exchange& exchange,
                        std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
-  const Shape shape = steps.shape();
-  const int parts = exchange.parts();
-  for (std::int64_t w = round.low_word; w < round.high_word; w++)
-    AskOutsideOf(level, steps, share, w,
-                 [&](std::int64_t t) { out[static_cast<std::size_t>(PartOf(shape, parts, t))].push_back(t); });
   exchange.Trade(out, in);
   for (std::size_t p = 0; p < in.size(); p++)
     for (std::int64_t t : in[p])
       if (level.Source(t)) out[p].push_back(t);
   exchange.Trade(out, in);
   const Share scanned{round.low_word * 64, std::min(share.high, round.high_word * 64)};
-  const int far_moves = std::min(2, shape.moves());
+  const int far_moves = std::min(2, steps.shape().moves());
   std::int64_t found = 0;
   for (const std::vector<std::int64_t>& in_frontier : in)
     for (std::int64_t t : in_frontier)
@@ -265,6 +282,8 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
   std::atomic<std::int64_t> count{0};
   std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
   std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
+  std::vector<std::vector<std::vector<std::int64_t>>> asks;  // a round's piece's questions, by part
+  const Partition partition(steps.shape(), parts);
   const std::int64_t round_ranks = OneRound(at_most, parts) ? std::max<std::int64_t>(1, share.ranks()) : kRoundRanks;
   const std::int64_t rounds = exchange.Most((share.ranks() + round_ranks - 1) / round_ranks);
   for (std::int64_t i = 0; i < rounds; i++) {
@@ -273,12 +292,27 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
     // whole words of their own.
     const std::int64_t words = round.high_word - round.low_word;
     const int pieces = static_cast<int>(std::min<std::int64_t>(words, 4 * std::int64_t{threads}));
+    asks.resize(static_cast<std::size_t>(pieces), std::vector<std::vector<std::int64_t>>(out.size()));
     ForEachChunk(threads, pieces, {}, [&](int d) {
-      count += PullWordsOf(level, steps, plan, round.low_word + (words * d / pieces),
-                           round.low_word + (words * (d + 1) / pieces));
+      const std::int64_t low = round.low_word + (words * d / pieces);
+      const std::int64_t high = round.low_word + (words * (d + 1) / pieces);
+      count += PullWordsOf(level, steps, plan, low, high);
+      if (parts == 1) return;
+      // The questions for the other shares, by the part that holds each.
+      std::vector<std::vector<std::int64_t>>& ask = asks[static_cast<std::size_t>(d)];
+      for (std::int64_t w = low; w < high; w++)
+        AskOutsideOf(level, steps, share, w,
+                     [&](std::int64_t t) { ask[static_cast<std::size_t>(partition.PartOf(t))].push_back(t); });
     });
     Dots(on_chunk, round.dots);
-    if (parts > 1) count += AskOthers(level, steps, share, round, exchange, out, in);
+    if (parts == 1) continue;
+    for (std::size_t p = 0; p < out.size(); p++)
+      for (int d = 0; d < pieces; d++) {
+        std::vector<std::int64_t>& ask = asks[static_cast<std::size_t>(d)][p];
+        out[p].insert(out[p].end(), ask.begin(), ask.end());
+        ask.clear();
+      }
+    count += AskOthers(level, steps, share, round, exchange, out, in);
   }
   return count;
 }

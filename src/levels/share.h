@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,8 +37,19 @@ std::int64_t ShareUnit(Shape shape);
 // Where there are fewer units than parts, the last parts hold nothing.
 Share ShareOf(Shape shape, int part, int parts);
 
-// The part whose share holds rank r.
-int PartOf(Shape shape, int parts, std::int64_t r);
+// Which part's share holds each rank: the shares' ends, searched.
+class Partition {
+ public:
+  Partition(Shape shape, int parts);
+  int PartOf(std::int64_t r) const {
+    // The first part whose share ends after r: an empty share ends where
+    // the one before it does.
+    return static_cast<int>(std::upper_bound(high_.begin(), high_.end(), r) - high_.begin());
+  }
+
+ private:
+  std::vector<std::int64_t> high_;
+};
 
 // What a share's build asks of the others. Every share calls each of these
 // together, in the same order.
