@@ -167,7 +167,6 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
     level.StartPush(low, high);
   });
   std::atomic<std::int64_t> count{0};
-  std::vector<std::vector<std::int64_t>> remote(own.size());
   std::vector<std::vector<std::vector<std::int64_t>>> sorted(
       own.size(), std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)));
   std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
@@ -186,11 +185,9 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       const auto me = static_cast<std::size_t>(part);
       for (std::size_t q = 0; q < own.size(); q++) {
         const auto [low, high] = slice_of(q);
-        const Remote keep = q == me ? Remote{{share.low, share.high}, &remote[me]} : Remote{};
+        const Remote keep = q == me ? Remote{{share.low, share.high}, &partition, &sorted[me]} : Remote{};
         count += PushWordsOf(level, steps, own[me], keep, low, high);
       }
-      for (std::int64_t t : remote[me]) sorted[me][static_cast<std::size_t>(partition.PartOf(t))].push_back(t);
-      remote[me].clear();
     });
     for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
     for (std::size_t p = 0; p < out.size(); p++)

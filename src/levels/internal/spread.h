@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "levels/internal/expand.h"
+#include "levels/share.h"
 
 // The kernels of the level build of any shape (spread.cpp over the whole
 // index, share.cpp over one share of it): which patterns the next level
@@ -194,7 +195,8 @@ inline std::int64_t Claim(const Level& level, Batch& batch) {
 // another).
 struct Remote {
   Owned held{};  // the share's ranks
-  std::vector<std::int64_t>* ranks = nullptr;
+  const Partition* partition = nullptr;
+  std::vector<std::vector<std::int64_t>>* ranks = nullptr;  // by the part that holds them
 };
 
 // Adds the children of the frontier patterns of word w, `bits`, that this
@@ -225,7 +227,7 @@ void AddChildren(const Level& level, const ShapeSteps& steps, std::int64_t w, st
       if (Owns(own, t))
         add(t);
       else if (remote.ranks && !Owns(remote.held, t))
-        remote.ranks->push_back(t);
+        (*remote.ranks)[static_cast<std::size_t>(remote.partition->PartOf(t))].push_back(t);
     }
   }
 }
