@@ -605,6 +605,10 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
         << report.notes[0];
     EXPECT_TRUE(report.saved);
     ExpectTheSameAnswers(shape, bytes, pairs, false);
+    // The file built again is sound: what the damaged file held is in none
+    // of it, the block counts included.
+    ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
+    EXPECT_TRUE(report.loaded) << (report.notes.empty() ? "" : report.notes[0]);
   }
   // Read on demand, every answer is the same, the draws' counts read from
   // the file.
@@ -672,7 +676,7 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
-// A file read on demand: an answer reads a few of its 1219 chunks, and
+// A file read on demand: an answer reads a few of its 1258 chunks, and
 // never one it does not need, damaged or not. An answer that needs a
 // damaged chunk is still right: the file is named, built again and written,
 // and the answers go on from the table built.
@@ -724,7 +728,7 @@ TEST(Family, OnDemandAnswersReadOnlyTheChunksTheyNeed) {
     EXPECT_EQ(FileBytes(path), spoilt);
     expect_answer(study, far);
     ASSERT_EQ(notes.size(), 1U);
-    EXPECT_NE(notes[0].find("cannot be used (its chunk 1218 does not match its checksum); it is built again"),
+    EXPECT_NE(notes[0].find("cannot be used (its chunk 1257 does not match its checksum); it is built again"),
               std::string::npos)
         << notes[0];
     // The rest of the answers come from the table built.

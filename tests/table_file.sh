@@ -12,7 +12,8 @@ ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
 file=$dir/cache/solver/distances-12-6
-size=19971800
+size=20610776
+short=20020952  # what a table of no level past the first would take
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -60,7 +61,7 @@ flip() {  # flip OFFSET: one byte of the file changed
 put() {  # put OFFSET BYTE: one byte of the file set, as an octal escape
   printf "\\$2" | dd of="$file" bs=1 seek="$1" conv=notrunc 2> /dev/null
 }
-head -c 1000 "$dir/good" > "$file"; refused truncated "1000 bytes, not $size"
+head -c 1000 "$dir/good" > "$file"; refused truncated "1000 bytes, not $short"
 fresh; printf x >> "$file"; refused "another size" "$((size + 1)) bytes, not $size"
 fresh; put 8 004; refused "another version" "format version 4, not 3"
 fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 12"
@@ -71,7 +72,7 @@ fresh; flip 48; refused "a byte of a level size" "its level sizes do not add up 
 fresh; put 55 200; put 63 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
 fresh; flip 1100; refused "a byte of the index pages' checksums" "its checksum does not match"
 fresh; flip 5000; refused "a byte of the index" "its checksum does not match"
-# A byte of the body, in chunk 60 of 1219: an answer that reads only the
+# A byte of the body, in chunk 60 of 1258 (the 21st of its cells): an answer that reads only the
 # chunks it needs leaves it alone, and a read of the whole file names it.
 fresh; flip 1000000; cp "$file" "$dir/spoilt"
 solve_with XDG_CACHE_HOME="$dir/cache"
@@ -116,7 +117,7 @@ empty not a table file of this program
 almost not a table file of this program
 folder a folder
 dangling a symbolic link to nothing
-link-to-damaged 1000 bytes, not $size, behind a symbolic link
+link-to-damaged 1000 bytes, not $short, behind a symbolic link
 socket a socket
 null a device
 CASES

@@ -25,15 +25,16 @@ int RunRandom(const Arguments& args, Console& console) {
   const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
   if (!seed) return Usage(console.err, args, seed.why());
   Study study;
-  // A few patterns from all the moves reach read only the chunks of the
-  // table file that their walks need; many, or those of one level, which a
-  // draw finds through a count of every level's ranks, read it whole.
+  // A few patterns read only the chunks of the table file that their walks
+  // need, and a draw from a level the counts of that level's ranks block by
+  // block and the block it falls in; many read it whole, and draw from a
+  // level through an index of its ranks.
   constexpr std::uint64_t kFew = 16;
   const bool few = *count <= kFew;
-  if (!StartAnswers(study, shape, args, console, few && level < 0 ? Reads::OnDemand : Reads::Whole)) return 1;
+  if (!StartAnswers(study, shape, args, console, few ? Reads::OnDemand : Reads::Whole)) return 1;
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
-  Draws draws(study, level, *seed, true, *count);
+  Draws draws(study, level, *seed, !few, *count);
   LineBlock block;
   Pattern P{};
   Answer answer{};

@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "levels/distance_table.h"
 #include "levels/distances.h"
@@ -35,25 +36,6 @@ void OrInto(std::uint8_t* at, std::uint64_t bits) {
   std::memcpy(&old, at, sizeof old);
   old |= bits;
   std::memcpy(at, &old, sizeof old);
-}
-
-void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t n,
-               std::uint8_t* cells) {
-  for (int w = low; w < high; w++) {
-    const std::uint64_t bits = level[w];
-    if (!bits) continue;
-    for (int k = 0; k < 8; k++) {
-      const auto eight_bits = static_cast<unsigned>(bits >> (8 * k)) & 0xff;
-      if (!eight_bits) continue;
-      const std::int64_t first = (std::int64_t{w} * 64) + (std::int64_t{k} * 8);
-      if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
-        for (int i = 0; first + i < ranks; i++)
-          if (eight_bits >> i & 1) cells[first + i] = static_cast<std::uint8_t>(n);
-        continue;
-      }
-      OrInto(cells + first, kSpread.bytes[eight_bits] * n);
-    }
-  }
 }
 
 // Counts a thread's words' ranks block by block, its words in ascending
@@ -104,6 +86,26 @@ struct BlockCounter {
   }
 };
 
+void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t n,
+               std::uint8_t* cells, BlockCounter* counter) {
+  for (int w = low; w < high; w++) {
+    const std::uint64_t bits = level[w];
+    if (!bits) continue;
+    if (counter) counter->Word(w, bits);
+    for (int k = 0; k < 8; k++) {
+      const auto eight_bits = static_cast<unsigned>(bits >> (8 * k)) & 0xff;
+      if (!eight_bits) continue;
+      const std::int64_t first = (std::int64_t{w} * 64) + (std::int64_t{k} * 8);
+      if (first + 8 > ranks) {  // the last few ranks of a shape of fewer than 8
+        for (int i = 0; first + i < ranks; i++)
+          if (eight_bits >> i & 1) cells[first + i] = static_cast<std::uint8_t>(n);
+        continue;
+      }
+      OrInto(cells + first, kSpread.bytes[eight_bits] * n);
+    }
+  }
+}
+
 // A bitmap word's 64 ranks take two words of two-bit cells; the second is
 // written only where it holds a rank, as the cells end with the last word
 // that does.
@@ -136,37 +138,35 @@ void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std:
 
 void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
                        std::int64_t block, std::uint32_t* count, int low_word, int high_word) {
-  if (bits == 4) {
-    MarkLevel(level, n, cells);
-    return;
-  }
+  if (bits == 4) MarkLevel(level, n, cells);
   // Every rank is marked once, over cells still 0, so OR writes it, the
   // threads each a part of the words (and so of the cells). The bits past
   // the last rank are never in a level.
   const int words = high_word - low_word;
   const std::int64_t ranks = RanksOf(shape);
   constexpr int kMostThreads = 8;
-  const int threads = words >= (1 << 16) ? std::min(LevelThreads(), kMostThreads) : 1;
+  // The classic shape's nibbles are only counted here, in a moment: on one
+  // thread, which asks for no more memory.
+  const int threads = words >= (1 << 16) && bits != 4 ? std::min(LevelThreads(), kMostThreads) : 1;
   std::int64_t first_block[kMostThreads] = {};
   std::int64_t last_block[kMostThreads] = {};
   std::int64_t edge[kMostThreads][2] = {};
   OnThreads(threads, [&](int part) {
     const auto low = low_word + static_cast<int>(static_cast<long long>(words) * part / threads);
     const auto high = low_word + static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
-    if (bits != 2) {
-      MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells);
-      return;
-    }
-    if (!count || low == high) {
-      MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells, nullptr);
-      return;
-    }
-    BlockCounter counter(count, block, ranks, low, high);
-    MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells, &counter);
-    first_block[part] = counter.first_block;
-    last_block[part] = counter.last_block;
-    edge[part][0] = counter.edge[0];
-    edge[part][1] = counter.edge[1];
+    std::optional<BlockCounter> counter;
+    if (count && low < high) counter.emplace(count, block, ranks, low, high);
+    BlockCounter* counting = counter ? &*counter : nullptr;
+    if (bits == 8) MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells, counting);
+    if (bits == 2) MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells, counting);
+    if (bits == 4 && counting)
+      for (int w = low; w < high; w++)
+        if (level[w]) counting->Word(w, level[w]);
+    if (!counting) return;
+    first_block[part] = counter->first_block;
+    last_block[part] = counter->last_block;
+    edge[part][0] = counter->edge[0];
+    edge[part][1] = counter->edge[1];
   });
   if (!count) return;
   for (int part = 0; part < threads; part++) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -112,11 +113,15 @@ constexpr std::size_t CellBytes(Shape shape, int bits) {
 }
 constexpr std::size_t CellBytes(Shape shape) { return CellBytes(shape, CellBitsOf(shape)); }
 
+// The ranks a block count covers: 4096, or more for 14 pieces, so that the
+// counts of all levels stay within a few hundred MB (2^18 blocks a level).
+constexpr std::int64_t BlockRanksOf(Shape shape) { return std::max<std::int64_t>(4096, RanksOf(shape) >> 18); }
+
 // Writes distance n for every rank of the bitmap `level` of the shape, into
 // cells of that many bits (all 0 where level has a rank).
 void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells);
 
-// MarkCells, and for two-bit cells adds to count[b] the level's ranks in
+// MarkCells, and where count is given adds to count[b] the level's ranks in
 // block b, ranks b * block to (b + 1) * block - 1, in the same pass.
 void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
                   std::uint32_t* count);

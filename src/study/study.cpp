@@ -43,7 +43,7 @@ OnChunk CountingChunks(BuildStep& step, const OnBuildStep& on_step) {
 
 Outcome Study::Start() {
   table_.reset();
-  counted_ = std::make_unique<std::once_flag>();
+  ForgetCounts();
   ReleaseTables(tables_);
   shape_ = kClassic;
   if (!ObtainTables(tables_)) return NoMemory(kStudyBytes);
@@ -102,7 +102,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   chunks_.reset();
   reader_.reset();
   cells_ = nullptr;
-  counted_ = std::make_unique<std::once_flag>();
+  ForgetCounts();
   shape_ = shape;
   cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
   assert(cell_bits_ == 2 || cell_bits_ == 8 || (cell_bits_ == 4 && shape == kClassic));
@@ -110,16 +110,16 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
   if (cell_bits == 0 && SearchesPatterns(shape)) return SearchCompact(on_step);
-  const bool counts_kept = cell_bits_ == 2;
-  const CellsOfTable kept{cell_bits_, counts_kept ? BlockRanks() : 0};
+  const CellsOfTable kept{cell_bits_, BlockRanks()};
   if (on_demand_ && !path.empty() && OpenOnDemand(path, kept)) {
     report.loaded = true;
     return Done{};
   }
   std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
   if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
-  // Two-bit cells cannot tell a level's ranks on their own: the counts of
-  // each level's ranks in each block are kept beside them, in the file too.
+  // The counts of each level's ranks in each block are kept beside the
+  // cells, in the file too: the draws from a level find their ranks through
+  // them, and two-bit cells cannot tell a level's ranks on their own.
   cells_ = cells;
   std::vector<std::uint32_t> count;
   TableFound found = TableFound::Missing;
@@ -130,7 +130,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
     no_memory = true;
   }
   if (found == TableFound::Loaded) {
-    no_memory = counts_kept && !TakeBlockCounts(count);
+    no_memory = !TakeBlockCounts(count);
     report.loaded = !no_memory;
   }
   if (no_memory) {
@@ -142,7 +142,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
     table_ = DistancesOf(shape, cell_bits_, cells);
     return Done{};
   }
-  if (Outcome built = BuildCompact(cells, counts_kept ? &count : nullptr, on_step); !built) {
+  if (Outcome built = BuildCompact(cells, &count, on_step); !built) {
     built_.reset();
     cells_ = nullptr;
     return built;
@@ -214,20 +214,19 @@ void Study::Recover() const {
   }
 }
 
-bool Study::CountsFromFile() const {
+bool Study::LevelCountsFromFile(int d) const {
   if (!reader_ || kept_.block_ranks == 0) return false;
-  std::vector<std::uint32_t> count;
-  if (reader_->ReadCounts(count)) {
-    // Each level's counts add up to its size, as the whole file's check
-    // finds, or they are not used.
-    const auto blocks = static_cast<std::size_t>(Blocks());
-    bool agree = count.size() == blocks * static_cast<std::size_t>(levels_ + 1);
-    for (int d = 0; agree && d <= levels_; d++) {
-      const auto first = count.begin() + static_cast<std::ptrdiff_t>(blocks * static_cast<std::size_t>(d));
-      agree = std::accumulate(first, first + static_cast<std::ptrdiff_t>(blocks), std::int64_t{0}) == level_size_[d];
-    }
-    if (agree) return MakeBefore(count);
+  LevelBlocks& level = level_blocks_[d];
+  std::size_t first = 0;
+  // Level d's counts add up to its size, as the whole file's check finds,
+  // or they are not used.
+  if (reader_->ReadLevelCounts(d, level.room, first)) {
+    level.count = level.room.data() + first;
+    const auto blocks = static_cast<std::ptrdiff_t>(Blocks());
+    if (std::accumulate(level.count, level.count + blocks, std::int64_t{0}) == level_size_[d]) return GroupCounts(d);
   }
+  level.count = nullptr;
+  level.room = {};
   // Built again, with every chunk: the scan then counts from the cells.
   chunks_->WhileNoneFills([this] { Recover(); });
   return false;
@@ -289,6 +288,8 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
 }
 
 Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step) {
+  // What a damaged file's counts left there is not added to.
+  if (count) count->clear();
   // Two-bit cells are built on the bitmaps where those fit beside them,
   // which takes about half the time (fourteen by sixes: 33 s against 59),
   // else on the cells alone.
@@ -549,54 +550,89 @@ LevelIndex Study::IndexLevel(int d) const {
   return index;
 }
 
+void Study::ForgetCounts() {
+  for (int d = 0; d <= kMostLevels; d++) {
+    level_blocks_[d] = {};
+    level_counted_[d].store(false, std::memory_order_relaxed);
+  }
+  counts_ = {};
+}
+
 void Study::CountBlocks() const {
   const std::int64_t blocks = Blocks();
   const std::int64_t block_ranks = BlockRanks();
   const std::int64_t ranks = RanksOf(shape_);
-  const auto stride = static_cast<std::size_t>(blocks) + 1;
-  before_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
+  const auto stride = static_cast<std::size_t>(blocks);
+  counts_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
   std::vector<std::int64_t> in_block(static_cast<std::size_t>(levels_ + 1));
   for (std::int64_t b = 0; b < blocks; b++) {
     std::fill(in_block.begin(), in_block.end(), 0);
     table_->CountLevels(b * block_ranks, std::min(ranks, (b + 1) * block_ranks), in_block.data());
-    for (int d = 0; d <= levels_; d++) {
-      const std::size_t at = static_cast<std::size_t>(d) * stride + static_cast<std::size_t>(b);
-      before_[at + 1] = before_[at] + in_block[static_cast<std::size_t>(d)];
-    }
+    for (int d = 0; d <= levels_; d++)
+      counts_[static_cast<std::size_t>(d) * stride + static_cast<std::size_t>(b)] =
+          static_cast<std::uint32_t>(in_block[static_cast<std::size_t>(d)]);
+  }
+  // The levels counted before are being read: they stay as they are.
+  for (int d = 0; d <= levels_; d++) {
+    if (level_counted_[d].load(std::memory_order_relaxed)) continue;
+    level_blocks_[d].count = counts_.data() + static_cast<std::size_t>(d) * stride;
+    if (!GroupCounts(d)) throw std::bad_alloc();
   }
 }
 
 bool Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
-  if (!MakeBefore(count)) return false;
-  // The draws find them made.
-  std::call_once(*counted_, [] {});
-  return true;
-}
-
-bool Study::MakeBefore(const std::vector<std::uint32_t>& count) const {
   const auto blocks = static_cast<std::size_t>(Blocks());
-  const std::size_t stride = blocks + 1;
   try {
-    before_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
+    counts_ = count;
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (std::size_t d = 0; d <= static_cast<std::size_t>(levels_); d++)
-    for (std::size_t b = 0; b < blocks; b++)
-      before_[d * stride + b + 1] = before_[d * stride + b] + count[d * blocks + b];
+  for (int d = 0; d <= levels_; d++) {
+    level_blocks_[d].count = counts_.data() + static_cast<std::size_t>(d) * blocks;
+    if (!GroupCounts(d)) return false;
+  }
   return true;
+}
+
+bool Study::GroupCounts(int d) const {
+  const std::int64_t blocks = Blocks();
+  LevelBlocks& level = level_blocks_[d];
+  try {
+    level.before.assign(static_cast<std::size_t>((blocks + kGroupBlocks - 1) / kGroupBlocks), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::int64_t before = 0;
+  for (std::int64_t b = 0; b < blocks; b++) {
+    if (b % kGroupBlocks == 0) level.before[static_cast<std::size_t>(b / kGroupBlocks)] = before;
+    before += level.count[b];
+  }
+  level_counted_[d].store(true, std::memory_order_release);
+  return true;
+}
+
+const Study::LevelBlocks& Study::BlocksOf(int d) const {
+  if (!level_counted_[d].load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> counting(counting_);
+    if (!level_counted_[d].load(std::memory_order_relaxed) && !LevelCountsFromFile(d)) CountBlocks();
+  }
+  return level_blocks_[d];
 }
 
 std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
-  std::call_once(*counted_, [this] {
-    if (!CountsFromFile()) CountBlocks();
-  });
-  const auto counts = static_cast<std::size_t>(Blocks()) + 1;
-  const std::int64_t* first = before_.data() + static_cast<std::size_t>(d) * counts;
-  // The last block whose count before it is at most i holds it.
-  const auto b = static_cast<std::size_t>(std::upper_bound(first, first + counts, i) - first) - 1;
-  return table_->NthAt(d, static_cast<std::int64_t>(b) * BlockRanks(), i - first[b]);
+  const LevelBlocks& level = BlocksOf(d);
+  // The last group whose ranks before it are at most i holds it, then the
+  // block in the group; every count is within the level's size, whose sum
+  // they are, so the block is within the ranks.
+  const auto group = static_cast<std::int64_t>(std::upper_bound(level.before.begin(), level.before.end(), i) -
+                                               level.before.begin()) -
+                     1;
+  std::int64_t b = group * kGroupBlocks;
+  std::int64_t left = i - level.before[static_cast<std::size_t>(group)];
+  const std::int64_t last = std::min(Blocks(), b + kGroupBlocks) - 1;
+  while (b < last && left >= level.count[b]) left -= level.count[b++];
+  return table_->NthAt(d, b * BlockRanks(), left);
 }
 
 void Study::EachPattern(int level, const EachListed& each) const {
@@ -628,13 +664,6 @@ void Study::EachPattern(int level, const EachListed& each) const {
     }
     if (r + 1 < ranks) changed = std::min(changed, NextInRankOrder(shape_, P.data()));
   }
-}
-
-void Study::PrepareDraws() const {
-  assert(complete());
-  std::call_once(*counted_, [this] {
-    if (!CountsFromFile()) CountBlocks();
-  });
 }
 
 std::int64_t Study::RankOfReachable(long long i) const {

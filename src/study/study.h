@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,10 +42,6 @@ constexpr std::size_t CompactBytes(Shape shape, int cell_bits) {
 }
 constexpr std::size_t CompactBytes(Shape shape) { return CompactBytes(shape, CellBitsOf(shape)); }
 constexpr std::size_t kCompactBytes = CompactBytes(kClassic);
-
-// The ranks a block count covers: 4096, or more for 14 pieces, so that the
-// counts of all levels stay within a few hundred MB (2^18 blocks a level).
-constexpr std::int64_t BlockRanksOf(Shape shape) { return std::max<std::int64_t>(4096, RanksOf(shape) >> 18); }
 
 // The answer for a pattern: its distance and the moves that solve it, in the
 // order to apply them; or, for numbers that are no reachable pattern, why
@@ -199,10 +196,6 @@ class Study {
   using EachListed = std::function<bool(const Pattern& P, int changed, const Answer& answer)>;
   void EachPattern(int level, const EachListed& each) const;
 
-  // Makes the counts that random draws from a level read, ahead of the
-  // first draw (one pass); later draws from any thread only read them.
-  void PrepareDraws() const;
-
  private:
   // Ranks stay in here and in the draws, which are made from them.
   friend class Draws;
@@ -219,8 +212,9 @@ class Study {
   LevelIndex IndexLevel(int d) const;
   // The i-th rank of level d in ascending order, 0 <= i < level_size(d), as
   // IndexLevel(d).ranks[i], from counts a block of ranks instead: a block is
-  // scanned for each. The counts are made by the first call, one pass; later
-  // calls from any thread only read.
+  // scanned for each. A level's counts are made by the first call for it,
+  // from the file's counts of that level or else one pass over the cells;
+  // later calls from any thread only read them.
   std::int64_t RankOfLevel(int d, std::int64_t i) const;
   // The i-th reachable rank, 0 <= i < reachable(), in the order of their
   // levels, then of their ranks.
@@ -244,10 +238,25 @@ class Study {
   int DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const;
   std::int64_t BlockRanks() const { return BlockRanksOf(shape_); }
   std::int64_t Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
+  // Counts every level's ranks block by block, one pass, for the levels
+  // not counted yet.
   void CountBlocks() const;
   // Makes the block counts from count[d * Blocks() + b], level d's ranks in
   // block b, for levels 0 to levels(); false if the memory cannot be had.
   bool TakeBlockCounts(const std::vector<std::uint32_t>& count) const;
+  // A level's ranks block by block: the counts, and the ranks of the level
+  // before each group of kGroupBlocks blocks, which a draw searches first.
+  static constexpr std::int64_t kGroupBlocks = 64;
+  struct LevelBlocks {
+    std::vector<std::uint32_t> room;  // read on demand: the chunks of the file that hold them
+    const std::uint32_t* count = nullptr;
+    std::vector<std::int64_t> before;
+  };
+  // Makes the groups of level d from its counts, and marks it counted.
+  bool GroupCounts(int d) const;
+  // Level d's counts, made first if they are not.
+  const LevelBlocks& BlocksOf(int d) const;
+  void ForgetCounts();
   // The cells of the compact table, all 0, held in built_; nullptr if the
   // memory cannot be had.
   std::uint8_t* ObtainCells(std::size_t bytes);
@@ -272,10 +281,9 @@ class Study {
   // read from it; throws std::bad_alloc if it cannot. Called while no other
   // chunk is being filled.
   void Recover() const;
-  // The block counts of a file read on demand; false if there are none.
-  bool CountsFromFile() const;
-  // Makes before_ from count[d * Blocks() + b], as TakeBlockCounts.
-  bool MakeBefore(const std::vector<std::uint32_t>& count) const;
+  // Level d's block counts from a file read on demand; false if there are
+  // none, or they cannot be used (the table is then built again).
+  bool LevelCountsFromFile(int d) const;
 
   Shape shape_{};
   int cell_bits_ = 4;
@@ -295,10 +303,13 @@ class Study {
   // are built, or the distances, read from their file or built here.
   std::unique_ptr<DistanceTable> table_;
   std::unique_ptr<std::uint8_t[], LevelIndex::Free> built_;
-  // before_[d * (blocks + 1) + b]: the ranks of level d in the blocks before b.
-  // Made once for the tables of each start, which makes a new flag.
-  mutable std::vector<std::int64_t> before_;
-  mutable std::unique_ptr<std::once_flag> counted_ = std::make_unique<std::once_flag>();
+  // Each level's block counts, made once a level for the tables of each
+  // start, under counting_; level_counted_[d] once level d's are made. The
+  // counts of every level, where they are made at once, are in counts_.
+  mutable LevelBlocks level_blocks_[kMostLevels + 1];
+  mutable std::atomic<bool> level_counted_[kMostLevels + 1] = {};
+  mutable std::vector<std::uint32_t> counts_;
+  mutable std::mutex counting_;
 };
 
 }  // namespace solver

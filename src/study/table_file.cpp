@@ -120,6 +120,8 @@ Outcome CheckHeader(const Header& h, Shape shape, CellsOfTable kept) {
   if (h.ranks != ranks) return wrong("made for ", h.ranks, " patterns", ranks);
   const auto chunk = static_cast<std::uint64_t>(kChunkBytes);
   if (h.chunk_bytes != chunk) return wrong("chunks of ", h.chunk_bytes, " bytes", chunk);
+  if (kept.block_ranks != 0 && h.body_bytes == BodyBytes(shape, {kept.bits, 0}, h.levels))
+    return Failure{"it keeps no block counts"};
   if (h.body_bytes != BodyBytes(shape, kept, h.levels))
     return wrong("a body of ", h.body_bytes, " bytes", BodyBytes(shape, kept, h.levels));
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
@@ -143,6 +145,17 @@ bool BytesAgree(const Header& h, const std::uint8_t* cells) {
   if (cells[0] != 0) return false;
   for (std::uint32_t d = 1; d < 256; d++)
     if (count[d] != (d <= h.levels ? h.level_size[d] : 0)) return false;
+  return true;
+}
+
+// Whether each level's block counts add up to its size.
+bool CountsAddUp(const Header& h, Shape shape, CellsOfTable kept, const std::vector<std::uint32_t>& count) {
+  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
+  for (std::size_t d = 0; d <= h.levels; d++) {
+    const auto first = count.begin() + static_cast<std::ptrdiff_t>(blocks * d);
+    if (std::accumulate(first, first + static_cast<std::ptrdiff_t>(blocks), std::uint64_t{0}) != h.level_size[d])
+      return false;
+  }
   return true;
 }
 
@@ -441,6 +454,25 @@ Outcome TableReader::ReadCounts(std::vector<std::uint32_t>& count) const {
   return Done{};
 }
 
+Outcome TableReader::ReadLevelCounts(int d, std::vector<std::uint32_t>& room, std::size_t& first) const {
+  const Opened& at = *opened_;
+  const auto blocks = static_cast<std::size_t>(at.kept.Blocks(at.shape));
+  room.clear();
+  first = 0;
+  if (blocks == 0 || d < 0 || static_cast<std::uint32_t>(d) > at.header.levels) return Failure{"no such counts"};
+  constexpr std::size_t kInChunk = static_cast<std::size_t>(kChunkBytes) / sizeof(std::uint32_t);
+  const std::size_t low = blocks * static_cast<std::size_t>(d);
+  const std::size_t first_chunk = low / kInChunk;
+  const std::size_t end_chunk = (low + blocks + kInChunk - 1) / kInChunk;
+  room.resize((end_chunk - first_chunk) * kInChunk);
+  if (Outcome read = ReadChunks(static_cast<std::int64_t>(first_chunk), static_cast<std::int64_t>(end_chunk),
+                                static_cast<std::uint8_t*>(static_cast<void*>(room.data())));
+      !read)
+    return read;
+  first = low - first_chunk * kInChunk;
+  return Done{};
+}
+
 Outcome TableReader::ReadCells(std::int64_t first, std::int64_t end, std::uint8_t* cells) const {
   const Opened& at = *opened_;
   std::uint8_t* into = cells + first * kChunkBytes;
@@ -471,10 +503,12 @@ TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std
   header.levels = static_cast<std::uint32_t>(deepest);
   header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
   for (int d = 0; d <= kMostLevels; d++) header.level_size[d] = static_cast<std::uint64_t>(sizes[d]);
-  // Four bits hold no more than the classic shape's 15 levels.
-  const bool agree = kept.bits == 8   ? BytesAgree(header, distances)
-                     : kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances)
-                                      : true;
+  // Four bits hold no more than the classic shape's 15 levels. Cells that
+  // tell their level are not counted again: their counts are held to the
+  // level sizes, and a draw stays within the ranks whatever they say.
+  const bool agree = kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances)
+                                    : CountsAddUp(header, shape, kept, count) &&
+                                          (kept.bits != 8 || BytesAgree(header, distances));
   if (!agree) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
   levels = deepest;
   std::copy(std::begin(sizes), std::end(sizes), level_size);

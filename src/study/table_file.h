@@ -13,8 +13,8 @@
 // number of ranks, the bits of a cell and the level sizes; an index of the
 // checksums of the body's chunks, in pages of 512 each with a checksum of
 // its own, those first; then the body, in chunks of kChunkBytes:
-// for two-bit cells the counts of each level's ranks block by block, to a
-// chunk's end, then the distances (20 MB for the classic shape). The
+// the counts of each level's ranks block by block, to a chunk's end, then
+// the distances (20 MB for the classic shape). The
 // header's checksum (XXH3) covers the header and the pages' checksums, each
 // page's covers the page, and each chunk's the chunk and its place. A read takes bytes into the
 // process's own memory and checks them there, so that no answer comes from
@@ -54,9 +54,9 @@ struct TableLoad {
 };
 
 // The cells a table file holds: of how many bits (CellBitsOf's, or any
-// other a study was started with), and for cells that cannot tell a level
-// on their own (two bits) the ranks of each block that each level's ranks
-// are counted in; 0 for none.
+// other a study was started with), and the ranks of each block that each
+// level's ranks are counted in (0 for none), which the draws from a level
+// and the cells that cannot tell a level on their own (two bits) need.
 struct CellsOfTable {
   int bits;
   std::int64_t block_ranks;
@@ -105,6 +105,9 @@ class TableReader {
   // Reads the block counts into count, or why they cannot be used; may
   // throw std::bad_alloc.
   [[nodiscard]] Outcome ReadCounts(std::vector<std::uint32_t>& count) const;
+  // Reads the chunks that hold level d's block counts, and no others, into
+  // room: its counts, a count a block, begin at room[first].
+  [[nodiscard]] Outcome ReadLevelCounts(int d, std::vector<std::uint32_t>& room, std::size_t& first) const;
   // Reads the chunks first to end - 1 of the distances into their places in
   // cells (chunk c at c * kChunkBytes), or why they cannot be used.
   [[nodiscard]] Outcome ReadCells(std::int64_t first, std::int64_t end, std::uint8_t* cells) const;
