@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "levels/distance_table.h"
@@ -737,6 +740,95 @@ TEST(Family, OnDemandAnswersReadOnlyTheChunksTheyNeed) {
   Study again;
   ASSERT_TRUE(again.StartCompactAt(kClassic, path, report));
   EXPECT_TRUE(report.loaded) << (report.notes.empty() ? "" : report.notes[0]);
+  std::remove(path.c_str());
+}
+
+// Answers from a file read on demand by a study that holds at most 1 MiB of
+// it, on four threads at once: every answer and draw is the whole table's,
+// the chunks held stay within the bound, and the chunks let go are read
+// again. A damaged chunk is named once: the table built then is held whole,
+// and the damaged file is not read again.
+TEST(Family, OnDemandHoldsAtMostWhatItIsAllowed) {
+  const std::string path = testing::TempDir() + "held-12-6";
+  std::remove(path.c_str());
+  Study whole;
+  TableReport report;
+  ASSERT_TRUE(whole.StartCompactAt(kClassic, path, report));
+  constexpr std::int64_t kHold = std::int64_t{1} << 20;
+  // Four answers in flight, each of at most 48 chunks of 16 KiB.
+  constexpr std::int64_t kBeyond = 4 * 48 * 16384;
+  std::vector<std::string> notes;
+  std::mutex noting;
+  const auto answer_on_threads = [&](Study& study) {
+    std::atomic<std::int64_t> most_held{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+      threads.emplace_back([&, t] {
+        std::mt19937_64 draw(static_cast<std::uint64_t>(t));
+        Draws from_whole(whole, 10 + t, static_cast<std::uint64_t>(t), false, 50);
+        Draws from_held(study, 10 + t, static_cast<std::uint64_t>(t), false, 50);
+        for (int i = 0; i < 300; i++) {
+          Pattern P{};
+          Unrank(kClassic, static_cast<std::int64_t>(draw() % static_cast<std::uint64_t>(RanksOf(kClassic))),
+                 P.data());
+          const Answer want = whole.Solve(P);
+          Pattern Q{}, R{};
+          Answer drawn{}, drawn_here{};
+          if (i < 50) from_whole.Next(Q, drawn);
+          {
+            const Study::Answering answering(study);
+            const Answer got = study.Solve(P);
+            if (got.distance != want.distance || std::memcmp(got.moves, want.moves, 16) != 0) wrong++;
+            if (i < 50) {
+              from_held.Next(R, drawn_here);
+              if (R != Q || drawn_here.distance != drawn.distance) wrong++;
+            }
+          }
+          std::int64_t held = study.chunk_bytes_held();
+          for (std::int64_t most = most_held.load(); held > most && !most_held.compare_exchange_weak(most, held);) {
+          }
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    return most_held.load();
+  };
+  const auto start = [&](Study& study) {
+    study.ReadOnDemand(true);
+    study.HoldAtMost(kHold);
+    study.OnNote([&](const std::string& note) {
+      const std::lock_guard<std::mutex> lock(noting);
+      notes.push_back(note);
+    });
+    ASSERT_TRUE(study.StartCompactAt(kClassic, path, report));
+    ASSERT_TRUE(report.loaded);
+  };
+  {
+    Study study;
+    start(study);
+    EXPECT_LE(answer_on_threads(study), kHold + kBeyond);
+    // 1200 answers of some tens of chunks each, from 1258 chunks.
+    EXPECT_GT(study.chunks_read(), 2 * 1258);
+    EXPECT_TRUE(notes.empty());
+  }
+  FlipFromEnd(path, 100);
+  {
+    Study study;
+    start(study);
+    {
+      const Study::Answering answering(study);
+      EXPECT_EQ(study.Solve(Pattern{1, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}).distance, 13);
+    }
+    ASSERT_EQ(notes.size(), 1U);
+    const std::int64_t whole_table = study.chunk_bytes_held();
+    EXPECT_EQ(whole_table, 1219 * 16384);
+    answer_on_threads(study);
+    EXPECT_EQ(study.chunk_bytes_held(), whole_table);
+    ExpectTheSameAnswers(kClassic, whole, study, false);
+    ASSERT_EQ(notes.size(), 1U);
+    EXPECT_NE(notes[0].find("its chunk 1257 does not match its checksum"), std::string::npos) << notes[0];
+  }
   std::remove(path.c_str());
 }
 

@@ -18,4 +18,9 @@ void ChunkedCells::Take(std::int64_t c) const {
   Filled(c);
 }
 
+void ChunkedCells::Forget() const {
+  for (std::int64_t c = 0; c < chunks_; c++) ready_[static_cast<std::size_t>(c)].store(false, std::memory_order_relaxed);
+  held_.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace solver

@@ -34,7 +34,10 @@ class ChunkedCells {
   }
   bool IsFilled(std::int64_t c) const { return ready_[static_cast<std::size_t>(c)].load(std::memory_order_acquire); }
   // For Fill: chunk c holds its bytes.
-  void Filled(std::int64_t c) const { ready_[static_cast<std::size_t>(c)].store(true, std::memory_order_release); }
+  void Filled(std::int64_t c) const {
+    if (!ready_[static_cast<std::size_t>(c)].exchange(true, std::memory_order_release))
+      held_.fetch_add(1, std::memory_order_relaxed);
+  }
   // Calls fill_rest with no chunk being filled meanwhile, for one that
   // fills chunks itself (marking each with Filled) outside a Fill.
   template <class FillRest>
@@ -45,6 +48,12 @@ class ChunkedCells {
   // How many chunks were filled by Fill's own call for them: what the
   // answers have read so far.
   std::int64_t taken() const { return taken_.load(std::memory_order_relaxed); }
+  // How many chunks are held now: filled, and not let go since.
+  std::int64_t held() const { return held_.load(std::memory_order_relaxed); }
+  // Marks every chunk unfilled, to be filled again when next needed: for
+  // one that lets go of the memory of the chunks, while no thread reads
+  // them and none is filled.
+  void Forget() const;
 
  private:
   void Take(std::int64_t c) const;
@@ -54,6 +63,7 @@ class ChunkedCells {
   Fill fill_;
   std::unique_ptr<std::atomic<bool>[]> ready_;
   mutable std::atomic<std::int64_t> taken_{0};
+  mutable std::atomic<std::int64_t> held_{0};
   mutable std::mutex filling_;
 };
 

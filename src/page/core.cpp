@@ -87,7 +87,7 @@ EMSCRIPTEN_KEEPALIVE int core_shortest() {
 // distance is returned and its moves are in core_text.
 EMSCRIPTEN_KEEPALIVE int core_random(int level, unsigned high, unsigned low) {
   const std::uint64_t seed = (std::uint64_t{high} << 32) | low;
-  solver::Draws draws(*study, level, seed, false);
+  solver::Draws draws(*study, level, seed, false, 1);
   solver::Answer answer{};
   draws.Next(pattern, answer);
   text.assign(answer.moves, static_cast<std::size_t>(answer.distance));

@@ -193,8 +193,9 @@ Result<Json> Random(const Study& study, const Parameters& parameters) {
   if (!count) return count.failure();
   const Result<std::uint64_t> seed = SeedParameter(parameters);
   if (!seed) return seed.failure();
-  // A few draws: no index of the level, so that no request scans the tables.
-  Draws draws(study, *level, *seed, false);
+  // A few draws: no index of the level, so that no request scans the tables,
+  // and no more answered than asked for.
+  Draws draws(study, *level, *seed, false, static_cast<std::uint64_t>(*count));
   Json list = Json::array();
   Pattern P{};
   Answer answer{};
@@ -246,6 +247,7 @@ Reply Api(const Study& study, const std::string& path, const Parameters& paramet
     if (path != route.path) continue;
     const Outcome named = CheckNames(parameters, route.names);
     if (!named) return {400, ErrorBody(named.why())};
+    const Study::Answering answering(study);
     const Result<Json> reply = route.answer(study, parameters);
     if (!reply) return {400, ErrorBody(reply.why())};
     return {200, Text(*reply)};

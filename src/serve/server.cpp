@@ -43,6 +43,9 @@ constexpr std::size_t kMostHeaders = 100;
 // reply. The headers are judged by the program, above.
 constexpr std::size_t kConnectionBytes = 16384 + (kMostUri * 64);
 constexpr std::size_t kMostBody = 4096;
+// Of the table file's chunks, what the answers may hold at once before all
+// are let go and read again as needed: a 13/6 file is 487 MB.
+constexpr std::int64_t kHeldTableBytes = std::int64_t{128} << 20;
 constexpr std::size_t kDroppedBody = 65536;  // read to its end only to say it is too long
 
 const char kPolicy[] =
@@ -284,6 +287,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   Study study;
   TableReport report;
   study.OnNote([&err](const std::string& note) { Complain(err, note); });
+  study.HoldAtMost(kHeldTableBytes);
   const Outcome started = study.StartCompact(options.shape, options.tables, report, options.on_step);
   if (options.on_ready) options.on_ready();
   if (!started) {

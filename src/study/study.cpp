@@ -102,6 +102,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   chunks_.reset();
   reader_.reset();
   cells_ = nullptr;
+  recovered_.store(false, std::memory_order_relaxed);
   ForgetCounts();
   shape_ = shape;
   cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
@@ -188,6 +189,29 @@ bool Study::OpenOnDemand(const std::string& path, CellsOfTable kept) {
   return true;
 }
 
+bool Study::HoldsTooMuch() const {
+  return hold_ > 0 && chunks_ && !recovered_.load(std::memory_order_acquire) && chunk_bytes_held() > hold_;
+}
+
+void Study::LetGo() const {
+  if (!HoldsTooMuch()) return;  // another answer let go of them first
+  chunks_->Forget();
+  // The whole pages of the cells: a chunk on the pages at either end keeps
+  // its bytes, and is read again over them all the same.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
+  void* inside = cells_;
+  std::size_t left = CellBytes(shape_, cell_bits_);
+  if (std::align(page, page, inside, left)) madvise(inside, left / page * page, MADV_DONTNEED);
+}
+
+Study::Answering::Answering(const Study& study) {
+  if (study.HoldsTooMuch()) {
+    const std::unique_lock<std::shared_mutex> alone(study.answering_);
+    study.LetGo();
+  }
+  reading_ = std::shared_lock<std::shared_mutex>(study.answering_);
+}
+
 void Study::FillChunk(std::int64_t c) const {
   if (reader_->ReadCells(c, c + 1, cells_)) return;
   Recover();
@@ -212,6 +236,7 @@ void Study::Recover() const {
     std::memcpy(cells_ + from, fresh.cells_ + from, static_cast<std::size_t>(std::min(chunk, bytes - from)));
     chunks_->Filled(k);
   }
+  recovered_.store(true, std::memory_order_release);
 }
 
 bool Study::LevelCountsFromFile(int d) const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,25 @@ class Study {
   void OnNote(std::function<void(const std::string& note)> note) { note_ = std::move(note); }
   // The chunks of the file read so far, since the start: for tests.
   std::int64_t chunks_read() const { return chunks_ ? chunks_->taken() : 0; }
+  // Holds at most about `bytes` of the chunks read on demand (0, the
+  // default, for no limit): past that, every chunk is let go before the
+  // next answer, to be read again as answers need it. Every answer is then
+  // asked within an Answering. A table built again from a damaged file is
+  // held whole, from its build.
+  void HoldAtMost(std::int64_t bytes) { hold_ = bytes; }
+  // The bytes of the chunks held now.
+  std::int64_t chunk_bytes_held() const { return chunks_ ? chunks_->held() * chunks_->chunk_bytes() : 0; }
+
+  // While one lives, no chunk is let go. Made when the study holds more
+  // than it may, it lets go of every chunk first, once the answers in
+  // flight are done.
+  class Answering {
+   public:
+    explicit Answering(const Study& study);
+
+   private:
+    std::shared_lock<std::shared_mutex> reading_;
+  };
 
   // Whether later builds of two-bit cells go on the cells alone, even where
   // the bitmaps would fit beside them (what a machine too small for those
@@ -275,6 +295,11 @@ class Study {
   // Opens the file at path to be read on demand; false if it cannot be, and
   // the whole-file start then finds out why.
   bool OpenOnDemand(const std::string& path, CellsOfTable kept);
+  // Whether the chunks held are more than HoldAtMost allows.
+  bool HoldsTooMuch() const;
+  // Lets go of every chunk, their memory to the system, when HoldsTooMuch;
+  // while no answer is in flight.
+  void LetGo() const;
   // Reads chunk c of the cells from the file; on a failed check, Recover.
   void FillChunk(std::int64_t c) const;
   // Builds the table again (the file with it) and fills every chunk not yet
@@ -296,6 +321,12 @@ class Study {
   CellsOfTable kept_{};
   std::uint8_t* cells_ = nullptr;
   std::unique_ptr<ChunkedCells> chunks_;
+  std::int64_t hold_ = 0;
+  // Once the table is built again from a damaged file: nothing is let go,
+  // as the file's chunks are not read again.
+  mutable std::atomic<bool> recovered_{false};
+  // Shared by the answers in flight, taken whole to let go of the chunks.
+  mutable std::shared_mutex answering_;
   Tables tables_{};
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
