@@ -2,7 +2,8 @@
 # serve_memory.sh SOLVER PIECES WINDOW TABLES [ANSWERS]: `solver serve` of
 # that shape from the table file TABLES, asked for ANSWERS (2000 unless
 # given) random patterns one by one; prints the milliseconds to its first
-# right answer and its resident memory then, and after all the answers.
+# right answer and its resident memory then, and after all the answers with
+# its peak.
 solver=$1; pieces=$2; window=$3; tables=$4; answers=${5:-2000}
 dir=$(mktemp -d) || exit 1
 trap 'kill $server 2> /dev/null; rm -rf "$dir"' EXIT
@@ -23,4 +24,5 @@ while [ "$i" -le "$answers" ]; do
   curl -sf "${url}api/random?pieces=$pieces&window=$window&seed=$i" > /dev/null || { echo "answer $i failed"; exit 1; }
   i=$((i + 1))
 done
-echo "after $answers answers: $(rss) MiB resident"
+peak=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$server/status")
+echo "after $answers answers: $(rss) MiB resident, $peak MiB at the most"

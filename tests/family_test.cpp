@@ -679,7 +679,7 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
-// A file read on demand: an answer reads a few of its 1258 chunks, and
+// A file read on demand: an answer reads a few of its 1229 chunks, and
 // never one it does not need, damaged or not. An answer that needs a
 // damaged chunk is still right: the file is named, built again and written,
 // and the answers go on from the table built.
@@ -731,7 +731,7 @@ TEST(Family, OnDemandAnswersReadOnlyTheChunksTheyNeed) {
     EXPECT_EQ(FileBytes(path), spoilt);
     expect_answer(study, far);
     ASSERT_EQ(notes.size(), 1U);
-    EXPECT_NE(notes[0].find("cannot be used (its chunk 1257 does not match its checksum); it is built again"),
+    EXPECT_NE(notes[0].find("cannot be used (its chunk 1228 does not match its checksum); it is built again"),
               std::string::npos)
         << notes[0];
     // The rest of the answers come from the table built.
@@ -808,8 +808,8 @@ TEST(Family, OnDemandHoldsAtMostWhatItIsAllowed) {
     Study study;
     start(study);
     EXPECT_LE(answer_on_threads(study), kHold + kBeyond);
-    // 1200 answers of some tens of chunks each, from 1258 chunks.
-    EXPECT_GT(study.chunks_read(), 2 * 1258);
+    // 1200 answers of some tens of chunks each, from 1219 chunks of cells.
+    EXPECT_GT(study.chunks_read(), 2 * 1219);
     EXPECT_TRUE(notes.empty());
   }
   FlipFromEnd(path, 100);
@@ -827,7 +827,7 @@ TEST(Family, OnDemandHoldsAtMostWhatItIsAllowed) {
     EXPECT_EQ(study.chunk_bytes_held(), whole_table);
     ExpectTheSameAnswers(kClassic, whole, study, false);
     ASSERT_EQ(notes.size(), 1U);
-    EXPECT_NE(notes[0].find("its chunk 1257 does not match its checksum"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("its chunk 1228 does not match its checksum"), std::string::npos) << notes[0];
   }
   std::remove(path.c_str());
 }

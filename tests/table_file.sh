@@ -12,8 +12,8 @@ ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
 file=$dir/cache/solver/distances-12-6
-size=20610776
-short=20020952  # what a table of no level past the first would take
+size=20135640
+short=19988184  # what a table of no level past the first would take
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -72,7 +72,7 @@ fresh; flip 48; refused "a byte of a level size" "its level sizes do not add up 
 fresh; put 55 200; put 63 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
 fresh; flip 1100; refused "a byte of the index pages' checksums" "its checksum does not match"
 fresh; flip 5000; refused "a byte of the index" "its checksum does not match"
-# A byte of the body, in chunk 60 of 1258 (the 21st of its cells): an answer that reads only the
+# A byte of the body, in chunk 60 of 1229 (the 51st of its cells): an answer that reads only the
 # chunks it needs leaves it alone, and a read of the whole file names it.
 fresh; flip 1000000; cp "$file" "$dir/spoilt"
 solve_with XDG_CACHE_HOME="$dir/cache"

@@ -113,9 +113,15 @@ constexpr std::size_t CellBytes(Shape shape, int bits) {
 }
 constexpr std::size_t CellBytes(Shape shape) { return CellBytes(shape, CellBitsOf(shape)); }
 
-// The ranks a block count covers: 4096, or more for 14 pieces, so that the
-// counts of all levels stay within a few hundred MB (2^18 blocks a level).
-constexpr std::int64_t BlockRanksOf(Shape shape) { return std::max<std::int64_t>(4096, RanksOf(shape) >> 18); }
+// The ranks a block count covers, for cells of that many bits. A draw from
+// a level finds its block from the counts, then its pattern in the block:
+// cell by cell where a cell tells its level (16384 ranks, a chunk of byte
+// cells), walking each pattern of the level's residue in two-bit cells
+// (4096). More for the largest shapes, so that a level's counts stay within
+// 1 MB (2^18 blocks).
+constexpr std::int64_t BlockRanksOf(Shape shape, int bits) {
+  return std::max<std::int64_t>(bits == 2 ? 4096 : 16384, RanksOf(shape) >> 18);
+}
 
 // Writes distance n for every rank of the bitmap `level` of the shape, into
 // cells of that many bits (all 0 where level has a rank).

@@ -30,7 +30,7 @@ std::uint64_t CellsBuildBytes(Shape shape) {
   const std::uint64_t cells = bits == 2 ? (ranks + 31) / 32 * 8 : ranks * static_cast<std::uint64_t>(bits) / 8;
   // The block counts: 2^18 blocks at most, four bytes each, a level.
   constexpr std::uint64_t kCountedLevels = 64;
-  const auto block = static_cast<std::uint64_t>(BlockRanksOf(shape));
+  const auto block = static_cast<std::uint64_t>(BlockRanksOf(shape, bits));
   const std::uint64_t counts = kCountedLevels * 4 * ((ranks + block - 1) / block);
   return cells + counts + ShapeSteps::DeltaBytes(shape);
 }

@@ -57,7 +57,7 @@ std::size_t ShareBuild::EndByte() const { return ByteOfRank(shape, bits(), share
 
 CellsOfTable TableCellsOf(Shape shape, int bits) {
   if (bits == 0) bits = CellBitsOf(shape);
-  return {bits, BlockRanksOf(shape)};
+  return {bits, BlockRanksOf(shape, bits)};
 }
 
 std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells) {

@@ -256,7 +256,7 @@ class Study {
   // Keeps of rank[0..count) (the answers' good[k]) those the moves reach,
   // giving the others their fault; returns how many are kept.
   int DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const;
-  std::int64_t BlockRanks() const { return BlockRanksOf(shape_); }
+  std::int64_t BlockRanks() const { return BlockRanksOf(shape_, cell_bits_); }
   std::int64_t Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
   // Counts every level's ranks block by block, one pass, for the levels
   // not counted yet.
