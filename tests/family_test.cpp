@@ -770,8 +770,7 @@ TEST(Family, OnDemandHoldsAtMostWhatItIsAllowed) {
         Draws from_held(study, 10 + t, static_cast<std::uint64_t>(t), false, 50);
         for (int i = 0; i < 300; i++) {
           Pattern P{};
-          Unrank(kClassic, static_cast<std::int64_t>(draw() % static_cast<std::uint64_t>(RanksOf(kClassic))),
-                 P.data());
+          Unrank(kClassic, static_cast<std::int64_t>(draw() % static_cast<std::uint64_t>(RanksOf(kClassic))), P.data());
           const Answer want = whole.Solve(P);
           Pattern Q{}, R{};
           Answer drawn{}, drawn_here{};

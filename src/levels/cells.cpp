@@ -86,8 +86,8 @@ struct BlockCounter {
   }
 };
 
-void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t n,
-               std::uint8_t* cells, BlockCounter* counter) {
+void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t n, std::uint8_t* cells,
+               BlockCounter* counter) {
   for (int w = low; w < high; w++) {
     const std::uint64_t bits = level[w];
     if (!bits) continue;

@@ -19,7 +19,8 @@ void ChunkedCells::Take(std::int64_t c) const {
 }
 
 void ChunkedCells::Forget() const {
-  for (std::int64_t c = 0; c < chunks_; c++) ready_[static_cast<std::size_t>(c)].store(false, std::memory_order_relaxed);
+  for (std::int64_t c = 0; c < chunks_; c++)
+    ready_[static_cast<std::size_t>(c)].store(false, std::memory_order_relaxed);
   held_.store(0, std::memory_order_relaxed);
 }
 

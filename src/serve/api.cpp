@@ -247,6 +247,7 @@ Reply Api(const Study& study, const std::string& path, const Parameters& paramet
     if (path != route.path) continue;
     const Outcome named = CheckNames(parameters, route.names);
     if (!named) return {400, ErrorBody(named.why())};
+    // cppcheck-suppress unreadVariable ; no chunk is let go while it lives
     const Study::Answering answering(study);
     const Result<Json> reply = route.answer(study, parameters);
     if (!reply) return {400, ErrorBody(reply.why())};

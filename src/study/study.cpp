@@ -650,9 +650,8 @@ std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   // The last group whose ranks before it are at most i holds it, then the
   // block in the group; every count is within the level's size, whose sum
   // they are, so the block is within the ranks.
-  const auto group = static_cast<std::int64_t>(std::upper_bound(level.before.begin(), level.before.end(), i) -
-                                               level.before.begin()) -
-                     1;
+  const auto after = std::upper_bound(level.before.begin(), level.before.end(), i);
+  const std::int64_t group = static_cast<std::int64_t>(after - level.before.begin()) - 1;
   std::int64_t b = group * kGroupBlocks;
   std::int64_t left = i - level.before[static_cast<std::size_t>(group)];
   const std::int64_t last = std::min(Blocks(), b + kGroupBlocks) - 1;

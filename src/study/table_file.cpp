@@ -506,9 +506,9 @@ TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std
   // Four bits hold no more than the classic shape's 15 levels. Cells that
   // tell their level are not counted again: their counts are held to the
   // level sizes, and a draw stays within the ranks whatever they say.
-  const bool agree = kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances)
-                                    : CountsAddUp(header, shape, kept, count) &&
-                                          (kept.bits != 8 || BytesAgree(header, distances));
+  bool agree =
+      kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances) : CountsAddUp(header, shape, kept, count);
+  if (kept.bits == 8) agree = agree && BytesAgree(header, distances);
   if (!agree) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
   levels = deepest;
   std::copy(std::begin(sizes), std::end(sizes), level_size);
