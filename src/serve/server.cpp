@@ -296,8 +296,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   for (const std::string& note : report.notes) Complain(err, note);
-  // The draws' block counts are made by the first random request; the
-  // answers read the table file's chunks as they need them.
+  // A level's block counts are read by the first request that draws from
+  // it; the answers read the table file's chunks as they need them.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
   took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";
