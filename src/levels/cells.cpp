@@ -50,6 +50,7 @@ struct BlockCounter {
   std::int64_t edge[2] = {};
   std::int64_t at = 0;        // the block of the word before
   std::int64_t boundary = 0;  // the first rank after it
+  std::int64_t pending = 0;   // its ranks counted so far, not yet added
 
   // The words low to high - 1 of a bitmap of `ranks` ranks.
   BlockCounter(std::uint32_t* counts, std::int64_t block_ranks, std::int64_t ranks, int low, int high)
@@ -60,7 +61,7 @@ struct BlockCounter {
         at(first_block),
         boundary((first_block + 1) * block_ranks) {}
 
-  void Add(std::int64_t b, int n) {
+  void Add(std::int64_t b, std::int64_t n) {
     if (n == 0) return;  // the bits past the last rank, among others
     if (b == first_block)
       edge[0] += n;
@@ -69,21 +70,29 @@ struct BlockCounter {
     else
       count[b] += static_cast<std::uint32_t>(n);
   }
+  // Adds the block's ranks counted and goes on to the next block.
+  void NextBlock() {
+    Add(at, pending);
+    pending = 0;
+    at++;
+    boundary += block;
+  }
   // A word lies in one block or, blocks being longer than 64 ranks, two.
+  // Counted in a register until its block ends, as most words are.
   void Word(int w, std::uint64_t bits) {
     const std::int64_t first = std::int64_t{w} * 64;
-    while (first >= boundary) {
-      at++;
-      boundary += block;
-    }
+    while (first >= boundary) NextBlock();
     if (first + 64 <= boundary) {
-      Add(at, std::popcount(bits));
+      pending += std::popcount(bits);
       return;
     }
     const auto below = static_cast<int>(boundary - first);
-    Add(at, std::popcount(bits & ((std::uint64_t{1} << below) - 1)));
-    Add(at + 1, std::popcount(bits >> below));
+    pending += std::popcount(bits & ((std::uint64_t{1} << below) - 1));
+    NextBlock();
+    pending += std::popcount(bits >> below);
   }
+  // Once the last word is counted.
+  void Finish() { Add(at, pending); }
 };
 
 void MarkBytes(const std::uint64_t* level, int low, int high, std::int64_t ranks, std::uint64_t n, std::uint8_t* cells,
@@ -163,6 +172,7 @@ void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n,
       for (int w = low; w < high; w++)
         if (level[w]) counting->Word(w, level[w]);
     if (!counting) return;
+    counter->Finish();
     first_block[part] = counter->first_block;
     last_block[part] = counter->last_block;
     edge[part][0] = counter->edge[0];
