@@ -16,6 +16,7 @@
 #include "command/solve.h"
 #include "levels/level.h"
 #include "pattern/child.h"
+#include "pattern/steps.h"
 #include "plain_level.h"
 #include "study/random.h"
 #include "support.h"
@@ -66,6 +67,21 @@ void BM_Children(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Children);
+
+// A child by a move of a wide window, which has no deltas: fifteen by
+// twelves' moves 1 and 2, fourteen by tens' move 1, seventeen by thirteens'
+// move 1 (parity classes), on ranks spread over each index.
+void BM_ChildWithoutDeltas(benchmark::State& state) {
+  const Shape shape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const int m = static_cast<int>(state.range(2));
+  const ShapeSteps steps(shape);
+  std::vector<std::int64_t> ranks(1024);
+  for (std::size_t i = 0; i < ranks.size(); i++)
+    ranks[i] = static_cast<std::int64_t>((i * 0x9e3779b97f4a7c15U) % static_cast<std::uint64_t>(RanksOf(shape)));
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(steps.Child(ranks[i++ & 1023], m));
+}
+BENCHMARK(BM_ChildWithoutDeltas)->Args({15, 12, 1})->Args({15, 12, 2})->Args({14, 10, 1})->Args({17, 13, 1});
 
 struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }

@@ -365,7 +365,9 @@ TEST(Family, FourteenPiecesRankAndStepPast32Bits) {
 // over ranks spread through shapes past 14 pieces, the last ones among
 // them: fifteen by fours and eights (14!/2 ranks, their digit ranks past
 // 2^36), odd windows to eighteen (9! 8! ranks, half that by fives and
-// nines).
+// nines), and wide windows whose first move has no deltas, of each kind of
+// index: fourteen by twelves, thirteen by tens, seventeen by thirteens and
+// by elevens.
 TEST(Family, EveryChildStepIsTheMoveMade) {
   struct Case {
     Shape shape;
@@ -373,9 +375,11 @@ TEST(Family, EveryChildStepIsTheMoveMade) {
   };
   std::vector<Case> cases;
   for (const Shape shape : ShapesUpTo(10)) cases.push_back({shape, 1});
-  for (const Shape shape :
-       {Shape{15, 4}, Shape{15, 3}, Shape{15, 8}, Shape{17, 3}, Shape{17, 5}, Shape{18, 3}, Shape{18, 9}})
+  for (const Shape shape : {Shape{15, 4}, Shape{15, 3}, Shape{15, 8}, Shape{17, 3}, Shape{17, 5}, Shape{18, 3},
+                            Shape{18, 9}, Shape{14, 12}, Shape{13, 10}, Shape{17, 13}, Shape{17, 11}})
     cases.push_back({shape, RanksOf(shape) / 20011});
+  for (const Shape shape : {Shape{14, 12}, Shape{13, 10}, Shape{17, 13}, Shape{17, 11}})
+    EXPECT_FALSE(ShapeSteps(shape).HasDeltas(1)) << ShapeText(shape);
   for (const Case& c : cases) {
     std::vector<std::int64_t> ranks;
     for (std::int64_t r = 0; r < RanksOf(c.shape); r += c.stride) ranks.push_back(r);

@@ -147,6 +147,9 @@ std::int64_t ClaimOwned(const Level& level, Owned own, const std::vector<std::ve
 template <class Level>
 std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
                        Exchange& exchange, const OnChunk& on_chunk, int threads) {
+  // Where moves 1 or 2 have no deltas, the threads share their claims out
+  // (spread.h), and the children handed over are claimed as before.
+  const bool shares = PushShares(steps);
   threads = PushThreads(steps, threads);
   const Shape shape = steps.shape();
   const int parts = exchange.parts();
@@ -183,6 +186,13 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       // Each thread keeps the children outside the share of its own slice's
       // frontier, and sorts them by the part that holds them.
       const auto me = static_cast<std::size_t>(part);
+      if (shares) {
+        // Its own slice only, every child in the share claimed by it.
+        const auto [low, high] = slice_of(me);
+        const Owned held{share.low, share.high};
+        count += PushWordsOf<Level, true>(level, steps, held, Remote{held, &partition, &sorted[me]}, low, high);
+        return;
+      }
       for (std::size_t q = 0; q < own.size(); q++) {
         const auto [low, high] = slice_of(q);
         const Remote keep = q == me ? Remote{{share.low, share.high}, &partition, &sorted[me]} : Remote{};

@@ -19,8 +19,32 @@ namespace {
 
 using namespace spread;  // NOLINT(google-build-using-namespace): the kernels' own file
 
+// A push whose threads take the frontier's chunks as they come free and
+// claim every child with a locked or; the new level is what reached gains,
+// told before and after by every chunk.
+template <class Level>
+std::int64_t PushShared(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  const int chunks = ChunksOf(level.ranks());
+  const Owned all{0, level.ranks()};
+  std::atomic<std::int64_t> count{0};
+  auto each_chunk = [&](const OnChunk& on_each, auto work) {
+    ForEachChunk(threads, chunks, on_each, [&](int d) {
+      std::int64_t end = 0;
+      const std::int64_t begin = ChunkWords(level.words(), d, end);
+      work(begin, end);
+    });
+  };
+  each_chunk(nullptr, [&](std::int64_t begin, std::int64_t end) { level.StartPush(begin, end); });
+  each_chunk(on_chunk, [&](std::int64_t begin, std::int64_t end) {
+    count += PushWordsOf<Level, true>(level, steps, all, Remote{}, begin, end);
+  });
+  each_chunk(nullptr, [&](std::int64_t begin, std::int64_t end) { count += level.EndPush(begin, end); });
+  return count;
+}
+
 template <class Level>
 std::int64_t Push(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+  if (PushShares(steps)) return PushShared(level, steps, threads, on_chunk);
   threads = PushThreads(steps, threads);
   std::atomic<std::int64_t> count{0};
   OnThreads(threads, [&](int part) {

@@ -140,6 +140,11 @@ ShapeSteps::ShapeSteps(Shape shape)
       wide_(DigitWeight(shape, 0) > (std::int64_t{1} << 31)),
       half_(HalfIndex(shape)),
       half_bit_(half_ ? HalfBit(shape) : HalfBit()) {
+  by_digits_ = DigitWeight(shape, 0) < (std::int64_t{1} << Divisor::kWideBits);
+  for (int p = 1; p < shape.pieces; p++) {
+    digit_weight_[p] = Divisor(static_cast<std::uint64_t>(DigitWeight(shape, p)));
+    digit_radix_[p] = Divisor(static_cast<std::uint64_t>(RadixOf(shape, p)));
+  }
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
     step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
@@ -168,7 +173,41 @@ std::uint64_t ShapeSteps::DeltaBytes(Shape shape) {
   return bytes;
 }
 
+// The window's digits name the values it holds among those of their class
+// from position m on (4-bit fields, as Unrank takes them); reversed, the
+// same values give the child's digits there, and the digits before and after
+// the window stay. An odd window keeps each position's class, so a class's
+// values are reversed among themselves, and its k-th digit is of class k & 1
+// counted from m. A class holds at most 14 values from position 1 on: 15
+// pieces of one class, 19 of two, below 2^40 digit ranks.
 std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
+  if (by_digits_) {
+    const int window = shape_.window;
+    const int classes = ParityClasses(shape_) ? 1 : 0;
+    const auto digits = static_cast<std::uint64_t>(half_ ? 2 * r + half_bit_.Of(static_cast<std::uint64_t>(r)) : r);
+    std::uint64_t fields[2] = {0xfedcba9876543210, 0xfedcba9876543210};
+    int value[kMostPieces] = {};
+    std::uint64_t parent = 0;
+    for (int k = 0; k < window; k++) {
+      const Divisor& weight = digit_weight_[m + k];
+      const std::uint64_t digit = digit_radix_[m + k].RestOfRank(weight.OfRank(digits));
+      parent += digit * weight.d;
+      std::uint64_t& open = fields[k & classes];
+      const auto shift = static_cast<unsigned>(4 * digit);
+      value[k] = static_cast<int>((open >> shift) & 15);
+      open = (open & ((std::uint64_t{1} << shift) - 1)) | ((open >> (shift + 4)) << shift);
+    }
+    unsigned unplaced[2] = {0xffff, 0xffff};
+    std::uint64_t child = 0;
+    for (int k = 0; k < window; k++) {
+      const int v = value[window - 1 - k];
+      unsigned& open = unplaced[k & classes];
+      child += static_cast<std::uint64_t>(std::popcount(open & ((1U << v) - 1))) * digit_weight_[m + k].d;
+      open &= ~(1U << v);
+    }
+    const std::uint64_t turned = digits - parent + child;
+    return static_cast<std::int64_t>(half_ ? turned >> 1 : turned);
+  }
   Pattern P{};
   Unrank(shape_, r, P.data());
   Reverse(shape_, P.data(), m);

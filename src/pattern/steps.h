@@ -217,6 +217,8 @@ class ShapeSteps {
   std::int64_t Step(std::int64_t r, int bit, std::int64_t delta) const {
     return half_ ? r + ((bit + delta) >> 1) : r + delta;
   }
+  // The child by a move without deltas: from r's digits, unranked and
+  // ranked again only over the window.
   std::int64_t Slow(std::int64_t r, int m) const;
 
   Shape shape_;
@@ -225,6 +227,11 @@ class ShapeSteps {
   bool half_;
   HalfBit half_bit_;
   Move move_[kMostMoves + 1];
+  // Each position's digit weight and radix, for Slow where its digit ranks
+  // are below 2^40.
+  bool by_digits_ = false;
+  Divisor digit_weight_[kMostPieces];
+  Divisor digit_radix_[kMostPieces];
 };
 
 }  // namespace solver

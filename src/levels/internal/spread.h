@@ -59,6 +59,14 @@ struct OnBitmaps {
     for (int i = 0; i < count; i++) Add(level.tables.reached, child[i]);
     return 0;
   }
+  // Where every thread may claim any child: a locked or.
+  static std::int64_t ClaimShared(const OnBitmaps& level, const std::int64_t* child, int count) {
+    for (int i = 0; i < count; i++) {
+      const std::int64_t t = child[i];
+      __atomic_fetch_or(&level.tables.reached[t >> 6], std::uint64_t{1} << (t & 63), __ATOMIC_RELAXED);
+    }
+    return 0;
+  }
   std::int64_t EndPush(std::int64_t low, std::int64_t high) const {
     std::int64_t found = 0;
     for (std::int64_t w = low; w < high; w++) {
@@ -158,6 +166,20 @@ struct OnCells {
     }
     return found;
   }
+  // Where every thread may claim any child: a locked or of the new level's
+  // residue into an unreached cell, which only another claim of the same
+  // residue can have taken meanwhile; the one that found it 0 counts it.
+  static std::int64_t ClaimShared(const OnCells& level, const std::int64_t* child, int count) {
+    std::int64_t found = 0;
+    for (int i = 0; i < count; i++) {
+      const std::int64_t t = child[i];
+      const int shift = 2 * static_cast<int>(t & 31);
+      if ((level.Load(t >> 5) >> shift) & 3) continue;
+      const std::uint64_t was = __atomic_fetch_or(&level.cells[t >> 5], level.mark << shift, __ATOMIC_RELAXED);
+      if (((was >> shift) & 3) == 0) found++;
+    }
+    return found;
+  }
   static std::int64_t EndPush(std::int64_t /*low*/, std::int64_t /*high*/) { return 0; }
 };
 
@@ -182,9 +204,10 @@ struct Batch {
 
 // Claims the batch's children: their words were asked for as they were
 // added. Returns how many were new, where the level can tell at once.
-template <class Level>
+template <class Level, bool kShared = false>
 inline std::int64_t Claim(const Level& level, Batch& batch) {
-  const std::int64_t found = Level::Claim(level, batch.child, batch.children);
+  const std::int64_t found = kShared ? Level::ClaimShared(level, batch.child, batch.children)
+                                     : Level::Claim(level, batch.child, batch.children);
   batch.children = 0;
   return found;
 }
@@ -233,9 +256,9 @@ void AddChildren(const Level& level, const ShapeSteps& steps, std::int64_t w, st
 }
 
 // One thread's part of a push over the frontier's words low_word to
-// high_word - 1: claims the children it owns, and returns how many of them
-// it could tell were new.
-template <class Level, bool kWide, bool kHalf>
+// high_word - 1: claims the children it owns (kShared: every child, with
+// ClaimShared), and returns how many of them it could tell were new.
+template <class Level, bool kWide, bool kHalf, bool kShared>
 std::int64_t PushWords(const Level& level, const ShapeSteps& steps, Owned own, const Remote& remote,
                        std::int64_t low_word, std::int64_t high_word) {
   Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
@@ -244,20 +267,20 @@ std::int64_t PushWords(const Level& level, const ShapeSteps& steps, Owned own, c
     const std::uint64_t bits = level.SourceWord(w);
     if (!bits) continue;
     AddChildren<Level, kWide, kHalf>(level, steps, w, bits, own, remote, batch);
-    if (batch.children >= kBatch) found += Claim(level, batch);
+    if (batch.children >= kBatch) found += Claim<Level, kShared>(level, batch);
   }
-  return found + Claim(level, batch);
+  return found + Claim<Level, kShared>(level, batch);
 }
 
 // PushWords of the kind the steps are, the choice made outside its loops.
-template <class Level>
+template <class Level, bool kShared = false>
 std::int64_t PushWordsOf(const Level& level, const ShapeSteps& steps, Owned own, const Remote& remote,
                          std::int64_t low_word, std::int64_t high_word) {
   if (steps.half())
-    return steps.wide() ? PushWords<Level, true, true>(level, steps, own, remote, low_word, high_word)
-                        : PushWords<Level, false, true>(level, steps, own, remote, low_word, high_word);
-  return steps.wide() ? PushWords<Level, true, false>(level, steps, own, remote, low_word, high_word)
-                      : PushWords<Level, false, false>(level, steps, own, remote, low_word, high_word);
+    return steps.wide() ? PushWords<Level, true, true, kShared>(level, steps, own, remote, low_word, high_word)
+                        : PushWords<Level, false, true, kShared>(level, steps, own, remote, low_word, high_word);
+  return steps.wide() ? PushWords<Level, true, false, kShared>(level, steps, own, remote, low_word, high_word)
+                      : PushWords<Level, false, false, kShared>(level, steps, own, remote, low_word, high_word);
 }
 
 // The child ranks each of `threads` threads claims of the ranks low to
@@ -271,6 +294,15 @@ inline Owned ThreadOwns(const ShapeSteps& steps, std::int64_t low, std::int64_t 
   const std::int64_t block_ranks = OwnedRanks(steps.shape());
   const std::int64_t blocks = (high - low) / block_ranks;
   return {low + (blocks * part / threads * block_ranks), low + (blocks * (part + 1) / threads * block_ranks)};
+}
+
+// Whether a push shares its claims out instead: where move 1 or 2 has no
+// deltas, making that child costs more than a locked claim, and owned
+// claims would have every thread make it for every frontier pattern.
+inline bool PushShares(const ShapeSteps& steps) {
+  for (int m = 1; m <= std::min(2, steps.shape().moves()); m++)
+    if (!steps.HasDeltas(m)) return true;
+  return false;
 }
 
 // For the ranks of word w, those whose move-m neighbour is in the frontier:
@@ -314,16 +346,23 @@ struct PullPlan {
   int runs = 0;
   int run_moves[kMostMoves] = {};
   int singles = 0;
-  int order[kMostMoves] = {};  // the others first, then the run moves
-  int moves = 0;
-  int far = 0;  // the run moves far from the word, by 1 and 2
+  int order[kMostMoves] = {};  // the others with deltas first, then the run moves
+  int quick = 0;               // the moves of order
+  int slow = 0;
+  int slow_moves[kMostMoves] = {};  // the moves without deltas
+  int far = 0;                      // the run moves far from the word, by 1 and 2
 
-  PullPlan(const ShapeSteps& steps, int move_count) : moves(move_count) {
+  PullPlan(const ShapeSteps& steps, int moves) {
     for (int m = 1; m <= moves; m++)
       if (steps.HasDeltas(m) && steps.Run(m) >= kLongRun) run_moves[runs++] = m;
-    for (int m = 1; m <= moves; m++)
-      if (std::find(run_moves, run_moves + runs, m) == run_moves + runs) order[singles++] = m;
+    for (int m = 1; m <= moves; m++) {
+      if (!steps.HasDeltas(m))
+        slow_moves[slow++] = m;
+      else if (std::find(run_moves, run_moves + runs, m) == run_moves + runs)
+        order[singles++] = m;
+    }
     std::copy(run_moves, run_moves + runs, order + singles);
+    quick = singles + runs;
     far = std::min(runs, 2);
   }
 };
@@ -333,7 +372,7 @@ template <class Level, bool kWide, bool kHalf>
 std::uint64_t PullWord(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t w) {
   std::uint64_t open = level.Open(w);
   std::uint64_t found = 0;
-  int tested = plan.moves;
+  int tested = plan.quick;
   if (std::popcount(open) >= kDenseWord) {
     for (int k = 0; k < plan.runs; k++)
       found |= NeighbourInFrontier<Level, kWide, kHalf>(level, steps, plan.run_moves[k], w);
@@ -354,6 +393,10 @@ std::uint64_t PullWord(const Level& level, const ShapeSteps& steps, const PullPl
     for (int k = 0; k < tested; k++)
       any |= static_cast<std::uint64_t>(
           level.Source(steps.ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
+    // A move without deltas costs more than a branch: made only while no
+    // neighbour has been found.
+    for (int k = 0; k < plan.slow && !any; k++)
+      any = static_cast<std::uint64_t>(level.Source(steps.Child(r, plan.slow_moves[k])));
     found |= any << b;
   }
   return found;
