@@ -74,7 +74,14 @@ BENCHMARK(BM_Children);
 void BM_ChildWithoutDeltas(benchmark::State& state) {
   const Shape shape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   const int m = static_cast<int>(state.range(2));
-  const ShapeSteps steps(shape);
+  // The steps of one shape at a time (fifteen by twelves' move 3 keeps 1.9
+  // GB of deltas), made again only when the shape changes.
+  static std::unique_ptr<const ShapeSteps> kept;
+  if (!kept || kept->shape().pieces != shape.pieces || kept->shape().window != shape.window) {
+    kept.reset();
+    kept = std::make_unique<const ShapeSteps>(shape);
+  }
+  const ShapeSteps& steps = *kept;
   std::vector<std::int64_t> ranks(1024);
   for (std::size_t i = 0; i < ranks.size(); i++)
     ranks[i] = static_cast<std::int64_t>((i * 0x9e3779b97f4a7c15U) % static_cast<std::uint64_t>(RanksOf(shape)));
