@@ -139,8 +139,8 @@ ShapeSteps::ShapeSteps(Shape shape)
       moves_(shape.moves()),
       wide_(DigitWeight(shape, 0) > (std::int64_t{1} << 31)),
       half_(HalfIndex(shape)),
-      half_bit_(half_ ? HalfBit(shape) : HalfBit()) {
-  by_digits_ = DigitWeight(shape, 0) < (std::int64_t{1} << Divisor::kWideBits);
+      half_bit_(half_ ? HalfBit(shape) : HalfBit()),
+      by_digits_(DigitWeight(shape, 0) < (std::int64_t{1} << Divisor::kWideBits)) {
   for (int p = 1; p < shape.pieces; p++) {
     digit_weight_[p] = Divisor(static_cast<std::uint64_t>(DigitWeight(shape, p)));
     digit_radix_[p] = Divisor(static_cast<std::uint64_t>(RadixOf(shape, p)));

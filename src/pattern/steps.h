@@ -229,7 +229,7 @@ class ShapeSteps {
   Move move_[kMostMoves + 1];
   // Each position's digit weight and radix, for Slow where its digit ranks
   // are below 2^40.
-  bool by_digits_ = false;
+  bool by_digits_;
   Divisor digit_weight_[kMostPieces];
   Divisor digit_radix_[kMostPieces];
 };
