@@ -12,7 +12,7 @@
 
 namespace solver {
 
-bool PullPays(std::int64_t frontier, std::int64_t unreached) {
+bool PullPays(std::int64_t frontier, std::int64_t unreached, bool every_move_has_deltas) {
   // A push costs six scattered claims per frontier pattern, a pull six
   // neighbour tests per unreached pattern, most of them a run at a time.
   // Measured with `make bench` (BM_Level, levels 9 to 13), push against
@@ -20,7 +20,19 @@ bool PullPays(std::int64_t frontier, std::int64_t unreached) {
   // 33.1M) 139 against 279 ms, level 12 (frontier 12.4M, unreached 20.6M)
   // 262 against 233 ms, level 13 261 against 110 ms. The frontier's third
   // of the unreached patterns falls between levels 11 and 12.
-  return 3 * frontier >= unreached;
+  if (every_move_has_deltas) return 3 * frontier >= unreached;
+  // A move without deltas makes its child in a pull for nearly every
+  // unreached pattern that the next level will not hold, as in a push for
+  // every frontier pattern: thirteen by tens' level 49 (frontier 28.5M,
+  // unreached 82.2M) took 2.82 s to pull and 0.65 s to push, level 52
+  // (frontier 16.3M, unreached 19.0M) 0.60 s against 0.42 s.
+  return frontier >= unreached;
+}
+
+bool EveryMoveHasDeltas(const ShapeSteps& steps) {
+  for (int m = 1; m <= steps.shape().moves(); m++)
+    if (!steps.HasDeltas(m)) return false;
+  return true;
 }
 
 const ShapeSteps& StepsOf(Shape shape) {
@@ -43,18 +55,22 @@ int LevelThreads() {
 
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
   assert(n == tables.levels_built + 1 && (n <= kLevels || tables.shape != kClassic));
-  if (how == Expand::Auto)
-    how = PullPays(tables.frontier_count, tables.ranks - tables.reached_count) ? Expand::Pull : Expand::Push;
+  const std::int64_t unreached = tables.ranks - tables.reached_count;
+  const auto pull = [&](bool every_move_has_deltas) {
+    return how == Expand::Pull ||
+           (how == Expand::Auto && PullPays(tables.frontier_count, unreached, every_move_has_deltas));
+  };
   std::int64_t count = 0;
   // The classic shape's move codes have kernels of their own; on the
   // bitmaps alone every shape, the classic one too, takes the general ones,
   // which build twelve by sixes in 0.89 of the time its own bitmap-only
   // kernels took.
   if (tables.shape == kClassic && tables.PatternA) {
-    count = how == Expand::Pull ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
+    count = pull(true) ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
   } else {
     const ShapeSteps& steps = StepsOf(tables.shape);
-    count = how == Expand::Pull ? PullAny(tables, steps, threads, on_chunk) : PushAny(tables, steps, threads, on_chunk);
+    count = pull(EveryMoveHasDeltas(steps)) ? PullAny(tables, steps, threads, on_chunk)
+                                            : PushAny(tables, steps, threads, on_chunk);
   }
   // The new level becomes the frontier; the old frontier's bitmap collects
   // the level after.

@@ -329,7 +329,7 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
 std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
                         const OnChunk& on_chunk, int threads) {
   const ShapeSteps& steps = StepsOf(tables.shape);
-  const bool pull = PullPays(frontier, unreached);
+  const bool pull = PullPays(frontier, unreached, EveryMoveHasDeltas(steps));
   std::vector<std::int64_t>& here = tables.level_here;
   here.resize(static_cast<std::size_t>(n) + 1);
   std::int64_t frontier_here = here[static_cast<std::size_t>(n - 1)];

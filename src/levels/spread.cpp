@@ -98,7 +98,8 @@ std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t 
   const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(cells)), RanksOf(shape),
                       residue * 0x5555555555555555, static_cast<std::uint64_t>((n % 3) + 1)};
   const ShapeSteps& steps = StepsOf(shape);
-  return PullPays(frontier, unreached) ? Pull(level, steps, threads, on_chunk) : Push(level, steps, threads, on_chunk);
+  return PullPays(frontier, unreached, EveryMoveHasDeltas(steps)) ? Pull(level, steps, threads, on_chunk)
+                                                                  : Push(level, steps, threads, on_chunk);
 }
 
 }  // namespace solver
