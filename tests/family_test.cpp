@@ -923,7 +923,7 @@ TEST(Family, MarkingCountsALevelInBlocksThatSplitWords) {
     const bool in = (level[static_cast<std::size_t>(r >> 6)] >> (r & 63)) & 1;
     plain[static_cast<std::size_t>(r / block)] += in ? 1 : 0;
     const int cell = (cells[static_cast<std::size_t>(r >> 2)] >> (2 * (r & 3))) & 3;
-    ASSERT_EQ(cell, in ? (4 % 3) + 1 : 0) << r;
+    ASSERT_EQ(cell, in ? ResidueMark(4) : 0) << r;
   }
   EXPECT_EQ(count, plain);
 }

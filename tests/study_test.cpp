@@ -336,7 +336,7 @@ TEST_F(Place, NeverReplacesAFileThatCameMeanwhile) {
   Write(path_, "theirs");  // after the path was found free
   const Outcome placed = PlacePending(file, path_, {});
   ASSERT_FALSE(placed);
-  EXPECT_EQ(placed.why(), kTakenMeanwhile);
+  EXPECT_EQ(placed.code(), FaultCode::kTakenMeanwhile);
   EXPECT_EQ(Read(path_), "theirs");
   EXPECT_EQ(Names(), std::vector<std::string>{"table"});
 }
@@ -362,7 +362,7 @@ TEST_F(Place, ReplacesNoOtherFileThatTookItsPlace) {
   Pending(file);
   const Outcome placed = PlacePending(file, path_, checked);
   ASSERT_FALSE(placed);
-  EXPECT_EQ(placed.why(), kTakenMeanwhile);
+  EXPECT_EQ(placed.code(), FaultCode::kTakenMeanwhile);
   EXPECT_EQ(Read(path_), "theirs");
   EXPECT_EQ(Names(), (std::vector<std::string>{"kept", "table"}));
 }

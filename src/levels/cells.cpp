@@ -167,7 +167,7 @@ void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n,
     if (count && low < high) counter.emplace(count, block, ranks, low, high);
     BlockCounter* counting = counter ? &*counter : nullptr;
     if (bits == 8) MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells, counting);
-    if (bits == 2) MarkPairs(level, low, high, static_cast<std::uint64_t>((n % 3) + 1), cells, counting);
+    if (bits == 2) MarkPairs(level, low, high, static_cast<std::uint64_t>(ResidueMark(n)), cells, counting);
     if (bits == 4 && counting)
       for (int w = low; w < high; w++)
         if (level[w]) counting->Word(w, level[w]);

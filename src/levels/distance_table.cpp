@@ -46,7 +46,7 @@ struct TwoBitDistance {
   static WalkRank ByteOf(WalkRank q) { return q >> 2; }
   int Cell(WalkRank q) const { return (cells[q >> 2] >> (2 * (q & 3))) & 3; }
   bool Reached(WalkRank q) const { return Cell(q) != 0; }
-  bool At(WalkRank q, int d) const { return Cell(q) == (d % 3) + 1; }
+  bool At(WalkRank q, int d) const { return Cell(q) == ResidueMark(d); }
   void Prefetch(WalkRank q) const { __builtin_prefetch(&cells[q >> 2]); }
 };
 

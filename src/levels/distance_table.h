@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "levels/cell_format.h"
 #include "levels/chunked_cells.h"
 #include "levels/count.h"
 #include "levels/tables.h"
@@ -97,31 +98,6 @@ class DistanceTable {
     return nullptr;
   }
 };
-
-// The bits of a cell the program keeps for a shape.
-constexpr int CellBitsOf(Shape shape) {
-  if (shape == kClassic) return 4;
-  return RanksOf(shape) <= (std::int64_t{1} << 31) ? 8 : 2;
-}
-
-// The bytes of the distances of a shape in cells of that many bits: two-bit
-// cells fill whole words, as they are marked a word at a time.
-constexpr std::size_t CellBytes(Shape shape, int bits) {
-  const auto ranks = static_cast<std::size_t>(RanksOf(shape));
-  if (bits == 2) return (ranks + 31) / 32 * 8;
-  return bits == 4 ? ranks / 2 : ranks;
-}
-constexpr std::size_t CellBytes(Shape shape) { return CellBytes(shape, CellBitsOf(shape)); }
-
-// The ranks a block count covers, for cells of that many bits. A draw from
-// a level finds its block from the counts, then its pattern in the block:
-// cell by cell where a cell tells its level (16384 ranks, a chunk of byte
-// cells), walking each pattern of the level's residue in two-bit cells
-// (4096). More for the largest shapes, so that a level's counts stay within
-// 1 MB (2^18 blocks).
-constexpr std::int64_t BlockRanksOf(Shape shape, int bits) {
-  return std::max<std::int64_t>(bits == 2 ? 4096 : 16384, RanksOf(shape) >> 18);
-}
 
 // Writes distance n for every rank of the bitmap `level` of the shape, into
 // cells of that many bits (all 0 where level has a rank).

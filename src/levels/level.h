@@ -9,7 +9,7 @@
 namespace solver {
 
 // Called as a level's scan goes on: once for each of its chunks of 1000000
-// ranks (the classic shape's 40), on the calling thread. An empty one shows
+// ranks (LevelChunks of them), on the calling thread. An empty one shows
 // nothing.
 using OnChunk = std::function<void()>;
 

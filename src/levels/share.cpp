@@ -49,12 +49,6 @@ void Unreserve(void* block, std::size_t bytes) {
   if (block) munmap(block, bytes);
 }
 
-namespace {
-
-std::size_t BitmapBytes(Shape shape) { return static_cast<std::size_t>(WordsOf(shape)) * sizeof(std::uint64_t); }
-
-}  // namespace
-
 bool ReserveBitmaps(ShareTables& tables) {
   Tables& bitmaps = tables.bitmaps;
   bitmaps.shape = tables.shape;
@@ -338,9 +332,7 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
   const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
   std::int64_t found = 0;
   if (tables.cells) {
-    const auto residue = static_cast<std::uint64_t>(((n - 1) % 3) + 1);
-    const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(tables.cells)), RanksOf(tables.shape),
-                        residue * 0x5555555555555555, static_cast<std::uint64_t>((n % 3) + 1)};
+    const OnCells level = OnCellsOfLevel(n, tables.shape, tables.cells);
     found = pull ? PullShare(level, steps, tables.share, unreached_here, exchange, on_chunk, threads)
                  : PushShare(level, steps, tables.share, frontier_here, exchange, on_chunk, threads);
   } else {

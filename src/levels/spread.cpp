@@ -94,9 +94,7 @@ std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const
 // NOLINTNEXTLINE(readability-non-const-parameter): the new level is marked in the cells
 std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
                           const OnChunk& on_chunk, int threads) {
-  const auto residue = static_cast<std::uint64_t>(((n - 1) % 3) + 1);
-  const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(cells)), RanksOf(shape),
-                      residue * 0x5555555555555555, static_cast<std::uint64_t>((n % 3) + 1)};
+  const OnCells level = OnCellsOfLevel(n, shape, cells);
   const ShapeSteps& steps = StepsOf(shape);
   return PullPays(frontier, unreached, EveryMoveHasDeltas(steps)) ? Pull(level, steps, threads, on_chunk)
                                                                   : Push(level, steps, threads, on_chunk);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "levels/cell_format.h"
 #include "pattern/pattern.h"
 
 namespace solver {
@@ -60,9 +61,6 @@ void ReleaseTables(Tables& tables);
 // The bitmaps alone, PatternA left null: a level build that finds only which
 // patterns each level reaches (see Level), for any shape.
 bool ObtainBitmaps(Tables& tables, Shape shape);
-
-// The words of a bitmap of the shape's ranks.
-constexpr int WordsOf(Shape shape) { return static_cast<int>((RanksOf(shape) + 63) / 64); }
 
 // Marks Start, the solved pattern, as reached with no moves.
 void Seed(Tables& tables, const int* Start);

@@ -30,8 +30,7 @@ constexpr int kRanks = static_cast<int>(RanksOf(kClassic));  // 11!
 constexpr int kLevels = kClassicLevels;
 
 // The value type every library passes patterns in: the pieces of a shape
-// at positions 0 to N - 1, the places after them 0. Twelve of them for the
-// classic shape.
+// at positions 0 to N - 1, the places after them 0.
 using Pattern = std::array<int, kMostPieces>;
 
 // The solved pattern of a shape: i + 1 at position i.

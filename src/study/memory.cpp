@@ -19,15 +19,13 @@ std::uint64_t BuildBytes(Shape shape) {
 }
 
 std::uint64_t BitmapBuildBytes(Shape shape) {
-  const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
-  const std::uint64_t bitmaps = 3 * ((ranks + 63) / 64 * 8);
-  return CellsBuildBytes(shape) + bitmaps;
+  return CellsBuildBytes(shape) + 3 * BitmapBytesOfRanks(static_cast<std::uint64_t>(RanksOf(shape)));
 }
 
 std::uint64_t CellsBuildBytes(Shape shape) {
   const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
   const int bits = CellBitsOf(shape);
-  const std::uint64_t cells = bits == 2 ? (ranks + 31) / 32 * 8 : ranks * static_cast<std::uint64_t>(bits) / 8;
+  const std::uint64_t cells = CellBytesOfRanks(ranks, bits);
   // The block counts: 2^18 blocks at most, four bytes each, a level.
   constexpr std::uint64_t kCountedLevels = 64;
   const auto block = static_cast<std::uint64_t>(BlockRanksOf(shape, bits));

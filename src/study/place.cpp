@@ -73,17 +73,17 @@ bool SameFile(const std::string& name, const FileIdentity& standing) {
 Outcome PlaceWhereFree(PendingFile& file, const std::string& path) {
   if (file.temporary.empty()) {
     if (LinkNameless(file.fd, path)) return Done{};
-    return errno == EEXIST ? Outcome{Failure{kTakenMeanwhile}} : FailedWith(errno);
+    return errno == EEXIST ? Outcome{TakenMeanwhile()} : FailedWith(errno);
   }
   if (link(file.temporary.c_str(), path.c_str()) == 0) return Done{};
-  if (errno == EEXIST) return Failure{kTakenMeanwhile};
+  if (errno == EEXIST) return TakenMeanwhile();
 #ifdef RENAME_NOREPLACE
   // A file system without hard links may still rename without replacing.
   if (renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
     file.temporary.clear();
     return Done{};
   }
-  if (errno == EEXIST) return Failure{kTakenMeanwhile};
+  if (errno == EEXIST) return TakenMeanwhile();
 #endif
   return FailedWith(errno);
 }
@@ -96,14 +96,14 @@ Outcome PlaceInstead(PendingFile& file, const std::string& path, const FileIdent
     // The temporary name now holds what stood at the path.
     if (SameFile(file.temporary, standing)) return Done{};
     renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
-    return Failure{kTakenMeanwhile};
+    return TakenMeanwhile();
   }
-  if (errno == ENOENT) return Failure{kTakenMeanwhile};  // the file was removed meanwhile
+  if (errno == ENOENT) return TakenMeanwhile();  // the file was removed meanwhile
   if (errno != EINVAL && errno != ENOSYS) return FailedWith(errno);
 #endif
   // A file system that cannot exchange: checked last thing before the
   // rename, which leaves the narrowest gap it can.
-  if (!SameFile(path, standing)) return Failure{kTakenMeanwhile};
+  if (!SameFile(path, standing)) return TakenMeanwhile();
   if (rename(file.temporary.c_str(), path.c_str()) != 0) return FailedWith(errno);
   file.temporary.clear();
   return Done{};

@@ -42,7 +42,7 @@ void CountLevel(ShareBuild& build, const ShareTables& tables, int n) {
                       static_cast<int>(share.low / 64), static_cast<int>((share.high + 63) / 64));
     return;
   }
-  CountInBlocksOf(shape, build.cells, (n % 3) + 1, kept.block_ranks, in_block, share.low, share.high);
+  CountInBlocksOf(shape, build.cells, ResidueMark(n), kept.block_ranks, in_block, share.low, share.high);
   for (int d = n - 3; d >= 0; d -= 3)
     for (std::size_t b = 0; b < blocks; b++) in_block[b] -= build.count[(blocks * static_cast<std::size_t>(d)) + b];
 }

@@ -106,7 +106,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   ForgetCounts();
   shape_ = shape;
   cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
-  assert(cell_bits_ == 2 || cell_bits_ == 8 || (cell_bits_ == 4 && shape == kClassic));
+  assert(CellBitsFit(shape, cell_bits_));
   // A shape too large for the machine is refused before anything is asked
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
@@ -131,8 +131,12 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
     no_memory = true;
   }
   if (found == TableFound::Loaded) {
-    no_memory = !TakeBlockCounts(count);
-    report.loaded = !no_memory;
+    try {
+      TakeBlockCounts(count);
+      report.loaded = true;
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+    }
   }
   if (no_memory) {
     built_.reset();
@@ -248,7 +252,10 @@ bool Study::LevelCountsFromFile(int d) const {
   if (reader_->ReadLevelCounts(d, level.room, first)) {
     level.count = level.room.data() + first;
     const auto blocks = static_cast<std::ptrdiff_t>(Blocks());
-    if (std::accumulate(level.count, level.count + blocks, std::int64_t{0}) == level_size_[d]) return GroupCounts(d);
+    if (std::accumulate(level.count, level.count + blocks, std::int64_t{0}) == level_size_[d]) {
+      GroupCounts(d);
+      return true;
+    }
   }
   level.count = nullptr;
   level.room = {};
@@ -304,11 +311,15 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
       return NoMemory(CompactBytes(shape_, cell_bits_));
     }
     std::uint32_t* in_block = count.data() + (blocks * static_cast<std::size_t>(n));
-    CountInBlocks(shape_, cells, (n % 3) + 1, BlockRanks(), in_block);
+    CountInBlocks(shape_, cells, ResidueMark(n), BlockRanks(), in_block);
     for (int d = n - 3; d >= 0; d -= 3)
       for (std::size_t b = 0; b < blocks; b++) in_block[b] -= count[(blocks * static_cast<std::size_t>(d)) + b];
   }
-  if (!TakeBlockCounts(count)) return NoMemory(CompactBytes(shape_, cell_bits_));
+  try {
+    TakeBlockCounts(count);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(CompactBytes(shape_, cell_bits_));
+  }
   return Done{};
 }
 
@@ -363,7 +374,12 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
     counted = mark_level(n);
   }
   ReleaseTables(bitmaps);
-  if (!counted || (count && !TakeBlockCounts(*count))) return NoMemory(CompactBytes(shape_, cell_bits_));
+  try {
+    if (!counted) throw std::bad_alloc();
+    if (count) TakeBlockCounts(*count);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(CompactBytes(shape_, cell_bits_));
+  }
   return Done{};
 }
 
@@ -601,39 +617,29 @@ void Study::CountBlocks() const {
   for (int d = 0; d <= levels_; d++) {
     if (level_counted_[d].load(std::memory_order_relaxed)) continue;
     level_blocks_[d].count = counts_.data() + static_cast<std::size_t>(d) * stride;
-    if (!GroupCounts(d)) throw std::bad_alloc();
+    GroupCounts(d);
   }
 }
 
-bool Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
+void Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
   const auto blocks = static_cast<std::size_t>(Blocks());
-  try {
-    counts_ = count;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  counts_ = count;
   for (int d = 0; d <= levels_; d++) {
     level_blocks_[d].count = counts_.data() + static_cast<std::size_t>(d) * blocks;
-    if (!GroupCounts(d)) return false;
+    GroupCounts(d);
   }
-  return true;
 }
 
-bool Study::GroupCounts(int d) const {
+void Study::GroupCounts(int d) const {
   const std::int64_t blocks = Blocks();
   LevelBlocks& level = level_blocks_[d];
-  try {
-    level.before.assign(static_cast<std::size_t>((blocks + kGroupBlocks - 1) / kGroupBlocks), 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  level.before.assign(static_cast<std::size_t>((blocks + kGroupBlocks - 1) / kGroupBlocks), 0);
   std::int64_t before = 0;
   for (std::int64_t b = 0; b < blocks; b++) {
     if (b % kGroupBlocks == 0) level.before[static_cast<std::size_t>(b / kGroupBlocks)] = before;
     before += level.count[b];
   }
   level_counted_[d].store(true, std::memory_order_release);
-  return true;
 }
 
 const Study::LevelBlocks& Study::BlocksOf(int d) const {

@@ -39,7 +39,7 @@ namespace solver {
 // bitmaps it is built with.
 constexpr std::size_t kStudyBytes = kTablesBytes;
 constexpr std::size_t CompactBytes(Shape shape, int cell_bits) {
-  return CellBytes(shape, cell_bits) + 3 * sizeof(std::uint64_t) * static_cast<std::size_t>(WordsOf(shape));
+  return CellBytes(shape, cell_bits) + 3 * BitmapBytes(shape);
 }
 constexpr std::size_t CompactBytes(Shape shape) { return CompactBytes(shape, CellBitsOf(shape)); }
 constexpr std::size_t kCompactBytes = CompactBytes(kClassic);
@@ -262,8 +262,9 @@ class Study {
   // not counted yet.
   void CountBlocks() const;
   // Makes the block counts from count[d * Blocks() + b], level d's ranks in
-  // block b, for levels 0 to levels(); false if the memory cannot be had.
-  bool TakeBlockCounts(const std::vector<std::uint32_t>& count) const;
+  // block b, for levels 0 to levels(); throws std::bad_alloc if the memory
+  // cannot be had.
+  void TakeBlockCounts(const std::vector<std::uint32_t>& count) const;
   // A level's ranks block by block: the counts, and the ranks of the level
   // before each group of kGroupBlocks blocks, which a draw searches first.
   static constexpr std::int64_t kGroupBlocks = 64;
@@ -272,8 +273,9 @@ class Study {
     const std::uint32_t* count = nullptr;
     std::vector<std::int64_t> before;
   };
-  // Makes the groups of level d from its counts, and marks it counted.
-  bool GroupCounts(int d) const;
+  // Makes the groups of level d from its counts, and marks it counted;
+  // throws std::bad_alloc if the memory cannot be had.
+  void GroupCounts(int d) const;
   // Level d's counts, made first if they are not.
   const LevelBlocks& BlocksOf(int d) const;
   void ForgetCounts();

@@ -182,7 +182,7 @@ bool PairsAgree(const Header& h, Shape shape, CellsOfTable kept, const std::vect
     std::int64_t by_counts[4] = {high - low, 0, 0, 0};
     for (std::uint32_t d = 0; d <= h.levels; d++) {
       const std::uint32_t n = count[(d * blocks) + b];
-      by_counts[(d % 3) + 1] += n;
+      by_counts[ResidueMark(static_cast<int>(d))] += n;
       by_counts[0] -= n;
       in_level[d] += n;
     }
@@ -667,7 +667,7 @@ Outcome TableWriter::Finish() {
   if (Outcome placed = PlacePending(at.file, at.path, at.standing); !placed) {
     // Another run of the program may have put the same table there first:
     // then nothing is lost, and nothing need be said.
-    if (placed.why() == kTakenMeanwhile && SameHeader(at.path, at.header)) return Done{};
+    if (placed.code() == FaultCode::kTakenMeanwhile && SameHeader(at.path, at.header)) return Done{};
     return placed;
   }
   // The new name is durable once the folder is synced.

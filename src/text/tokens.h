@@ -45,7 +45,7 @@ struct Numbers {
 void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab);
 
 // One line of input read as a pattern: Skipped when blank or a comment; Bad
-// with the reason when not twelve numbers that form a reachable pattern. The
+// with the reason when not the shape's numbers forming a reachable pattern. The
 // line's fields after the first tab, if any, are read by the caller from c on.
 struct PatternLine {
   enum { Skipped, Good, Bad } kind = Skipped;
@@ -81,7 +81,7 @@ Result<Pattern> PatternOfOperands(const OperandNumbers& numbers, Shape shape);
 // every number: an optional sign, then digits.
 bool ArgumentUnsigned(const char* arg, std::uint64_t& value);
 
-// Twelve numbers, each split from the next by one comma or by blanks (or a
+// The shape's numbers (pieces of them), each split from the next by one comma or by blanks (or a
 // comma with blanks around it), as solve --to and the API take a pattern; an
 // empty item, as in "1,,2" or a comma at either end, is refused. The
 // pattern's other positions are 0.

@@ -15,9 +15,10 @@
 
 namespace solver {
 
-// The level build's scheduler. A level's scan runs over 40 chunks of kRanksPerDot ranks (the last one
-// short), each a whole number of bitmap words, so threads that own different
-// chunks never share a word.
+// The level build's scheduler. A level's scan of the classic shape runs
+// over kChunks chunks of kRanksPerDot ranks (the last one short), each a
+// whole number of bitmap words, so threads that own different chunks never
+// share a word; another shape's scan over LevelChunks(shape) of them.
 constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
 static_assert(kRanksPerDot % 64 == 0 && kRanks % 64 == 0, "chunks are whole bitmap words");
 
@@ -89,7 +90,7 @@ void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& 
   write_dots();
 }
 
-// The classic shape's 40 chunks.
+// The classic shape's kChunks chunks.
 template <class Work>
 void ForEachChunk(int threads, const OnChunk& on_chunk, const Work& work) {
   ForEachChunk(threads, kChunks, on_chunk, work);

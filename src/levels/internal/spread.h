@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "levels/cell_format.h"
 #include "levels/internal/expand.h"
 #include "levels/share.h"
 
@@ -182,6 +183,12 @@ struct OnCells {
   }
   static std::int64_t EndPush(std::int64_t /*low*/, std::int64_t /*high*/) { return 0; }
 };
+
+// Level n's build on a shape's two-bit cells: the frontier is n - 1's mark.
+inline OnCells OnCellsOfLevel(int n, Shape shape, std::uint8_t* cells) {
+  return OnCells{static_cast<std::uint64_t*>(static_cast<void*>(cells)), RanksOf(shape), ResidueInEveryCell(n - 1),
+                 static_cast<std::uint64_t>(ResidueMark(n))};
+}
 
 // Moves 3 and up leave positions 1 and 2 alone, so they never take a rank
 // out of its block of (N - 3)! ranks; only moves 1 and 2 cross from one

@@ -49,6 +49,8 @@ Outcome PlacePending(PendingFile& file, const std::string& path, const FileIdent
 void DropPending(PendingFile& file);
 
 // What a path whose file changed meanwhile says: the file there is left.
-inline constexpr const char* kTakenMeanwhile = "another file came there meanwhile, left as it is";
+inline Failure TakenMeanwhile() {
+  return Failure{"another file came there meanwhile, left as it is", FaultCode::kTakenMeanwhile};
+}
 
 }  // namespace solver
