@@ -67,7 +67,7 @@ bool ReadField(std::streambuf& in, int& c, std::string& field, std::size_t most)
 // A line as solve writes it: the pattern, then optionally its distance, then
 // the moves, then optionally their count, split by tabs: its moves, or why
 // the line is not one. c is left at the line's end.
-Result<std::string> ReadLine(std::streambuf& in, int& c, const PatternLine& line) {
+Result<std::string> ReadLine(std::streambuf& in, int& c, const PatternLine& line, Shape shape) {
   if (line.kind == PatternLine::Bad) {
     while (!EndsLine(c)) c = in.sbumpc();
     return Failure{line.fault};
@@ -88,6 +88,10 @@ Result<std::string> ReadLine(std::streambuf& in, int& c, const PatternLine& line
   if (given == 1) moves = fields[0];
   if (given >= 2) moves = fields[1];
   if (longer) return Failure{"more than " + std::to_string(kMostMoveChars) + " moves"};
+  // A character that is no move of the shape is what is wrong with the
+  // line, whatever the distance says.
+  for (const char move : moves)
+    if (MoveOfChar(shape, move) == 0) return Failure{DescribeMoves(moves, shape)};
   if (given >= 2) {
     std::uint64_t distance = 0;
     if (!ArgumentUnsigned(fields[0].c_str(), distance))
@@ -113,7 +117,7 @@ int ApplyLines(Shape shape, bool steps, Console& console) {
       line.kind = PatternLine::Bad;
       line.fault = ExpectedNumbers(shape.pieces, 0);
     }
-    const Result<std::string> moves = ReadLine(in, c, line);
+    const Result<std::string> moves = ReadLine(in, c, line, shape);
     const Outcome applied =
         moves ? Apply(shape, line.numbers.P, *moves, steps, way, block, console.out) : moves.failure();
     if (!applied) {
@@ -121,7 +125,10 @@ int ApplyLines(Shape shape, bool steps, Console& console) {
       Complain(console.err, "line " + std::to_string(number) + ": " + applied.why());
       status = 1;
     }
-    if (console.interactive) {
+    // At a terminal, or where no more input is waiting, what is read is
+    // answered now: a program that writes a line and waits for its answer
+    // gets it.
+    if (console.interactive || !InputWaits(in)) {
       block.Flush(console.out);
       console.out.flush();
     }

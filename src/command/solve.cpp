@@ -15,12 +15,15 @@ namespace solver {
 
 namespace {
 
-// Patterns waiting for their answers, which are found together.
+// Patterns waiting for their answers, which are found together, and the
+// lines that are none, whose complaints wait with them so that every
+// complaint comes in input order.
 struct Batch {
   static constexpr int kMost = 256;
   int count = 0;
   Pattern P[kMost] = {};
   long long line[kMost] = {};  // the input line of each, 0 for the command line's
+  std::string bad[kMost];      // why the line is no pattern; empty for a pattern
   Answer answer[kMost] = {};
 };
 
@@ -55,6 +58,12 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   if (!options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
   for (int i = 0; i < batch.count; i++) {
     const Pattern& P = batch.P[i];
+    if (!batch.bad[i].empty()) {
+      Complain(console.err, "line " + std::to_string(batch.line[i]) + ": " + batch.bad[i]);
+      batch.bad[i].clear();
+      refused = true;
+      continue;
+    }
     if (!options.all && batch.answer[i].fault.fault != Fault::None) {
       refuse(i, batch.answer[i].fault);
       continue;
@@ -147,15 +156,24 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
   PatternLine line;
   std::streambuf& in = *console.in.rdbuf();
   int c = 0;
+  const Pattern solved = Solved(options.shape);
   for (long long number = 1; console.out && ReadPatternLine(in, c, line, false, options.shape); number++) {
+    if (line.kind == PatternLine::Skipped) continue;
+    batch.line[batch.count] = number;
     if (line.kind == PatternLine::Bad) {
-      Complain(console.err, "line " + std::to_string(number) + ": " + line.fault);
-      status = 1;
-    } else if (line.kind == PatternLine::Good) {
-      batch.line[batch.count] = number;
-      batch.P[batch.count++] = line.numbers.P;
-      if (batch.count == most && WriteAnswers(study, options, batch, block, console)) status = 1;
-      if (console.interactive) console.out.flush();
+      // Answered as the solved pattern, whose answer is not written.
+      batch.P[batch.count] = solved;
+      batch.bad[batch.count] = line.fault;
+    } else {
+      batch.P[batch.count] = line.numbers.P;
+    }
+    batch.count++;
+    // At a terminal, or where no more input is waiting, what is read is
+    // answered now: a program that writes a line and waits for its answer
+    // gets it. A stream that keeps coming is answered a batch at a time.
+    if (batch.count == most || !InputWaits(in)) {
+      if (WriteAnswers(study, options, batch, block, console)) status = 1;
+      console.out.flush();
     }
   }
   if (WriteAnswers(study, options, batch, block, console)) status = 1;

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,18 @@ ConsoleInput::int_type ConsoleInput::underflow() {
       return traits_type::eof();
     }
   }
+}
+
+std::streamsize ConsoleInput::showmanyc() {
+  if (error_ != 0) return -1;
+  pollfd ready{fd_, POLLIN, 0};
+  int polled = 0;
+  do {
+    polled = poll(&ready, 1, 0);
+  } while (polled < 0 && errno == EINTR);
+  // A descriptor that cannot be polled is taken as ready: reading on is
+  // what was done before this was asked.
+  return polled == 0 ? 0 : 1;
 }
 
 bool ConsoleOutput::WriteAll(const char* data, std::size_t size) {

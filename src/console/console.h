@@ -27,12 +27,20 @@ class ConsoleInput : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  // 1 where a read would not wait (input, its end or an error is there),
+  // 0 where it would.
+  std::streamsize showmanyc() override;
 
  private:
   int fd_;
   int error_ = 0;
   char buffer_[1 << 16];
 };
+
+// Whether a read of in would not wait: input is in its buffer, or at the
+// descriptor behind it, or its end is. Where it would wait, a face answers
+// what it has read before it reads on.
+inline bool InputWaits(std::streambuf& in) { return in.in_avail() != 0; }
 
 // Output is kept in a block and written when the block is full or the stream
 // is flushed. Once a write fails, nothing more is written: the stream goes
