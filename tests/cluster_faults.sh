@@ -3,7 +3,7 @@
 # ends within seconds, nonzero, saying at which level, and leaves no table
 # file nor any other in the table's folder, after which solve builds its
 # own; a job too large is refused at once in one line; usage errors,
-# --help and --version as in solver; a file that is not a table is left as
+# --help and --version as in solver, read by its option loop; a file that is not a table is left as
 # it is.
 solver=$1
 cluster=$2
@@ -62,25 +62,34 @@ status=$?
 [ $status -ne 0 ] && grep -q "^solver-cluster: the table file $dir/notes is not written" "$dir/err" ||
   { echo "a file not a table: status $status"; cat "$dir/err"; ok=1; }
 
-# The command line, on one process.
+# The command line, on one process: the same words and checks as solver's
+# (its option loop), refused before anything is built or made.
 while IFS='|' read -r args want_status want_out want_err; do
   # shellcheck disable=SC2086
-  run 1 "$cluster" $args > "$dir/out" 2> "$dir/err"
+  (cd "$dir" && run 1 "$cluster" $args > out 2> err)
   status=$?
   err=$(grep "^solver-cluster" "$dir/err")
   if [ $status -ne "$want_status" ] || ! grep -q -e "$want_out" "$dir/out" || [ "$err" != "$want_err" ]; then
     echo "solver-cluster $args: status $status, output $(head -1 "$dir/out"), standard error $err"; ok=1
   fi
+  [ ! -e "$dir/made" ] || { echo "solver-cluster $args: made $dir/made"; ok=1; }
 done << 'CASES'
 --help|0|^Usage: mpirun -np K solver-cluster levels|
+-h|0|^Usage: mpirun -np K solver-cluster levels|
+levels --help|0|^Usage: mpirun -np K solver-cluster levels|
 --version|0|^solver-cluster [0-9.]*$|
-|2|^$|solver-cluster: a command is needed: levels (see --help)
-solve|2|^$|solver-cluster: unknown command solve (see --help)
-levels --pieces 21|2|^$|solver-cluster: --pieces takes a number from 4 to 20
-levels --window 12|2|^$|solver-cluster: --window takes a number from 2 to 11
-levels --pieces x|2|^$|solver-cluster: --pieces takes a number, not x
-levels --tables|2|^$|solver-cluster: --tables needs a value
-levels --tables f --no-cache|2|^$|solver-cluster: --tables and --no-cache cannot go together
-levels --colour|2|^$|solver-cluster: unknown option --colour
+--help levels|2|^$|solver-cluster: unexpected argument "levels" after --help; try 'solver-cluster --help'
+|2|^$|solver-cluster: a command is needed: levels; try 'solver-cluster --help'
+solve|2|^$|solver-cluster: unknown command "solve"; try 'solver-cluster --help'
+levels --pieces 21|2|^$|solver-cluster: levels: --pieces must be a number from 4 to 20, not "21"; try 'solver-cluster --help'
+levels --window 12|2|^$|solver-cluster: levels: --window must be a number from 2 to 11 for 12 pieces, not "12"; try 'solver-cluster --help'
+levels --pieces x|2|^$|solver-cluster: levels: --pieces must be a number from 4 to 20, not "x"; try 'solver-cluster --help'
+levels --tables|2|^$|solver-cluster: levels: --tables needs a file name; try 'solver-cluster --help'
+levels --tables f --no-cache|2|^$|solver-cluster: levels: --tables and --no-cache exclude each other; try 'solver-cluster --help'
+levels --tables made/|2|^$|solver-cluster: levels: --tables must be a file name, not "made/"; try 'solver-cluster --help'
+levels --pieces 8 --pieces 8|2|^$|solver-cluster: levels: --pieces given twice; try 'solver-cluster --help'
+levels --report --report|2|^$|solver-cluster: levels: --report given twice; try 'solver-cluster --help'
+levels --colour|2|^$|solver-cluster: levels: unknown option "--colour"; try 'solver-cluster --help'
+levels 8|2|^$|solver-cluster: levels: unexpected argument "8"; try 'solver-cluster --help'
 CASES
 exit $ok

@@ -6,19 +6,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cluster/mpi_exchange.h"
+#include "command/command.h"
+#include "command/solve.h"
 #include "levels/search.h"
 #include "study/memory.h"
 #include "study/share_build.h"
@@ -53,58 +52,49 @@ struct Job {
 
 enum class Asked { Job, Help, Version };
 
-// Reads an option of levels and its value, if it takes one, at argv[i],
-// into job or the shape's numbers; on a usage error, says why.
-std::optional<std::string> ReadOption(int argc, char** argv, int& i, Job& job, int& pieces, int& window) {
-  const std::string option = argv[i];
-  if (option == "--no-cache" || option == "--report") {
-    (option == "--report" ? job.report : job.no_cache) = true;
-    return std::nullopt;
-  }
-  if (option != "--pieces" && option != "--window" && option != "--tables") return "unknown option " + option;
-  if (i + 1 == argc) return option + " needs a value";
-  const std::string value = argv[++i];
-  if (option == "--tables") {
-    if (value.empty()) return std::string("--tables needs a file name");
-    job.named = true;
-    job.path = value;
-    return std::nullopt;
-  }
-  int number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc{} || end != value.data() + value.size()) {
-    std::string why = option;
-    why += " takes a number, not ";
-    return why + value;
-  }
-  (option == "--pieces" ? pieces : window) = number;
-  return std::nullopt;
-}
+// The command's options, read by the one option loop that solver's
+// commands have, so that both take the same words and refuse the same.
+const CommandSpec kLevelsCommand{
+    "levels", "",     "", {kPiecesOption, kWindowOption, kTablesOption, kNoCacheOption, {"--report", nullptr, ""}},
+    false,    nullptr};
 
-// Reads the arguments into job; on a usage error, says why.
-std::optional<std::string> ReadArguments(int argc, char** argv, Job& job, Asked& asked) {
+// Reads the arguments into job, or says on err why they are no job: the
+// status of a usage error then, 2.
+int ReadArguments(int argc, char** argv, Job& job, Asked& asked, std::ostream& err) {
   asked = Asked::Job;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  const auto usage = [&](const std::string& problem) {
+    err << kProgram << ": " << problem << "; try '" << kProgram << " --help'" << std::endl;
+    return 2;
+  };
+  const bool alone = argc == 2;
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     asked = Asked::Help;
-    return std::nullopt;
+    return alone ? 0 : usage(std::string("unexpected argument \"") + argv[2] + "\" after " + argv[1]);
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
     asked = Asked::Version;
-    return std::nullopt;
+    return alone ? 0 : usage(std::string("unexpected argument \"") + argv[2] + "\" after " + argv[1]);
   }
-  if (argc < 2) return "a command is needed: levels (see --help)";
-  if (std::strcmp(argv[1], "levels") != 0) return std::string("unknown command ") + argv[1] + " (see --help)";
-  int pieces = kClassic.pieces;
-  int window = kClassic.window;
-  for (int i = 2; i < argc; i++)
-    if (auto wrong = ReadOption(argc, argv, i, job, pieces, window)) return wrong;
-  if (job.named && job.no_cache) return "--tables and --no-cache cannot go together";
-  job.shape = {pieces, window};
-  if (pieces < kFewestPieces || pieces > kMostPieces)
-    return "--pieces takes a number from " + std::to_string(kFewestPieces) + " to " + std::to_string(kMostPieces);
-  if (window < 2 || window > pieces - 1) return "--window takes a number from 2 to " + std::to_string(pieces - 1);
+  if (argc < 2) return usage("a command is needed: levels");
+  if (std::strcmp(argv[1], "levels") != 0) return usage(std::string("unknown command \"") + argv[1] + "\"");
+  Arguments args{kLevelsCommand.name, &kLevelsCommand, {}, {}, {}};
+  args.program = kProgram;
+  bool help = false;
+  if (const int status = ReadCommandLine(kLevelsCommand, argc - 2, argv + 2, args, err, help)) return status;
+  if (help) {
+    asked = Asked::Help;
+    return 0;
+  }
+  if (const Outcome agree = TableOptionsAgree(args); !agree) return Usage(err, args, agree.why());
+  const Result<Shape> shape = ReadShape(args);
+  if (!shape) return Usage(err, args, shape.why());
+  job.shape = *shape;
+  job.named = args.Has("--tables");
+  job.path = args.Value("--tables");
+  job.no_cache = args.Has("--no-cache");
+  job.report = args.Has("--report");
   if (!job.named && !job.no_cache) job.path = DefaultTablePath(job.shape);
-  return std::nullopt;
+  return 0;
 }
 
 void Say(const std::string& line) { std::cerr << kProgram << ": " << line << std::endl; }
@@ -346,10 +336,9 @@ int RunCluster(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &parts);
   Job job;
   Asked asked = Asked::Job;
-  if (const auto wrong = ReadArguments(argc, argv, job, asked)) {
-    if (part == 0) Say(*wrong);
-    return 2;
-  }
+  // Every process reads the arguments; the first says what is wrong.
+  std::ostream none(nullptr);
+  if (const int status = ReadArguments(argc, argv, job, asked, part == 0 ? std::cerr : none)) return status;
   if (asked != Asked::Job) {
     if (part == 0) std::cout << (asked == Asked::Help ? kUsage : "solver-cluster " SOLVER_VERSION "\n") << std::flush;
     return 0;

@@ -27,10 +27,13 @@ bool IsOption(const char* arg) {
   return arg[0] == '-' && ArgumentNumber(arg, value, item) == Item::NotNumber;
 }
 
-// Nothing may follow --help or --version.
+// Nothing may follow --help or --version. before is what the complaint
+// says first: the program's name, then the command's, if any.
 int Extra(std::ostream& err, const std::string& before, int count, const char* const* args, int at) {
   if (at + 1 >= count) return 0;
-  return Usage(err, before + "unexpected argument " + Quoted(args[at + 1]) + " after " + args[at]);
+  err << before << "unexpected argument " << Quoted(args[at + 1]) << " after " << args[at] << "; try '"
+      << before.substr(0, before.find(':')) << " --help'" << std::endl;
+  return 2;
 }
 
 // Reads the option at args[i] (and its value, which may be the next word,
@@ -59,42 +62,49 @@ int ReadOption(const CommandSpec& entry, int count, const char* const* args, int
   return 0;
 }
 
-// The one option loop: options anywhere before "--", each at most once, a
-// value after "=" or as the next word; every other word is an operand.
 int RunOne(const CommandSpec& entry, int count, const char* const* args, Console& console) {
   Arguments parsed{entry.name, &entry, {}, {}, {}};
+  bool help = false;
+  if (const int status = ReadCommandLine(entry, count, args, parsed, console.err, help)) return status;
+  if (!help) return entry.run(parsed, console);
+  console.out << UsageText() << std::flush;
+  return 0;
+}
+
+}  // namespace
+
+int ReadCommandLine(const CommandSpec& entry, int count, const char* const* args, Arguments& parsed, std::ostream& err,
+                    bool& help) {
+  help = false;
   bool options = true;
   for (int i = 0; i < count; i++) {
     const char* arg = args[i];
     if (!options || !IsOption(arg)) {
-      if (!entry.operands) return Usage(console.err, parsed, "unexpected argument " + Quoted(arg));
+      if (!entry.operands) return Usage(err, parsed, "unexpected argument " + Quoted(arg));
       parsed.operands.push_back(arg);
     } else if (std::strcmp(arg, "--") == 0) {
       options = false;
     } else if (IsHelp(arg)) {
-      if (const int status = Extra(console.err, std::string(entry.name) + ": ", count, args, i)) return status;
-      console.out << UsageText() << std::flush;
-      return 0;
-    } else if (const int status = ReadOption(entry, count, args, i, parsed, console.err)) {
+      help = true;
+      return Extra(err, parsed.program + std::string(": ") + entry.name + ": ", count, args, i);
+    } else if (const int status = ReadOption(entry, count, args, i, parsed, err)) {
       return status;
     }
   }
-  return entry.run(parsed, console);
+  return 0;
 }
-
-}  // namespace
 
 int RunCommand(int count, const char* const* args, std::istream& in, std::ostream& out, std::ostream& err,
                bool interactive, bool progress) {
   Console console{in, out, err, interactive, progress};
   const char* command = count > 0 ? args[0] : "";
   if (IsHelp(command)) {
-    if (const int status = Extra(err, "", count, args, 0)) return status;
+    if (const int status = Extra(err, std::string(kProgram) + ": ", count, args, 0)) return status;
     out << UsageText() << std::flush;
     return 0;
   }
   if (std::strcmp(command, "--version") == 0) {
-    if (const int status = Extra(err, "", count, args, 0)) return status;
+    if (const int status = Extra(err, std::string(kProgram) + ": ", count, args, 0)) return status;
     out << kProgram << " " SOLVER_VERSION << std::endl;
     return 0;
   }

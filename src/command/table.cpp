@@ -156,7 +156,9 @@ int Usage(std::ostream& err, const std::string& problem) {
 }
 
 int Usage(std::ostream& err, const Arguments& args, const std::string& problem) {
-  return Usage(err, std::string(args.command) + ": " + problem);
+  err << args.program << ": " << args.command << ": " << problem << "; try '" << args.program << " --help'"
+      << std::endl;
+  return 2;
 }
 
 std::string Needs(const OptionSpec& option) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "pattern/result.h"
 #include "pattern/shape.h"
 
@@ -36,6 +37,7 @@ struct Arguments {
   std::vector<std::string> given;   // the options given, by name
   std::vector<std::string> values;  // their values, "" for flags
   std::vector<const char*> operands;
+  const char* program = kProgram;  // the program whose usage errors they are
 
   bool Has(const char* option) const;
   // The value of an option given; "" if it was not.
@@ -81,7 +83,8 @@ std::string UsageText();
 // One line on err naming the problem, and the status of a usage error, 2.
 int Usage(std::ostream& err, const std::string& problem);
 
-// A usage error of a command: "solver: list: problem; try 'solver --help'".
+// A usage error of a command: "solver: list: problem; try 'solver --help'",
+// with the program of the arguments.
 int Usage(std::ostream& err, const Arguments& args, const std::string& problem);
 
 // An option's value that is not what it needs: "--level must be a number
