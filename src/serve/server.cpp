@@ -72,7 +72,18 @@ void* StartRequest(void* /*context*/, const char* uri, MHD_Connection* /*connect
   auto* request = new (std::nothrow) Request;
   if (!request) return nullptr;
   request->uri_length = std::strlen(uri);
-  if (request->uri_length > kMostUri) return request;
+  if (request->uri_length > kMostUri) {
+    // The library records every parameter of the address in the
+    // connection's memory, after this call: an address of thousands of
+    // empty ones ("?&&&...") would fill it, and then it has no room left
+    // even for its own error reply and drops the request unanswered. The
+    // address is the library's own copy of the request line, read whole
+    // already; ended right after its '?', it has no parameters to record,
+    // and the request gets the 414 that its length earns.
+    if (char* query = std::strchr(const_cast<char*>(uri), '?'))  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+      query[1] = '\0';
+    return request;
+  }
   request->nul = std::strstr(uri, "%00") != nullptr;
   if (const char* query = std::strchr(uri, '?')) request->query = query + 1;
   return request;

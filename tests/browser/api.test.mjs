@@ -265,6 +265,13 @@ describe("raw requests: one reply each", () => {
       400,
       'unknown parameter ""',
     ]),
+    // Past 4 KB, however many parameters it holds, an address gets its 414.
+    ...[12000, 60000, 200000].map((count) => [
+      `${count} empty parameters`,
+      line(`/api/solve?${"&".repeat(count)}`),
+      414,
+      "the address is longer than 4096 bytes",
+    ]),
     [
       "400 parameters with values",
       line(`/api/levels?${Array.from({ length: 400 }, (_, i) => `p${i}=1`).join("&")}`),
