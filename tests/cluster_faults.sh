@@ -2,9 +2,10 @@
 # cluster_faults.sh SOLVER CLUSTER MPIRUN: a job whose process is killed
 # ends within seconds, nonzero, saying at which level, and leaves no table
 # file nor any other in the table's folder, after which solve builds its
-# own; a job too large is refused at once in one line; usage errors,
-# --help and --version as in solver, read by its option loop; a file that is not a table is left as
-# it is.
+# own; a job stopped while its file is written leaves no file with a
+# failure; a job too large is refused at once in one line; usage errors,
+# --help and --version as in solver, read by its option loop; a file that
+# is not a table is left as it is.
 solver=$1
 cluster=$2
 mpirun=$3
@@ -44,6 +45,40 @@ left=$(ls -A "$dir/tables")
 # shape's solution, 13 staying last.
 answer=$("$solver" solve --pieces 13 --window 6 --tables "$dir/tables/t" 1 2 3 9 8 11 10 4 5 6 7 12 13 2> /dev/null)
 [ "$answer" = "$(printf '1 2 3 9 8 11 10 4 5 6 7 12 13\t2\t53')" ] || { echo "after the kill, solve: $answer"; ok=1; }
+
+# Stopped while the file is written: SIGTERM to mpirun once the first
+# process holds the file it writes, still nameless. mpirun reports a failure
+# whatever the processes do after it, so the job must leave no file, and
+# nothing beside it; or, had the file taken its path and the job ended
+# first, the whole file and status 0.
+rm -rf "$dir/tables" && mkdir "$dir/tables"
+run 2 "$cluster" levels --pieces 13 --window 6 --tables "$dir/tables/t" > "$dir/out" 2> "$dir/err" &
+job=$!
+writer=""
+tries=0
+while [ -z "$writer" ] && [ $tries -lt 1200 ]; do
+  sleep 0.05
+  tries=$((tries + 1))
+  for pid in $(pgrep -f "solver-cluster levels --pieces 13"); do
+    ls -l /proc/$pid/fd 2> /dev/null | grep -q -F "$dir/tables/" && writer=$pid
+  done
+done
+# The job's mpirun, under run's timeout.
+limit=$(pgrep -f "^timeout .* levels --pieces 13 --window 6 --tables $dir/tables/t")
+kill -TERM $(pgrep -P "$limit")
+wait $job
+status=$?
+left=$(ls -A "$dir/tables")
+[ -n "$writer" ] || { echo "stopped writing: no process held the file"; ok=1; }
+if [ $status -eq 0 ]; then
+  answer=$("$solver" solve --pieces 13 --window 6 --tables "$dir/tables/t" 1 2 3 9 8 11 10 4 5 6 7 12 13 2>&1)
+  [ "$left" = t ] && [ "$answer" = "$(printf '1 2 3 9 8 11 10 4 5 6 7 12 13\t2\t53')" ] ||
+    { echo "stopped writing: status 0, left $left, solve: $answer"; ok=1; }
+else
+  [ -z "$left" ] || { echo "stopped writing: status $status and left in the folder: $left"; ok=1; }
+  grep -q "^solver-cluster: the job stopped at level [0-9]*$" "$dir/err" ||
+    { echo "stopped writing: no line says where it stopped:"; cat "$dir/err"; ok=1; }
+fi
 
 # Too large: refused before anything is built, in one line of its own.
 run 2 "$cluster" levels --pieces 16 --window 6 --no-cache > "$dir/out" 2> "$dir/err"

@@ -2,6 +2,7 @@
 
 #include <mpi.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,10 +116,84 @@ void SayStopped() {
   if (write(STDERR_FILENO, line, length) < 0) return;
 }
 
-// mpirun ends the other processes with SIGTERM when one fails.
-extern "C" void OnTerminate(int /*signal*/) {
+// Where the table file is: the job's stop must not leave a file for a job
+// that fails. The signal handlers and the first process's main thread move
+// it on with compare-and-swap alone, as either may run first on any thread.
+enum Placing : int {
+  kNotPlaced,    // no file at the path, none to come
+  kPlacing,      // the file is taking its path
+  kStopAsked,    // a stop came while it did: the main thread stops the job
+  kPlaced,       // the file is at the path: a stop takes it away
+  kNeverPlaced,  // a stop came first: the file never takes the path
+};
+std::atomic<int> placing{kNotPlaced};
+const char* placed_path = nullptr;  // set before kPlaced
+dev_t placed_device = 0;
+ino_t placed_inode = 0;
+std::atomic<bool> suspended{false};  // stopped by SIGTSTP, to be continued
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Takes away the file that took its path, if it is still the one placed.
+void RemovePlaced() {
+  struct stat info {};
+  if (lstat(placed_path, &info) == 0 && info.st_dev == placed_device && info.st_ino == placed_inode)
+    unlink(placed_path);
+}
+
+// mpirun ends a job, when a process fails or it is told to stop (SIGTERM or
+// SIGINT), with SIGCONT to every process, then SIGTERM a second later, and
+// reports a failure whatever the processes do meanwhile. So the first
+// process stops at either, and a file placed before is taken away.
+extern "C" void OnStop(int /*signal*/) {
+  int was = kNotPlaced;
+  if (!placing.compare_exchange_strong(was, kNeverPlaced)) {
+    if (was == kPlacing && placing.compare_exchange_strong(was, kStopAsked)) return;
+    if (was == kPlaced) RemovePlaced();
+  }
   SayStopped();
   _exit(1);
+}
+
+// A job suspended (mpirun passes on SIGTSTP, and SIGCONT when it goes on)
+// is continued, not stopped.
+extern "C" void OnSuspend(int /*signal*/) {
+  suspended.store(true);
+  raise(SIGSTOP);
+}
+extern "C" void OnContinue(int signal) {
+  if (!suspended.exchange(false)) OnStop(signal);
+}
+
+// The first process's signals that end the job, and the suspension.
+void CatchStops(bool catching) {
+  std::signal(SIGTERM, catching ? OnStop : SIG_DFL);
+  std::signal(SIGINT, catching ? OnStop : SIG_DFL);
+  std::signal(SIGCONT, catching ? OnContinue : SIG_DFL);
+  std::signal(SIGTSTP, catching ? OnSuspend : SIG_DFL);
+}
+
+// Puts the sealed file at job's path unless a stop came first; a stop that
+// comes while it does is carried out once it is there.
+Outcome PlaceTable(TableWriter& writer, const std::string& path) {
+  int was = kNotPlaced;
+  if (!placing.compare_exchange_strong(was, kPlacing)) {
+    sleep(5);  // the stop's handler, on another thread, is ending the process
+    _exit(1);
+  }
+  Outcome put = writer.Place();
+  struct stat info {};
+  if (put && lstat(path.c_str(), &info) == 0) {
+    placed_path = path.c_str();
+    placed_device = info.st_dev;
+    placed_inode = info.st_ino;
+  }
+  was = kPlacing;
+  if (!placing.compare_exchange_strong(was, put ? kPlaced : kNotPlaced)) {
+    if (put) RemovePlaced();
+    SayStopped();
+    _exit(1);
+  }
+  return put;
 }
 
 // An MPI call that fails (a process gone, say) ends the job from here.
@@ -183,6 +258,10 @@ std::string WriteTable(const Job& job, const ShareBuild& build, int part, int pa
       const std::size_t size = std::min(kPieceBytes, build.EndByte() - at);
       MPI_Send(build.cells + at, static_cast<int>(size), MPI_BYTE, 0, 0, MPI_COMM_WORLD);
     }
+    // Here while the first process seals the file (below).
+    const int sent = 1;
+    int ready = 0;
+    MPI_Allreduce(&sent, &ready, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     return "";
   }
   bool failed = false;
@@ -207,8 +286,14 @@ std::string WriteTable(const Job& job, const ShareBuild& build, int part, int pa
       append(piece.data(), size);
     }
   }
-  if (failed) return why;
-  if (Outcome finished = writer.Finish(); !finished) return finished.why();
+  Outcome sealed = failed ? Outcome{Failure{why}} : writer.Seal();
+  // The file takes its path only once every process is still there and done
+  // with it: a process that died before takes the job, and the file, down.
+  int ready = 0;
+  const int sealed_here = sealed ? 1 : 0;
+  MPI_Allreduce(&sealed_here, &ready, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  if (!sealed) return sealed.why();
+  if (Outcome put = PlaceTable(writer, job.path); !put) return put.why();
   return "";
 }
 
@@ -343,14 +428,15 @@ int RunCluster(int argc, char** argv) {
     if (part == 0) std::cout << (asked == Asked::Help ? kUsage : "solver-cluster " SOLVER_VERSION "\n") << std::flush;
     return 0;
   }
-  if (part == 0) std::signal(SIGTERM, OnTerminate);
+  if (part == 0) CatchStops(true);
   MPI_Errhandler handler = MPI_ERRHANDLER_NULL;
   MPI_Comm_create_errhandler(OnMpiError, &handler);
   MPI_Comm_set_errhandler(MPI_COMM_WORLD, handler);
   const int status = SearchesPatterns(job.shape) ? SearchAlone(job, part) : Build(job, part, parts);
-  // Done, or refused: where another process ends first, mpirun's SIGTERM
-  // to this one says nothing of a level.
-  std::signal(SIGTERM, SIG_DFL);
+  // Refused: where another process ends first, mpirun's SIGTERM to this one
+  // says nothing of a level. Done: a stop before the end still takes the
+  // file away, for mpirun then reports a failure.
+  if (part == 0 && status != 0) CatchStops(false);
   return status;
 }
 

@@ -641,8 +641,12 @@ Outcome TableWriter::Append(const std::uint8_t* bytes, std::size_t size) {
 }
 
 Outcome TableWriter::Finish() {
-  std::unique_ptr<Writing> writing = std::move(writing_);
-  Writing& at = *writing;
+  if (Outcome sealed = Seal(); !sealed) return sealed;
+  return Place();
+}
+
+Outcome TableWriter::Seal() {
+  Writing& at = *writing_;
   assert(at.cells_written == at.cell_bytes);
   if (!at.partial.empty()) {
     at.index[static_cast<std::size_t>(at.chunks_done)] =
@@ -660,7 +664,17 @@ Outcome TableWriter::Finish() {
                        WriteAll(at.file.fd, pages.data(), static_cast<std::size_t>(page_bytes)) &&
                        WriteAll(at.file.fd, at.index.data(), at.index.size() * sizeof(std::uint64_t)) &&
                        fsync(at.file.fd) == 0;
-  if (!written) return WriteFailed(at);
+  if (!written) {
+    Outcome failed = WriteFailed(at);
+    writing_.reset();
+    return failed;
+  }
+  return Done{};
+}
+
+Outcome TableWriter::Place() {
+  std::unique_ptr<Writing> writing = std::move(writing_);
+  Writing& at = *writing;
   // Writes the file nameless in its folder, syncs it, and only then puts it
   // at path (study/internal/place.h): a reader sees the old file or the new
   // one, and nothing that came there meanwhile is replaced.

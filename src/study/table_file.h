@@ -144,8 +144,14 @@ class TableWriter {
   // fails, nothing more is written.
   Outcome Append(const std::uint8_t* bytes, std::size_t size);
   // Once every byte of the distances is appended: the index and the header,
-  // the file synced and put at the path.
+  // the file synced and put at the path; Seal then Place.
   Outcome Finish();
+  // The index and the header written, and the file synced, still nameless;
+  // once one fails, nothing more is written.
+  Outcome Seal();
+  // After a Seal that succeeded: the file put at the path, or why not. A
+  // writer destroyed before leaves no file.
+  Outcome Place();
 
  private:
   std::unique_ptr<Writing> writing_;
