@@ -41,6 +41,17 @@ while [ "$limit" -le "$to" ]; do
   check "$limit" list --pieces 16 --window 14 --level 2
   limit=$((limit + step))
 done
+# A count of shortest strings holds two layers of the patterns they pass
+# through, each with room for what it can hold: eleven pieces by twos'
+# reversed pattern, every pattern on one of its shortest strings, is counted
+# within 100 MB of address space.
+reversed="1 11 10 9 8 7 6 5 4 3 2"
+# shellcheck disable=SC2086
+counted=$( (ulimit -v 100000 && exec "$solver" solve --count --pieces 11 --window 2 --no-cache $reversed) 2>&1 |
+  cut -f1,2,4)
+[ "$counted" = "$(printf '%s\t45\t273035280663535522487992320' "$reversed")" ] ||
+  { echo "the reversed count of 11/2 under 100 MB: $counted"; ok=1; }
+
 # A server starts its threads and makes the counts of its draws at start.
 limit=$from
 while [ "$limit" -le "$to" ]; do

@@ -1,6 +1,7 @@
 #include "command/solve.h"
 
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -50,11 +51,12 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   std::ostream& out = console.out;
   const int pieces = options.shape.pieces;
   bool refused = false;
-  auto refuse = [&](int i, const PatternFault& fault) {
+  auto refuse_with = [&](int i, const std::string& why) {
     const std::string where = batch.line[i] > 0 ? "line " + std::to_string(batch.line[i]) + ": " : "";
-    Complain(console.err, where + Describe(fault));
+    Complain(console.err, where + why);
     refused = true;
   };
+  auto refuse = [&](int i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
   if (!options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
   for (int i = 0; i < batch.count; i++) {
     const Pattern& P = batch.P[i];
@@ -69,7 +71,13 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
       continue;
     }
     std::string count;
-    if (options.count) count = CountText(study.CountShortest(P, options.target));
+    try {
+      if (options.count) count = CountText(study.CountShortest(P, options.target));
+    } catch (const std::bad_alloc&) {
+      // The lines before and after are still answered.
+      refuse_with(i, "its shortest strings pass through too many patterns to count in this machine's memory");
+      continue;
+    }
     const std::string* shown = options.count ? &count : nullptr;
     if (!options.all) {
       WriteLine(P, pieces, batch.answer[i].distance, batch.answer[i].moves, shown, block, out);

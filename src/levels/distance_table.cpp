@@ -124,7 +124,9 @@ class WalkedTable : public DistanceTable {
     walk_.Shortest(r, walk_.DistanceOf(r), path, 0, each);
   }
 
-  PathCount CountShortest(std::int64_t r) const override { return walk_.Count(r, walk_.DistanceOf(r)); }
+  PathCount CountShortest(std::int64_t r, const CountBudget& budget) const override {
+    return walk_.Count(r, walk_.DistanceOf(r), budget);
+  }
   void Prefetch(std::int64_t r) const override { walk_.distance.Prefetch(r); }
 
   std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const override {

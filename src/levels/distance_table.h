@@ -75,8 +75,9 @@ class DistanceTable {
   virtual int MovesOfPattern(const Pattern& P, char* moves) const;
   // Every shortest move string of rank r, reachable, in ascending order.
   virtual void EachShortest(std::int64_t r, const EachString& each) const = 0;
-  // Their number, counted a distance at a time, never listing them.
-  virtual PathCount CountShortest(std::int64_t r) const = 0;
+  // Their number, counted a distance at a time, never listing them, within
+  // the room given; throws std::bad_alloc where that is too little.
+  virtual PathCount CountShortest(std::int64_t r, const CountBudget& budget) const = 0;
   // Asks for rank r's cell ahead of its answer.
   virtual void Prefetch(std::int64_t r) const = 0;
 

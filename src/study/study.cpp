@@ -542,7 +542,11 @@ PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
   if (FindFault(shape_, P.data()).fault != Fault::None) return {};
   const std::int64_t r = RankOf(target.Relabel(P));
   if (!ReachedRank(r)) return {};
-  return table_->CountShortest(r);
+  // Within what a build may take of the machine, beside the table itself.
+  const std::uint64_t limit = BuildLimit(MachineBytes());
+  const std::uint64_t table = CellBytes(shape_, cell_bits_);
+  const CountBudget budget{limit == 0 ? UINT64_MAX : limit > table ? limit - table : 0, level_size_};
+  return table_->CountShortest(r, budget);
 }
 
 void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const {

@@ -4,11 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "levels/count.h"
 #include "levels/distance_table.h"
+#include "levels/internal/layer.h"
 #include "levels/level.h"
 #include "pattern/child.h"
 #include "pattern/steps.h"
@@ -258,29 +261,36 @@ struct Walk {
 
   // How many shortest move strings lead from rank r, d moves from solved, to
   // the solved pattern, counted a distance at a time over the patterns they
-  // pass through: each step gathers the neighbours one move closer, adding
-  // up the counts of a neighbour met more than once.
-  PathCount Count(WalkRank r, int d) const {
-    std::vector<std::pair<WalkRank, PathCount>> layer = {{r, PathCount::Of(1)}};
-    std::vector<std::pair<WalkRank, PathCount>> closer;
+  // pass through: each step gathers the neighbours one move closer into the
+  // next layer, adding up the counts of a neighbour met more than once. Two
+  // layers are held at a time, each with room for what it can hold: the
+  // moves times the patterns of the layer before, and no more than the
+  // level it lies in. Throws std::bad_alloc where two would take more than
+  // budget.bytes, before it asks for the memory.
+  PathCount Count(WalkRank r, int d, const CountBudget& budget) const {
+    const auto moves = static_cast<std::uint64_t>(neighbours.moves());
+    auto layer = std::make_unique<CountLayer>(1);
+    layer->Add(r, PathCount::Of(1));
     for (int left = d; left > 0; left--) {
-      closer.clear();
-      for (const auto& [rank, paths] : layer) {
+      const std::uint64_t held = layer->held();
+      std::uint64_t most = held * moves;
+      if (budget.level_size && budget.level_size[left - 1] > 0)
+        most = std::min(most, static_cast<std::uint64_t>(budget.level_size[left - 1]));
+      if (CountLayer::BytesFor(most) + CountLayer::BytesFor(held) > budget.bytes) throw std::bad_alloc();
+      auto closer = std::make_unique<CountLayer>(most);
+      for (std::uint64_t i = 0; i < layer->slots(); i++) {
+        if (!layer->Holds(i)) continue;
         WalkRank neighbour[kMostMoves] = {};
-        neighbours.Of(rank, neighbour);
-        for (int k = 0; k < neighbours.moves(); k++)
-          if (distance.At(neighbour[k], left - 1)) closer.emplace_back(neighbour[k], paths);
+        neighbours.Of(layer->RankAt(i), neighbour);
+        for (std::uint64_t k = 0; k < moves; k++) distance.Prefetch(neighbour[k]);
+        for (std::uint64_t k = 0; k < moves; k++)
+          if (distance.At(neighbour[k], left - 1)) closer->Add(neighbour[k], layer->CountAt(i));
       }
-      std::sort(closer.begin(), closer.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      layer.clear();
-      for (const auto& [rank, paths] : closer) {
-        if (!layer.empty() && layer.back().first == rank)
-          layer.back().second += paths;
-        else
-          layer.emplace_back(rank, paths);
-      }
+      layer = std::move(closer);
     }
-    return layer.empty() ? PathCount{} : layer.front().second;
+    for (std::uint64_t i = 0; i < layer->slots(); i++)
+      if (layer->Holds(i)) return layer->CountAt(i);
+    return PathCount{};
   }
 };
 
