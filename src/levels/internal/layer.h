@@ -31,6 +31,9 @@ class CountLayer {
     for (std::uint64_t i = 0; i < slots_; i++) rank_[i] = kEmpty;
   }
 
+  // Asks for the slot where rank r's probe starts, ahead of its Add.
+  void Prefetch(std::int64_t r) const { __builtin_prefetch(&rank_[SlotOf(r)]); }
+
   // Adds paths to rank r's count, r taking a slot if it has none: at most
   // the patterns it was made for.
   void Add(std::int64_t r, const PathCount& paths) {

@@ -278,13 +278,30 @@ struct Walk {
         most = std::min(most, static_cast<std::uint64_t>(budget.level_size[left - 1]));
       if (CountLayer::BytesFor(most) + CountLayer::BytesFor(held) > budget.bytes) throw std::bad_alloc();
       auto closer = std::make_unique<CountLayer>(most);
-      for (std::uint64_t i = 0; i < layer->slots(); i++) {
-        if (!layer->Holds(i)) continue;
-        WalkRank neighbour[kMostMoves] = {};
-        neighbours.Of(layer->RankAt(i), neighbour);
-        for (std::uint64_t k = 0; k < moves; k++) distance.Prefetch(neighbour[k]);
-        for (std::uint64_t k = 0; k < moves; k++)
-          if (distance.At(neighbour[k], left - 1)) closer->Add(neighbour[k], layer->CountAt(i));
+      // A batch of the layer's patterns at a time: their neighbours' cells
+      // asked for first, then the slots of those one move closer, then the
+      // counts added, so that the scattered reads of a batch overlap.
+      constexpr int kBatch = 32;
+      std::uint64_t from[kBatch];
+      WalkRank neighbour[kBatch][kMostMoves] = {};
+      bool nearer[kBatch][kMostMoves] = {};
+      for (std::uint64_t i = 0; i < layer->slots();) {
+        int batch = 0;
+        for (; i < layer->slots() && batch < kBatch; i++) {
+          if (!layer->Holds(i)) continue;
+          from[batch] = i;
+          neighbours.Of(layer->RankAt(i), neighbour[batch]);
+          for (std::uint64_t k = 0; k < moves; k++) distance.Prefetch(neighbour[batch][k]);
+          batch++;
+        }
+        for (int b = 0; b < batch; b++)
+          for (std::uint64_t k = 0; k < moves; k++) {
+            nearer[b][k] = distance.At(neighbour[b][k], left - 1);
+            if (nearer[b][k]) closer->Prefetch(neighbour[b][k]);
+          }
+        for (int b = 0; b < batch; b++)
+          for (std::uint64_t k = 0; k < moves; k++)
+            if (nearer[b][k]) closer->Add(neighbour[b][k], layer->CountAt(from[b]));
       }
       layer = std::move(closer);
     }
