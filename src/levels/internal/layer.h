@@ -10,10 +10,11 @@
 
 // One layer of a count of shortest strings: the patterns at one distance
 // that the strings pass through, each with the number of strings that reach
-// it, in an open-addressed table of plain arrays (linear probing, -1 for an
-// empty slot). Its room is fixed when it is made, from a bound on how many
-// patterns it can hold, so that it never grows: a count holds two layers,
-// the one it walks and the one it fills, and nothing else.
+// it, in an open-addressed table of plain slots (linear probing, -1 for an
+// empty slot; a rank and its count share a slot, two slots a cache line).
+// Its room is fixed when it is made, from a bound on how many patterns it
+// can hold, so that it never grows: a count holds two layers, the one it
+// walks and the one it fills, and nothing else.
 
 namespace solver {
 
@@ -25,38 +26,41 @@ class CountLayer {
   // Room for at most `most` patterns; throws std::bad_alloc where there is
   // none.
   explicit CountLayer(std::uint64_t most) : slots_(SlotsFor(most)) {
-    rank_.reset(static_cast<std::int64_t*>(std::malloc(slots_ * sizeof(std::int64_t))));
-    count_.reset(static_cast<PathCount*>(std::calloc(slots_, sizeof(PathCount))));
-    if (!rank_ || !count_) throw std::bad_alloc();
-    for (std::uint64_t i = 0; i < slots_; i++) rank_[i] = kEmpty;
+    slot_.reset(static_cast<Slot*>(std::malloc(slots_ * sizeof(Slot))));
+    if (!slot_) throw std::bad_alloc();
+    for (std::uint64_t i = 0; i < slots_; i++) slot_[i] = Slot{kEmpty, {}};
   }
 
   // Asks for the slot where rank r's probe starts, ahead of its Add.
-  void Prefetch(std::int64_t r) const { __builtin_prefetch(&rank_[SlotOf(r)]); }
+  void Prefetch(std::int64_t r) const { __builtin_prefetch(&slot_[SlotOf(r)]); }
 
   // Adds paths to rank r's count, r taking a slot if it has none: at most
   // the patterns it was made for.
   void Add(std::int64_t r, const PathCount& paths) {
     std::uint64_t i = SlotOf(r);
-    while (rank_[i] != kEmpty && rank_[i] != r) i = i + 1 == slots_ ? 0 : i + 1;
-    if (rank_[i] == kEmpty) {
+    while (slot_[i].rank != kEmpty && slot_[i].rank != r) i = i + 1 == slots_ ? 0 : i + 1;
+    if (slot_[i].rank == kEmpty) {
       held_++;
       assert(held_ < slots_);  // a slot stays empty, which ends every probe
-      rank_[i] = r;
+      slot_[i].rank = r;
     }
-    count_[i] += paths;
+    slot_[i].count += paths;
   }
 
   // The patterns held.
   std::uint64_t held() const { return held_; }
   std::uint64_t slots() const { return slots_; }
-  bool Holds(std::uint64_t i) const { return rank_[i] != kEmpty; }
-  std::int64_t RankAt(std::uint64_t i) const { return rank_[i]; }
-  const PathCount& CountAt(std::uint64_t i) const { return count_[i]; }
+  bool Holds(std::uint64_t i) const { return slot_[i].rank != kEmpty; }
+  std::int64_t RankAt(std::uint64_t i) const { return slot_[i].rank; }
+  const PathCount& CountAt(std::uint64_t i) const { return slot_[i].count; }
 
  private:
   static constexpr std::int64_t kEmpty = -1;
-  static constexpr std::uint64_t kSlotBytes = sizeof(std::int64_t) + sizeof(PathCount);
+  struct Slot {
+    std::int64_t rank;
+    PathCount count;
+  };
+  static constexpr std::uint64_t kSlotBytes = sizeof(Slot);
   // A fifth of the slots stay empty, so that a probe ends soon.
   static std::uint64_t SlotsFor(std::uint64_t most) { return most + most / 4 + 1; }
   // Ranks of one layer cluster, so they are spread by a multiplicative hash
@@ -72,8 +76,7 @@ class CountLayer {
   };
   std::uint64_t slots_;
   std::uint64_t held_ = 0;
-  std::unique_ptr<std::int64_t[], Free> rank_;
-  std::unique_ptr<PathCount[], Free> count_;
+  std::unique_ptr<Slot[], Free> slot_;
 };
 
 }  // namespace solver
