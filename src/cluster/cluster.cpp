@@ -126,11 +126,13 @@ enum Placing : int {
   kPlaced,       // the file is at the path: a stop takes it away
   kNeverPlaced,  // a stop came first: the file never takes the path
 };
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the signal handlers'
 std::atomic<int> placing{kNotPlaced};
 const char* placed_path = nullptr;  // set before kPlaced
 dev_t placed_device = 0;
 ino_t placed_inode = 0;
 std::atomic<bool> suspended{false};  // stopped by SIGTSTP, to be continued
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // Takes away the file that took its path, if it is still the one placed.

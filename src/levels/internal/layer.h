@@ -28,7 +28,7 @@ class CountLayer {
   explicit CountLayer(std::uint64_t most) : slots_(SlotsFor(most)) {
     slot_.reset(static_cast<Slot*>(std::malloc(slots_ * sizeof(Slot))));
     if (!slot_) throw std::bad_alloc();
-    for (std::uint64_t i = 0; i < slots_; i++) slot_[i] = Slot{kEmpty, {}};
+    std::uninitialized_fill_n(slot_.get(), slots_, Slot{});
   }
 
   // Asks for the slot where rank r's probe starts, ahead of its Add.
@@ -57,7 +57,7 @@ class CountLayer {
  private:
   static constexpr std::int64_t kEmpty = -1;
   struct Slot {
-    std::int64_t rank;
+    std::int64_t rank = kEmpty;
     PathCount count;
   };
   static constexpr std::uint64_t kSlotBytes = sizeof(Slot);

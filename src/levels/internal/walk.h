@@ -268,46 +268,64 @@ struct Walk {
   // level it lies in. Throws std::bad_alloc where two would take more than
   // budget.bytes, before it asks for the memory.
   PathCount Count(WalkRank r, int d, const CountBudget& budget) const {
-    const auto moves = static_cast<std::uint64_t>(neighbours.moves());
     auto layer = std::make_unique<CountLayer>(1);
     layer->Add(r, PathCount::Of(1));
     for (int left = d; left > 0; left--) {
       const std::uint64_t held = layer->held();
-      std::uint64_t most = held * moves;
+      std::uint64_t most = held * static_cast<std::uint64_t>(neighbours.moves());
       if (budget.level_size && budget.level_size[left - 1] > 0)
         most = std::min(most, static_cast<std::uint64_t>(budget.level_size[left - 1]));
       if (CountLayer::BytesFor(most) + CountLayer::BytesFor(held) > budget.bytes) throw std::bad_alloc();
       auto closer = std::make_unique<CountLayer>(most);
-      // A batch of the layer's patterns at a time: their neighbours' cells
-      // asked for first, then the slots of those one move closer, then the
-      // counts added, so that the scattered reads of a batch overlap.
-      constexpr int kBatch = 32;
-      std::uint64_t from[kBatch];
-      WalkRank neighbour[kBatch][kMostMoves] = {};
-      bool nearer[kBatch][kMostMoves] = {};
-      for (std::uint64_t i = 0; i < layer->slots();) {
-        int batch = 0;
-        for (; i < layer->slots() && batch < kBatch; i++) {
-          if (!layer->Holds(i)) continue;
-          from[batch] = i;
-          neighbours.Of(layer->RankAt(i), neighbour[batch]);
-          for (std::uint64_t k = 0; k < moves; k++) distance.Prefetch(neighbour[batch][k]);
-          batch++;
-        }
-        for (int b = 0; b < batch; b++)
-          for (std::uint64_t k = 0; k < moves; k++) {
-            nearer[b][k] = distance.At(neighbour[b][k], left - 1);
-            if (nearer[b][k]) closer->Prefetch(neighbour[b][k]);
-          }
-        for (int b = 0; b < batch; b++)
-          for (std::uint64_t k = 0; k < moves; k++)
-            if (nearer[b][k]) closer->Add(neighbour[b][k], layer->CountAt(from[b]));
-      }
+      AddCloser(*layer, left, *closer);
       layer = std::move(closer);
     }
     for (std::uint64_t i = 0; i < layer->slots(); i++)
       if (layer->Holds(i)) return layer->CountAt(i);
     return PathCount{};
+  }
+
+  // A batch of a layer's patterns, their neighbours, and which of those are
+  // one move closer.
+  static constexpr int kCountBatch = 32;
+  struct CountBatch {
+    int size = 0;
+    std::uint64_t from[kCountBatch] = {};  // the patterns' slots in the layer
+    WalkRank neighbour[kCountBatch][kMostMoves] = {};
+    bool nearer[kCountBatch][kMostMoves] = {};
+  };
+
+  // Fills batch with the layer's next patterns from slot i on, their
+  // neighbours' cells asked for; returns the slot after the last taken.
+  std::uint64_t TakeBatch(const CountLayer& layer, std::uint64_t i, CountBatch& batch) const {
+    for (batch.size = 0; i < layer.slots() && batch.size < kCountBatch; i++) {
+      if (!layer.Holds(i)) continue;
+      batch.from[batch.size] = i;
+      neighbours.Of(layer.RankAt(i), batch.neighbour[batch.size]);
+      for (int k = 0; k < neighbours.moves(); k++) distance.Prefetch(batch.neighbour[batch.size][k]);
+      batch.size++;
+    }
+    return i;
+  }
+
+  // Adds the counts of the layer's patterns, `left` moves from solved, to
+  // their neighbours one move closer, in closer: a batch at a time, the
+  // neighbours' cells asked for first, then the slots of those one move
+  // closer, then the counts added, so that the scattered reads overlap.
+  void AddCloser(const CountLayer& layer, int left, CountLayer& closer) const {
+    const int moves = neighbours.moves();
+    CountBatch batch;
+    for (std::uint64_t i = 0; i < layer.slots();) {
+      i = TakeBatch(layer, i, batch);
+      for (int b = 0; b < batch.size; b++)
+        for (int k = 0; k < moves; k++) {
+          batch.nearer[b][k] = distance.At(batch.neighbour[b][k], left - 1);
+          if (batch.nearer[b][k]) closer.Prefetch(batch.neighbour[b][k]);
+        }
+      for (int b = 0; b < batch.size; b++)
+        for (int k = 0; k < moves; k++)
+          if (batch.nearer[b][k]) closer.Add(batch.neighbour[b][k], layer.CountAt(batch.from[b]));
+    }
   }
 };
 
