@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -90,8 +91,8 @@ Result<std::string> ReadLine(std::streambuf& in, int& c, const PatternLine& line
   if (longer) return Failure{"more than " + std::to_string(kMostMoveChars) + " moves"};
   // A character that is no move of the shape is what is wrong with the
   // line, whatever the distance says.
-  for (const char move : moves)
-    if (MoveOfChar(shape, move) == 0) return Failure{DescribeMoves(moves, shape)};
+  if (std::any_of(moves.begin(), moves.end(), [&](char move_char) { return MoveOfChar(shape, move_char) == 0; }))
+    return Failure{DescribeMoves(moves, shape)};
   if (given >= 2) {
     std::uint64_t distance = 0;
     if (!ArgumentUnsigned(fields[0].c_str(), distance))
