@@ -15,6 +15,7 @@
 
 #include "levels/distance_table.h"
 #include "levels/level.h"
+#include "levels/plan.h"
 #include "levels/search.h"
 #include "pattern/steps.h"
 #include "study/random.h"
@@ -521,14 +522,21 @@ void ExpectTheSameAnswers(Shape shape, const Study& bytes, const Study& pairs, b
   }
 }
 
-// Two-bit cells are built on the bitmaps where those fit, else on the cells
-// alone: both answer as byte cells do.
-TEST(Family, TwoBitCellsAnswerAsByteCellsDo) {
+// Every plan a shape can get answers as byte cells do: two-bit cells built
+// on the bitmaps and on the cells alone, and the shape's own plan (a search
+// over its patterns, the classic shape's four-bit cells).
+TEST(Family, EveryPlanAnswersAsByteCellsDo) {
   for (const Shape shape : ShapesUpTo(12)) {
     SCOPED_TRACE(Name(shape));
     Study bytes;
     TableReport report;
     ASSERT_TRUE(bytes.StartCompactAt(shape, "", report, {}, 8));
+    if (Plan(shape, 0).cell_bits != 8) {
+      SCOPED_TRACE("its own plan");
+      Study own;
+      ASSERT_TRUE(own.StartCompactAt(shape, "", report));
+      ExpectTheSameAnswers(shape, bytes, own, shape.pieces <= 10);
+    }
     for (const bool alone : {false, true}) {
       SCOPED_TRACE(alone ? "on the cells alone" : "on the bitmaps");
       Study pairs;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/plan.h"
 #include "pattern/apply.h"
 #include "study/internal/place.h"
 #include "study/memory.h"
@@ -259,6 +260,51 @@ TEST(Memory, AShapeTooLargeNamesWhatItNeedsAndWhatTheMachineHas) {
   EXPECT_FALSE(FitsMemory({19, 3}, kMachine).ok());
   EXPECT_FALSE(FitsMemory(kClassic, 1'000'000).ok());
   EXPECT_TRUE(FitsMemory({20, 2}, 0).ok()) << "a machine that cannot tell its memory refuses nothing";
+}
+
+// The plan's choice of build, for each kind of shape, limit and option:
+// the one place where it is made.
+TEST(Plan, ChoosesTheBuildOfEachShape) {
+  constexpr std::uint64_t kLimit = 19'000'000'000;  // three quarters of 25.3 GB
+  const struct {
+    Shape shape;
+    std::uint64_t limit;
+    PlanOptions options;
+    Shares shares;
+    BuildWay way;
+    int bits;
+    bool fits;
+  } cases[] = {
+      {kClassic, kLimit, {}, {}, BuildWay::kBitmaps, 4, true},
+      {{13, 6}, kLimit, {}, {}, BuildWay::kBitmaps, 8, true},
+      {{13, 6}, kLimit, {2, false}, {}, BuildWay::kBitmaps, 2, true},
+      {{13, 6}, kLimit, {2, true}, {}, BuildWay::kCellsAlone, 2, true},
+      {{14, 6}, kLimit, {}, {}, BuildWay::kBitmaps, 2, true},
+      {{14, 6}, 3'000'000'000, {}, {}, BuildWay::kCellsAlone, 2, true},  // 3.9 GB on the bitmaps
+      {{15, 6}, kLimit, {}, {}, BuildWay::kCellsAlone, 2, false},        // 21.9 GB even so
+      {{15, 4}, 16'000'000'000, {}, {}, BuildWay::kCellsAlone, 2, true},
+      {{16, 6}, 0, {}, {}, BuildWay::kCellsAlone, 2, true},  // bitmaps of more words than an int counts
+      {{8, 6}, kLimit, {}, {}, BuildWay::kPatterns, 0, true},
+      {{8, 6}, kLimit, {8, false}, {}, BuildWay::kBitmaps, 8, true},
+      {{20, 17}, 2'000'000'000, {}, {}, BuildWay::kPatterns, 0, true},  // 32.7 million patterns
+      {{14, 6}, 6'000'000'000, {}, {2, 2}, BuildWay::kBitmaps, 2, true},
+      {{14, 6}, 3'000'000'000, {}, {2, 2}, BuildWay::kCellsAlone, 2, true},
+      {{14, 6}, 1'000'000'000, {}, {2, 2}, BuildWay::kCellsAlone, 2, false},
+      {{16, 6}, kLimit, {}, {16, 1}, BuildWay::kCellsAlone, 2, false},
+  };
+  for (const auto& c : cases) {
+    const BuildPlan plan = Plan(c.shape, c.limit, c.options, c.shares);
+    SCOPED_TRACE(ShapeText(c.shape) + ", limit " + MemoryText(c.limit) + ", " + std::to_string(c.shares.parts) +
+                 " shares");
+    EXPECT_EQ(plan.way, c.way);
+    EXPECT_EQ(plan.cell_bits, c.bits);
+    EXPECT_EQ(plan.fits, c.fits);
+    // The figure a refusal states is the plan's.
+    if (c.shares.parts == 0 && c.options.cell_bits == 0) {
+      EXPECT_EQ(FitsMemory(c.shape, c.limit / 3 * 4 + 3).ok(), c.fits);
+    }
+    EXPECT_EQ(plan.fits, c.limit == 0 || plan.bytes * static_cast<std::uint64_t>(c.shares.on_one_machine) <= c.limit);
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "cluster/mpi_exchange.h"
 #include "command/command.h"
 #include "command/solve.h"
-#include "levels/search.h"
+#include "levels/plan.h"
 #include "study/memory.h"
 #include "study/share_build.h"
 #include "study/study.h"
@@ -369,15 +369,14 @@ int Build(const Job& job, int part, int parts) {
   int most_sharing = 1;
   MPI_Allreduce(&sharing, &most_sharing, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
   const std::uint64_t machine = MachineBytes();
-  const std::uint64_t limit = BuildLimit(machine);
-  const bool on_cells = ShareOnCells(shape, parts, limit, most_sharing);
-  std::uint64_t each = 0;
-  for (int p = 0; p < parts; p++) each = std::max(each, ShareBuildBytes(shape, p, parts, on_cells));
+  const BuildPlan plan = Plan(shape, BuildLimit(machine), {}, Shares{parts, most_sharing});
+  if (plan.way == BuildWay::kPatterns) return SearchAlone(job, part);
   // Refused at once, before anything large is asked for.
-  if (limit != 0 && each * static_cast<std::uint64_t>(most_sharing) > limit) {
-    if (part == 0) Say(TooLarge(shape, parts, each, most_sharing, machine));
+  if (!plan.fits) {
+    if (part == 0) Say(TooLarge(shape, parts, plan.bytes, most_sharing, machine));
     return 1;
   }
+  const bool on_cells = plan.way == BuildWay::kCellsAlone;
   MpiExchange exchange(MPI_COMM_WORLD);
   ShareBuild build;
   build.shape = shape;
@@ -434,7 +433,7 @@ int RunCluster(int argc, char** argv) {
   MPI_Errhandler handler = MPI_ERRHANDLER_NULL;
   MPI_Comm_create_errhandler(OnMpiError, &handler);
   MPI_Comm_set_errhandler(MPI_COMM_WORLD, handler);
-  const int status = SearchesPatterns(job.shape) ? SearchAlone(job, part) : Build(job, part, parts);
+  const int status = Build(job, part, parts);
   // Refused: where another process ends first, mpirun's SIGTERM to this one
   // says nothing of a level. Done: a stop before the end still takes the
   // file away, for mpirun then reports a failure.

@@ -9,25 +9,9 @@
 #include <cassert>
 
 #include "levels/internal/expand.h"
+#include "levels/plan.h"
 
 namespace solver {
-
-bool PullPays(std::int64_t frontier, std::int64_t unreached, bool every_move_has_deltas) {
-  // A push costs six scattered claims per frontier pattern, a pull six
-  // neighbour tests per unreached pattern, most of them a run at a time.
-  // Measured with `make bench` (BM_Level, levels 9 to 13), push against
-  // pull: level 10 61 against 242 ms, level 11 (frontier 5.0M, unreached
-  // 33.1M) 139 against 279 ms, level 12 (frontier 12.4M, unreached 20.6M)
-  // 262 against 233 ms, level 13 261 against 110 ms. The frontier's third
-  // of the unreached patterns falls between levels 11 and 12.
-  if (every_move_has_deltas) return 3 * frontier >= unreached;
-  // A move without deltas makes its child in a pull for nearly every
-  // unreached pattern that the next level will not hold, as in a push for
-  // every frontier pattern: thirteen by tens' level 49 (frontier 28.5M,
-  // unreached 82.2M) took 2.82 s to pull and 0.65 s to push, level 52
-  // (frontier 16.3M, unreached 19.0M) 0.60 s against 0.42 s.
-  return frontier >= unreached;
-}
 
 bool EveryMoveHasDeltas(const ShapeSteps& steps) {
   for (int m = 1; m <= steps.shape().moves(); m++)

@@ -52,11 +52,6 @@ const ShapeSteps& StepsOf(Shape shape);
 // The threads Level uses: the machine's cores.
 int LevelThreads();
 
-// Whether pulling the next level costs less than pushing it, for a frontier
-// and a number of unreached patterns of these sizes, and moves that all have
-// deltas or not.
-bool PullPays(std::int64_t frontier, std::int64_t unreached, bool every_move_has_deltas);
-
 // Whether every move of the steps has deltas, so that no child is made from
 // the pattern's digits.
 bool EveryMoveHasDeltas(const ShapeSteps& steps);

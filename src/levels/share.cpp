@@ -9,6 +9,7 @@
 
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
+#include "levels/plan.h"
 
 namespace solver {
 

@@ -5,6 +5,7 @@
 
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
+#include "levels/plan.h"
 
 // The level build of any shape: which patterns the next level reaches,
 // whatever the order they are found in. The same two ways as the classic

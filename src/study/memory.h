@@ -6,22 +6,11 @@
 #include "pattern/result.h"
 #include "pattern/shape.h"
 
-// What a shape's table takes at the peak of its build, and whether this
-// machine has that much: a shape that cannot fit is refused before anything
-// large is asked for, never started only to run out of memory.
+// Whether this machine has what a shape's build takes at its peak (as its
+// plan says, levels/plan.h): a shape that cannot fit is refused before
+// anything large is asked for, never started only to run out of memory.
 
 namespace solver {
-
-// The peak of a shape's build, the least of the ways it can be built. In 64
-// bits whatever the build's own word (the page's is 32-bit).
-std::uint64_t BuildBytes(Shape shape);
-// On the bitmaps: its cells, the level build's three bitmaps (reached,
-// frontier, next), the moves' deltas and, for two-bit cells, the block
-// counts of up to 64 levels.
-std::uint64_t BitmapBuildBytes(Shape shape);
-// On two-bit cells alone: the cells, the deltas and the block counts.
-// (Byte cells are built on the bitmaps.)
-std::uint64_t CellsBuildBytes(Shape shape);
 
 // The physical memory of this machine; 0 if it cannot be told.
 std::uint64_t MachineBytes();
@@ -35,8 +24,8 @@ constexpr std::uint64_t BuildLimit(std::uint64_t machine) { return machine / 4 *
 // "780 MB", "21.8 GB", "1.31 TB": three figures at most, in powers of 1000.
 std::string MemoryText(std::uint64_t bytes);
 
-// Done if the shape's build fits in three quarters of `machine` bytes (0:
-// in any), else why not: "16 pieces, moves of 6 need 327 GB of memory to
+// Done if the shape's build, as planned, fits in three quarters of `machine`
+// bytes (0: in any), else why not, with the plan's figure: "16 pieces, moves of 6 need 327 GB of memory to
 // build; this machine has 25.3 GB", or where it would fit the whole machine,
 // "15 pieces, moves of 6 need 21.9 GB of memory to build; this machine has
 // 25.3 GB, and a build may take 19.0 GB of it".

@@ -1,10 +1,10 @@
 #include "study/share_build.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 
 #include "levels/distance_table.h"
+#include "levels/plan.h"
 #include "pattern/steps.h"
 #include "study/memory.h"
 
@@ -18,11 +18,6 @@ std::size_t ByteOfRank(Shape shape, int bits, std::int64_t r) {
   if (r == RanksOf(shape)) return CellBytes(shape, bits);
   return static_cast<std::size_t>(r) * static_cast<std::size_t>(bits) / 8;
 }
-
-// The trades' buffers of a round: a push's children of moves 1 and 2, two
-// for each of its ranks, and a pull's questions and answers, going out and
-// coming in.
-constexpr std::uint64_t kTradeBytes = std::uint64_t{8} * static_cast<std::uint64_t>(kRoundRanks) * sizeof(std::int64_t);
 
 Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + MemoryText(bytes) + " of its share"}; }
 
@@ -58,28 +53,6 @@ std::size_t ShareBuild::EndByte() const { return ByteOfRank(shape, bits(), share
 CellsOfTable TableCellsOf(Shape shape, int bits) {
   if (bits == 0) bits = CellBitsOf(shape);
   return {bits, BlockRanksOf(shape, bits)};
-}
-
-std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells) {
-  const Share share = ShareOf(shape, part, parts);
-  const int bits = CellBitsOf(shape);
-  const auto ranks = static_cast<std::uint64_t>(share.ranks());
-  const std::uint64_t cells = ranks * static_cast<std::uint64_t>(bits) / 8;
-  const std::uint64_t bitmaps = on_cells ? 0 : 3 * ranks / 8;
-  const CellsOfTable kept = TableCellsOf(shape);
-  const auto counts = static_cast<std::uint64_t>(kept.Blocks(shape)) * (kMostLevels + 1) * sizeof(std::uint32_t);
-  return cells + bitmaps + counts + ShapeSteps::DeltaBytes(shape) + kTradeBytes;
-}
-
-bool ShareOnCells(Shape shape, int parts, std::uint64_t limit, int sharing) {
-  if (CellBitsOf(shape) != 2) return false;
-  // Bitmaps are indexed by int words (Tables): sixteen pieces and up are
-  // built on their cells.
-  if (RanksOf(shape) / 64 >= std::numeric_limits<int>::max()) return true;
-  if (limit == 0) return false;
-  std::uint64_t most = 0;
-  for (int p = 0; p < parts; p++) most = std::max(most, ShareBuildBytes(shape, p, parts, false));
-  return most * static_cast<std::uint64_t>(sharing) > limit;
 }
 
 Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {

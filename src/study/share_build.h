@@ -45,18 +45,9 @@ struct ShareBuild {
 // where 0) and their block counts.
 CellsOfTable TableCellsOf(Shape shape, int bits = 0);
 
-// The memory a share's build takes at its peak, on the bitmaps or on two-bit
-// cells alone: its part of the cells (and of the bitmaps), the moves'
-// deltas, the block counts and the trades' buffers.
-std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells);
-
-// Whether the shares build on their cells alone: where the cells are two
-// bits and the bitmaps would not fit beside them in `limit` bytes, for the
-// shares that `sharing` parts of one machine hold (0: no limit).
-bool ShareOnCells(Shape shape, int parts, std::uint64_t limit, int sharing);
-
-// Builds every level of this part's share, in step with the other parts;
-// on_step is called as each level's scan of the share goes on.
+// Builds every level of this part's share, in step with the other parts,
+// on its cells alone where the plan says so (levels/plan.h); on_step is
+// called as each level's scan of the share goes on.
 Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step);
 
 }  // namespace solver

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "levels/plan.h"
 #include "levels/search.h"
 #include "study/memory.h"
 
@@ -105,12 +106,14 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   recovered_.store(false, std::memory_order_relaxed);
   ForgetCounts();
   shape_ = shape;
-  cell_bits_ = cell_bits != 0 ? cell_bits : CellBitsOf(shape);
-  assert(CellBitsFit(shape, cell_bits_));
   // A shape too large for the machine is refused before anything is asked
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
-  if (cell_bits == 0 && SearchesPatterns(shape)) return SearchCompact(on_step);
+  const BuildPlan plan = Plan(shape, BuildLimit(MachineBytes()), {cell_bits, cells_alone_});
+  cell_bits_ = plan.cell_bits != 0 ? plan.cell_bits : CellBitsOf(shape);
+  assert(CellBitsFit(shape, cell_bits_));
+  on_cells_alone_ = plan.way == BuildWay::kCellsAlone;
+  if (plan.way == BuildWay::kPatterns) return SearchCompact(on_step);
   const CellsOfTable kept{cell_bits_, BlockRanks()};
   if (on_demand_ && !path.empty() && OpenOnDemand(path, kept)) {
     report.loaded = true;
@@ -326,12 +329,9 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
 Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step) {
   // What a damaged file's counts left there is not added to.
   if (count) count->clear();
-  // Two-bit cells are built on the bitmaps where those fit beside them,
-  // which takes about half the time (fourteen by sixes: 33 s against 59),
-  // else on the cells alone.
-  const std::uint64_t limit = BuildLimit(MachineBytes());
-  if (cell_bits_ == 2 && (cells_alone_ || (limit != 0 && BitmapBuildBytes(shape_) > limit)))
-    return BuildOnCells(cells, *count, on_step);
+  // On the cells alone where the plan says so; else on the bitmaps, and if
+  // those cannot be had after all, two-bit cells on their own.
+  if (on_cells_alone_) return BuildOnCells(cells, *count, on_step);
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found, and counted block by block where the
   // counts are kept.

@@ -314,7 +314,8 @@ class Study {
 
   Shape shape_{};
   int cell_bits_ = 4;
-  bool cells_alone_ = false;
+  bool cells_alone_ = false;     // asked for, to test the build on the cells alone
+  bool on_cells_alone_ = false;  // as the build's plan says
   bool on_demand_ = false;
   std::function<void(const std::string&)> note_;
   // A file read on demand: its reader, its path, and the cells it fills.

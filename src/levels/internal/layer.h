@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,7 @@ class CountLayer {
 
   // Room for at most `most` patterns; throws std::bad_alloc where there is
   // none.
-  explicit CountLayer(std::uint64_t most) : slots_(SlotsFor(most)) {
+  explicit CountLayer(std::uint64_t most) : slots_(static_cast<std::size_t>(SlotsFor(most))) {
     slot_.reset(static_cast<Slot*>(std::malloc(slots_ * sizeof(Slot))));
     if (!slot_) throw std::bad_alloc();
     std::uninitialized_fill_n(slot_.get(), slots_, Slot{});
@@ -37,7 +38,7 @@ class CountLayer {
   // Adds paths to rank r's count, r taking a slot if it has none: at most
   // the patterns it was made for.
   void Add(std::int64_t r, const PathCount& paths) {
-    std::uint64_t i = SlotOf(r);
+    std::size_t i = SlotOf(r);
     while (slot_[i].rank != kEmpty && slot_[i].rank != r) i = i + 1 == slots_ ? 0 : i + 1;
     if (slot_[i].rank == kEmpty) {
       held_++;
@@ -48,11 +49,11 @@ class CountLayer {
   }
 
   // The patterns held.
-  std::uint64_t held() const { return held_; }
-  std::uint64_t slots() const { return slots_; }
-  bool Holds(std::uint64_t i) const { return slot_[i].rank != kEmpty; }
-  std::int64_t RankAt(std::uint64_t i) const { return slot_[i].rank; }
-  const PathCount& CountAt(std::uint64_t i) const { return slot_[i].count; }
+  std::size_t held() const { return held_; }
+  std::size_t slots() const { return slots_; }
+  bool Holds(std::size_t i) const { return slot_[i].rank != kEmpty; }
+  std::int64_t RankAt(std::size_t i) const { return slot_[i].rank; }
+  const PathCount& CountAt(std::size_t i) const { return slot_[i].count; }
 
  private:
   static constexpr std::int64_t kEmpty = -1;
@@ -65,17 +66,17 @@ class CountLayer {
   static std::uint64_t SlotsFor(std::uint64_t most) { return most + most / 4 + 1; }
   // Ranks of one layer cluster, so they are spread by a multiplicative hash
   // onto the slots: the high half of the mixed rank times the slots.
-  std::uint64_t SlotOf(std::int64_t r) const {
+  std::size_t SlotOf(std::int64_t r) const {
     __extension__ using Wide = unsigned __int128;
     const std::uint64_t mixed = static_cast<std::uint64_t>(r) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::uint64_t>((static_cast<Wide>(mixed) * slots_) >> 64);
+    return static_cast<std::size_t>((static_cast<Wide>(mixed) * slots_) >> 64);
   }
 
   struct Free {
     void operator()(void* p) const { std::free(p); }
   };
-  std::uint64_t slots_;
-  std::uint64_t held_ = 0;
+  std::size_t slots_;
+  std::size_t held_ = 0;
   std::unique_ptr<Slot[], Free> slot_;
 };
 

@@ -280,7 +280,7 @@ struct Walk {
       AddCloser(*layer, left, *closer);
       layer = std::move(closer);
     }
-    for (std::uint64_t i = 0; i < layer->slots(); i++)
+    for (std::size_t i = 0; i < layer->slots(); i++)
       if (layer->Holds(i)) return layer->CountAt(i);
     return PathCount{};
   }
@@ -290,14 +290,14 @@ struct Walk {
   static constexpr int kCountBatch = 32;
   struct CountBatch {
     int size = 0;
-    std::uint64_t from[kCountBatch] = {};  // the patterns' slots in the layer
+    std::size_t from[kCountBatch] = {};  // the patterns' slots in the layer
     WalkRank neighbour[kCountBatch][kMostMoves] = {};
     bool nearer[kCountBatch][kMostMoves] = {};
   };
 
   // Fills batch with the layer's next patterns from slot i on, their
   // neighbours' cells asked for; returns the slot after the last taken.
-  std::uint64_t TakeBatch(const CountLayer& layer, std::uint64_t i, CountBatch& batch) const {
+  std::size_t TakeBatch(const CountLayer& layer, std::size_t i, CountBatch& batch) const {
     for (batch.size = 0; i < layer.slots() && batch.size < kCountBatch; i++) {
       if (!layer.Holds(i)) continue;
       batch.from[batch.size] = i;
@@ -315,7 +315,7 @@ struct Walk {
   void AddCloser(const CountLayer& layer, int left, CountLayer& closer) const {
     const int moves = neighbours.moves();
     CountBatch batch;
-    for (std::uint64_t i = 0; i < layer.slots();) {
+    for (std::size_t i = 0; i < layer.slots();) {
       i = TakeBatch(layer, i, batch);
       for (int b = 0; b < batch.size; b++)
         for (int k = 0; k < moves; k++) {
