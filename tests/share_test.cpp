@@ -83,9 +83,11 @@ std::string Contents(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Builds the shape in `parts` shares, two threads each, and writes their
-// table file at path, share by share, as the cluster's first process does.
-void BuildInShares(Shape shape, int bits, bool on_cells, int parts, const std::string& path) {
+// Builds the shape in `parts` shares, two threads each, trading in rounds
+// of round_ranks, and writes their table file at path, share by share, as
+// the cluster's first process does.
+void BuildInShares(Shape shape, int bits, bool on_cells, int parts, const std::string& path,
+                   std::int64_t round_ranks = kRoundRanks) {
   Board board(parts);
   std::vector<ShareBuild> builds(static_cast<std::size_t>(parts));
   std::vector<std::thread> threads;
@@ -95,6 +97,7 @@ void BuildInShares(Shape shape, int bits, bool on_cells, int parts, const std::s
       ShareBuild& build = builds[static_cast<std::size_t>(p)];
       build.shape = shape;
       build.cell_bits = bits;
+      build.round_ranks = round_ranks;
       EXPECT_TRUE(BuildShare(build, part, on_cells, 2, {}));
     });
   for (std::thread& thread : threads) thread.join();
@@ -148,12 +151,19 @@ TEST(Share, SharesMakeTheTableFileOfOneProcess) {
     TableReport report;
     ASSERT_TRUE(study.StartCompactAt(c.shape, one, report, {}, c.bits));
     ASSERT_TRUE(report.saved);
-    for (int parts : {1, 2, 3, 5}) {
+    // Rounds of 4096 ranks: every level of more is traded in many rounds,
+    // as the largest shapes' are.
+    const struct {
+      int parts;
+      std::int64_t round_ranks;
+    } splits[] = {{1, kRoundRanks}, {2, kRoundRanks}, {3, kRoundRanks}, {5, kRoundRanks}, {2, 4096}, {3, 4096}};
+    for (const auto& split : splits) {
       const std::string many = testing::TempDir() + "share-many";
       std::remove(many.c_str());
-      BuildInShares(c.shape, c.bits, c.on_cells, parts, many);
-      EXPECT_TRUE(Contents(one) == Contents(many)) << ShapeText(c.shape) << ", " << c.bits << "-bit cells"
-                                                   << (c.on_cells ? " alone" : "") << ", " << parts << " shares";
+      BuildInShares(c.shape, c.bits, c.on_cells, split.parts, many, split.round_ranks);
+      EXPECT_TRUE(Contents(one) == Contents(many))
+          << ShapeText(c.shape) << ", " << c.bits << "-bit cells" << (c.on_cells ? " alone" : "") << ", " << split.parts
+          << " shares, rounds of " << split.round_ranks << " ranks";
       std::remove(many.c_str());
     }
     std::remove(one.c_str());

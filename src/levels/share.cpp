@@ -110,7 +110,9 @@ Round RoundOf(Share share, std::int64_t i, std::int64_t round_ranks) {
 // do a share's `at_most`, its frontier for a push and its unreached
 // patterns for a pull: where those are few, the share is one round.
 // A share alone trades nothing: one round, as a build of one process.
-bool OneRound(std::int64_t at_most, int parts) { return parts == 1 || at_most <= kRoundRanks; }
+bool OneRound(std::int64_t at_most, int parts, std::int64_t round_ranks) {
+  return parts == 1 || at_most <= round_ranks;
+}
 
 void Dots(const OnChunk& on_chunk, int dots) {
   if (on_chunk)
@@ -141,7 +143,7 @@ std::int64_t ClaimOwned(const Level& level, Owned own, const std::vector<std::ve
 // thread that owns the parent.
 template <class Level>
 std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
-                       Exchange& exchange, const OnChunk& on_chunk, int threads) {
+                       std::int64_t round_ranks, Exchange& exchange, const OnChunk& on_chunk, int threads) {
   // Where moves 1 or 2 have no deltas, the threads share their claims out
   // (spread.h), and the children handed over are claimed as before.
   const bool shares = PushShares(steps);
@@ -151,8 +153,9 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   const Partition partition(shape, parts);
   std::vector<Owned> own(static_cast<std::size_t>(threads));
   std::vector<std::pair<std::int64_t, std::int64_t>> words(own.size());
-  const std::int64_t slice =
-      OneRound(at_most, parts) ? (share.ranks() + 63) / 64 + 1 : std::max<std::int64_t>(1, kRoundRanks / 64 / threads);
+  const std::int64_t slice = OneRound(at_most, parts, round_ranks)
+                                 ? (share.ranks() + 63) / 64 + 1
+                                 : std::max<std::int64_t>(1, round_ranks / 64 / threads);
   std::int64_t own_rounds = 0;
   for (int part = 0; part < threads; part++) {
     const auto p = static_cast<std::size_t>(part);
@@ -278,7 +281,7 @@ std::int64_t AskOthers(const Level& level, const ShapeSteps& steps, Share share,
 // neighbours it holds, then asks the other shares (AskOthers).
 template <class Level>
 std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
-                       Exchange& exchange, const OnChunk& on_chunk, int threads) {
+                       std::int64_t most_round, Exchange& exchange, const OnChunk& on_chunk, int threads) {
   const PullPlan plan(steps, steps.shape().moves());
   const int parts = exchange.parts();
   std::atomic<std::int64_t> count{0};
@@ -286,7 +289,8 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
   std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
   std::vector<std::vector<std::vector<std::int64_t>>> asks;  // a round's piece's questions, by part
   const Partition partition(steps.shape(), parts);
-  const std::int64_t round_ranks = OneRound(at_most, parts) ? std::max<std::int64_t>(1, share.ranks()) : kRoundRanks;
+  const std::int64_t round_ranks =
+      OneRound(at_most, parts, most_round) ? std::max<std::int64_t>(1, share.ranks()) : most_round;
   const std::int64_t rounds = exchange.Most((share.ranks() + round_ranks - 1) / round_ranks);
   for (std::int64_t i = 0; i < rounds; i++) {
     const Round round = RoundOf(share, i, round_ranks);
@@ -334,12 +338,14 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
   std::int64_t found = 0;
   if (tables.cells) {
     const OnCells level = OnCellsOfLevel(n, tables.shape, tables.cells);
-    found = pull ? PullShare(level, steps, tables.share, unreached_here, exchange, on_chunk, threads)
-                 : PushShare(level, steps, tables.share, frontier_here, exchange, on_chunk, threads);
+    found = pull
+                ? PullShare(level, steps, tables.share, unreached_here, tables.round_ranks, exchange, on_chunk, threads)
+                : PushShare(level, steps, tables.share, frontier_here, tables.round_ranks, exchange, on_chunk, threads);
   } else {
     const OnBitmaps level{tables.bitmaps};
-    found = pull ? PullShare(level, steps, tables.share, unreached_here, exchange, on_chunk, threads)
-                 : PushShare(level, steps, tables.share, frontier_here, exchange, on_chunk, threads);
+    found = pull
+                ? PullShare(level, steps, tables.share, unreached_here, tables.round_ranks, exchange, on_chunk, threads)
+                : PushShare(level, steps, tables.share, frontier_here, tables.round_ranks, exchange, on_chunk, threads);
     std::swap(tables.bitmaps.frontier, tables.bitmaps.next);
   }
   here[static_cast<std::size_t>(n)] = found;

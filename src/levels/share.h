@@ -80,12 +80,17 @@ class Exchange {
 // process, but reserved without being taken: only the share's pages are
 // ever written, so they alone take memory. Reads of another share's ranks
 // find 0 there: not in the frontier, which the trades make up for.
+// The ranks of a round: a push's children in flight are at most two for
+// every one of them, a pull's questions two for every unreached one.
+constexpr std::int64_t kRoundRanks = std::int64_t{4} * kRanksPerDot;
+
 struct ShareTables {
   Shape shape{};
   Share share;
-  Tables bitmaps{};                      // all null on the cells alone
-  std::uint8_t* cells = nullptr;         // the two-bit cells, for a build on them alone
-  std::vector<std::int64_t> level_here;  // the size of each level built, in the share
+  Tables bitmaps{};                        // all null on the cells alone
+  std::uint8_t* cells = nullptr;           // the two-bit cells, for a build on them alone
+  std::vector<std::int64_t> level_here;    // the size of each level built, in the share
+  std::int64_t round_ranks = kRoundRanks;  // of a trade's round; fewer in tests, for many rounds
 };
 
 // Bytes of address space, all 0, pages taken only as they are written;
@@ -109,9 +114,5 @@ void SeedShare(ShareTables& tables);
 // ranks of the share scanned.
 std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
                         const OnChunk& on_chunk, int threads);
-
-// The ranks of a round: a push's children in flight are at most two for
-// every one of them, a pull's questions two for every unreached one.
-constexpr std::int64_t kRoundRanks = std::int64_t{4} * kRanksPerDot;
 
 }  // namespace solver

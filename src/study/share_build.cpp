@@ -61,6 +61,7 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
   ShareTables tables;
   tables.shape = shape;
   tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
+  tables.round_ranks = build.round_ranks;
   const std::uint64_t need = ShareBuildBytes(shape, exchange.part(), exchange.parts(), on_cells);
   build.cells = static_cast<std::uint8_t*>(Reserve(CellBytes(shape, bits)));
   const bool reserved = build.cells && (on_cells || ReserveBitmaps(tables));

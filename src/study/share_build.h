@@ -32,7 +32,8 @@ struct ShareBuild {
   std::uint8_t* cells = nullptr;                  // over the whole index, reserved; the share's alone written
   std::int64_t level_size[kMostLevels + 1] = {};  // over every share
   int levels = 0;
-  std::vector<std::uint32_t> count;  // the block counts (two-bit cells), summed over every share
+  std::vector<std::uint32_t> count;        // the block counts (two-bit cells), summed over every share
+  std::int64_t round_ranks = kRoundRanks;  // of a trade's round; fewer in tests, for many rounds
 
   // The bytes of the distances that this share's cells are: from first to
   // end - 1 (the last share's take the padding of the last word too).
