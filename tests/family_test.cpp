@@ -17,6 +17,7 @@
 #include "levels/level.h"
 #include "levels/plan.h"
 #include "levels/search.h"
+#include "pattern/reach.h"
 #include "pattern/steps.h"
 #include "study/random.h"
 #include "study/study.h"
@@ -225,6 +226,24 @@ TEST(Family, PatternsTheMovesNeverReachAreRefused) {
   EXPECT_EQ(StudyOf({10, 3}).reachable(), 2880);
   EXPECT_EQ(StudyOf({11, 5}).reachable(), 7200);
   EXPECT_EQ(StudyOf({8, 4}).reachable(), 2520);
+}
+
+// The group the moves generate tells every arrangement the levels reach
+// from those they never do, without a table: every arrangement of every
+// shape of up to ten pieces, and how many are reached for eleven and twelve.
+TEST(Family, TheMoveGroupReachesWhatTheLevelsReach) {
+  for (const Shape shape : ShapesUpTo(12)) {
+    SCOPED_TRACE(Name(shape));
+    const MoveGroup& group = MoveGroupOf(shape);
+    const Study& study = StudyOf(shape);
+    EXPECT_EQ(group.Order(), static_cast<double>(study.reachable()));
+    if (shape.pieces > 10) continue;
+    Pattern P = Solved(shape);
+    do {
+      ASSERT_EQ(group.Reaches(P.data()), study.FaultOf(P).fault != Fault::Unreachable)
+          << PatternString(P, shape.pieces);
+    } while (std::next_permutation(P.begin() + 1, P.begin() + shape.pieces));
+  }
 }
 
 // Draws over a shape where every rank is reachable and over one where few

@@ -8,6 +8,7 @@
 #include "command/progress.h"
 #include "command/run.h"
 #include "console/console.h"
+#include "study/memory.h"
 #include "text/lines.h"
 #include "text/tokens.h"
 #include "text/words.h"
@@ -57,7 +58,15 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
     refused = true;
   };
   auto refuse = [&](int i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
-  if (!options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
+  if (options.searched) {
+    for (int i = 0; i < batch.count; i++) {
+      if (!batch.bad[i].empty()) continue;
+      bool stopped = false;
+      batch.answer[i] = options.searched->Solve(batch.P[i], options.target, nullptr, stopped);
+    }
+  } else if (!options.all) {
+    study.SolveMany(batch.P, batch.count, batch.answer, options.target);
+  }
   for (int i = 0; i < batch.count; i++) {
     const Pattern& P = batch.P[i];
     if (!batch.bad[i].empty()) {
@@ -110,6 +119,16 @@ Result<Target> ReadTarget(Shape shape, const std::string& text) {
 
 bool StartComplete(Study& study, Console& console) {
   const Outcome started = study.StartComplete();
+  if (!started) Complain(console.err, started.why());
+  return started.ok();
+}
+
+// Builds the search's databases, with progress at a terminal; false, told,
+// if they cannot be had.
+bool StartSearch(SearchedStudy& searched, Shape shape, Console& console) {
+  ProgressLine progress(console.err, console.progress);
+  const Outcome started = searched.Start(shape, progress.Callback());
+  progress.Done();
   if (!started) Complain(console.err, started.why());
   return started.ok();
 }
@@ -188,6 +207,23 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
   return status;
 }
 
+namespace {
+
+// A shape whose table does not fit is answered by search, as is any with
+// --search.
+bool AnswersBySearch(const Arguments& args, Shape shape) {
+  return args.Has("--search") || !FitsMemory(shape, MachineBytes());
+}
+
+// A search finds one shortest string: --all and --count need the table.
+Outcome SearchAgrees(const Arguments& args, const SolveOptions& options, bool search) {
+  if (!search || (!options.all && !options.count)) return Done{};
+  return Failure{std::string(options.all ? "--all" : "--count") + " needs the shape's table, which " +
+                 (args.Has("--search") ? "--search does without" : "does not fit this machine")};
+}
+
+}  // namespace
+
 int RunSolve(const Arguments& args, Console& console) {
   const Result<TableOptions> read = ReadTableOptions(args);
   if (!read) return Usage(console.err, args, read.why());
@@ -212,11 +248,19 @@ int RunSolve(const Arguments& args, Console& console) {
     Complain(console.err, P.why());
     return 1;
   }
+  const bool search = AnswersBySearch(args, shape);
+  if (const Outcome agree = SearchAgrees(args, options, search); !agree) return Usage(console.err, args, agree.why());
   // A pattern given as operands reads the few chunks of the table file that
   // its answer needs; a stream of them, which may hold millions, reads it
   // whole, onto huge pages.
   Study study;
-  if (!StartAnswers(study, shape, args, console, count == 0 ? Reads::Whole : Reads::OnDemand)) return 1;
+  SearchedStudy searched;
+  if (search) {
+    if (!StartSearch(searched, shape, console)) return 1;
+    options.searched = &searched;
+  } else if (!StartAnswers(study, shape, args, console, count == 0 ? Reads::Whole : Reads::OnDemand)) {
+    return 1;
+  }
   int status = 0;
   if (count == 0) {
     status = AnswerLines(study, options, console);

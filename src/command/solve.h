@@ -1,15 +1,17 @@
 #pragma once
 
 #include "command/table.h"
+#include "study/searched.h"
 #include "study/study.h"
 
 namespace solver {
 
 struct SolveOptions {
   Shape shape = kClassic;
-  bool all = false;         // every shortest string, a line each
-  bool count = false;       // a fourth field: how many shortest strings there are
-  Target target{kClassic};  // where the moves lead, the solved pattern unless --to
+  bool all = false;                         // every shortest string, a line each
+  bool count = false;                       // a fourth field: how many shortest strings there are
+  Target target{kClassic};                  // where the moves lead, the solved pattern unless --to
+  const SearchedStudy* searched = nullptr;  // answers by search, not from the study's table
 };
 
 // Answers every line of standard input from the complete list, in input

@@ -24,15 +24,19 @@ namespace {
 std::vector<CommandSpec>& Table() {
   static std::vector<CommandSpec> commands = {
       {"solve",
-       "[--all] [--count] [--to T0,...,T11] [--pieces N] [--window W] [A0 ... A11]",
+       "[--all] [--count] [--search] [--to T0,...,T11] [--pieces N] [--window W] [A0 ... A11]",
        "answers the pattern given, or every line of standard input (one\n"
        "pattern a line; blank lines and text from a # on are skipped)\n"
        "--all    gives every shortest move string of a pattern, one a line\n"
        "--count  adds a fourth field: how many shortest move strings it has\n"
        "--to T   answers with the moves to the pattern T instead of the\n"
-       "solved one (its numbers split by commas or blanks)\n",
+       "solved one (its numbers split by commas or blanks)\n"
+       "--search answers by a search guided by pattern databases, without\n"
+       "the table: the first shortest string in move order (a shape whose\n"
+       "table does not fit this machine is always answered so)\n",
        {{"--all", nullptr, ""},
         {"--count", nullptr, ""},
+        {"--search", nullptr, ""},
         {"--to", "T", "a pattern's numbers split by commas or blanks"},
         kPiecesOption,
         kWindowOption,

@@ -5,6 +5,7 @@
 
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
+#include "levels/placements.h"
 #include "levels/plan.h"
 
 // The level build of any shape: which patterns the next level reaches,
@@ -23,8 +24,8 @@ using namespace spread;  // NOLINT(google-build-using-namespace): the kernels' o
 // A push whose threads take the frontier's chunks as they come free and
 // claim every child with a locked or; the new level is what reached gains,
 // told before and after by every chunk.
-template <class Level>
-std::int64_t PushShared(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+template <class Level, class Steps>
+std::int64_t PushShared(const Level& level, const Steps& steps, int threads, const OnChunk& on_chunk) {
   const int chunks = ChunksOf(level.ranks());
   const Owned all{0, level.ranks()};
   std::atomic<std::int64_t> count{0};
@@ -43,8 +44,8 @@ std::int64_t PushShared(const Level& level, const ShapeSteps& steps, int threads
   return count;
 }
 
-template <class Level>
-std::int64_t Push(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
+template <class Level, class Steps>
+std::int64_t Push(const Level& level, const Steps& steps, int threads, const OnChunk& on_chunk) {
   if (PushShares(steps)) return PushShared(level, steps, threads, on_chunk);
   threads = PushThreads(steps, threads);
   std::atomic<std::int64_t> count{0};
@@ -68,9 +69,9 @@ std::int64_t Push(const Level& level, const ShapeSteps& steps, int threads, cons
   return count;
 }
 
-template <class Level>
-std::int64_t Pull(const Level& level, const ShapeSteps& steps, int threads, const OnChunk& on_chunk) {
-  const PullPlan plan(steps, steps.shape().moves());
+template <class Level, class Steps>
+std::int64_t Pull(const Level& level, const Steps& steps, int threads, const OnChunk& on_chunk) {
+  const PullPlan plan(steps, steps.moves());
   std::atomic<std::int64_t> count{0};
   // Each thread writes the words of its own chunks; on the bitmaps, only
   // the frontier is read across words, and no thread writes it.
@@ -92,13 +93,55 @@ std::int64_t PullAny(Tables& tables, const ShapeSteps& steps, int threads, const
   return Pull(OnBitmaps{tables}, steps, threads, on_chunk);
 }
 
+namespace {
+
+template <class Steps>
 // NOLINTNEXTLINE(readability-non-const-parameter): the new level is marked in the cells
+std::int64_t LevelOn(int n, const Steps& steps, std::int64_t ranks, std::uint8_t* cells, std::int64_t frontier,
+                     std::int64_t unreached, bool every_move_has_deltas, const OnChunk& on_chunk, int threads) {
+  const OnCells level{static_cast<std::uint64_t*>(static_cast<void*>(cells)), ranks, ResidueInEveryCell(n - 1),
+                      static_cast<std::uint64_t>(ResidueMark(n))};
+  return PullPays(frontier, unreached, every_move_has_deltas) ? Pull(level, steps, threads, on_chunk)
+                                                              : Push(level, steps, threads, on_chunk);
+}
+
+template <class Steps>
+int LevelsOn(const Steps& steps, std::int64_t ranks, std::uint8_t* cells, std::int64_t* level_size,
+             bool every_move_has_deltas, const AfterLevel& after_level, const OnChunk& on_chunk, int threads) {
+  cells[0] = 1;  // the solved rank, 0, at its residue
+  level_size[0] = 1;
+  std::int64_t reached = 1;
+  for (int n = 1; n <= kMostLevels; n++) {
+    // Level n - 1's residue is also every third level's before it.
+    std::int64_t frontier = 0;
+    for (int d = n - 1; d >= 0; d -= 3) frontier += level_size[d];
+    const std::int64_t found =
+        LevelOn(n, steps, ranks, cells, frontier, ranks - reached, every_move_has_deltas, on_chunk, threads);
+    if (found == 0) return n - 1;
+    level_size[n] = found;
+    reached += found;
+    if (after_level) after_level(n);
+  }
+  return kMostLevels;
+}
+
+}  // namespace
+
 std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
                           const OnChunk& on_chunk, int threads) {
-  const OnCells level = OnCellsOfLevel(n, shape, cells);
   const ShapeSteps& steps = StepsOf(shape);
-  return PullPays(frontier, unreached, EveryMoveHasDeltas(steps)) ? Pull(level, steps, threads, on_chunk)
-                                                                  : Push(level, steps, threads, on_chunk);
+  return LevelOn(n, steps, RanksOf(shape), cells, frontier, unreached, EveryMoveHasDeltas(steps), on_chunk, threads);
+}
+
+int LevelsOnCells(Shape shape, std::uint8_t* cells, std::int64_t* level_size, const AfterLevel& after_level,
+                  const OnChunk& on_chunk, int threads) {
+  const ShapeSteps& steps = StepsOf(shape);
+  return LevelsOn(steps, RanksOf(shape), cells, level_size, EveryMoveHasDeltas(steps), after_level, on_chunk, threads);
+}
+
+int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t* level_size,
+                  const AfterLevel& after_level, const OnChunk& on_chunk, int threads) {
+  return LevelsOn(steps, steps.ranks(), cells, level_size, false, after_level, on_chunk, threads);
 }
 
 }  // namespace solver

@@ -96,6 +96,9 @@ class ShapeSteps {
   static std::uint64_t DeltaBytes(Shape shape);
 
   Shape shape() const { return shape_; }
+  int moves() const { return moves_; }
+  // The runs of child ranks a thread can own (shape.h's OwnedRanks).
+  std::int64_t owned_ranks() const { return OwnedRanks(shape_); }
 
   // The rank of the child of rank r by move m, 1 to the shape's moves.
   std::int64_t Child(std::int64_t r, int m) const {

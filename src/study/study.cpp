@@ -286,37 +286,24 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
   // level's ranks in each block are the cells of its residue there less
   // those of every third level before it.
   const auto blocks = static_cast<std::size_t>(Blocks());
-  const std::int64_t ranks = RanksOf(shape_);
-  cells[0] = 1;
-  BuildStep step{0, 0, LevelChunks(shape_)};
+  BuildStep step{1, 0, LevelChunks(shape_)};
   const OnChunk on_chunk = CountingChunks(step, on_step);
   try {
     count.assign(blocks, 0);
+    count[0] = 1;
+    levels_ = LevelsOnCells(
+        shape_, cells, level_size_,
+        [&](int n) {
+          step = {n + 1, 0, step.chunks};
+          count.resize(blocks * static_cast<std::size_t>(n + 1));
+          std::uint32_t* in_block = count.data() + (blocks * static_cast<std::size_t>(n));
+          CountInBlocks(shape_, cells, ResidueMark(n), BlockRanks(), in_block);
+          for (int d = n - 3; d >= 0; d -= 3)
+            for (std::size_t b = 0; b < blocks; b++) in_block[b] -= count[(blocks * static_cast<std::size_t>(d)) + b];
+        },
+        on_chunk, LevelThreads());
   } catch (const std::bad_alloc&) {
     return NoMemory(CompactBytes(shape_, cell_bits_));
-  }
-  count[0] = 1;
-  level_size_[0] = 1;
-  levels_ = 0;
-  std::int64_t reached = 1;
-  for (int n = 1; n <= kMostLevels; n++) {
-    step = {n, 0, step.chunks};
-    std::int64_t frontier = 0;
-    for (int d = n - 1; d >= 0; d -= 3) frontier += level_size_[d];
-    const std::int64_t found = LevelOnCells(n, shape_, cells, frontier, ranks - reached, on_chunk, LevelThreads());
-    if (found == 0) break;
-    level_size_[n] = found;
-    levels_ = n;
-    reached += found;
-    try {
-      count.resize(blocks * static_cast<std::size_t>(n + 1));
-    } catch (const std::bad_alloc&) {
-      return NoMemory(CompactBytes(shape_, cell_bits_));
-    }
-    std::uint32_t* in_block = count.data() + (blocks * static_cast<std::size_t>(n));
-    CountInBlocks(shape_, cells, ResidueMark(n), BlockRanks(), in_block);
-    for (int d = n - 3; d >= 0; d -= 3)
-      for (std::size_t b = 0; b < blocks; b++) in_block[b] -= count[(blocks * static_cast<std::size_t>(d)) + b];
   }
   try {
     TakeBlockCounts(count);

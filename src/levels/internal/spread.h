@@ -232,10 +232,10 @@ struct Remote {
 // Adds the children of the frontier patterns of word w, `bits`, that this
 // thread claims, and asks for their words; keeps those outside the share
 // where remote says.
-template <class Level, bool kWide, bool kHalf>
-void AddChildren(const Level& level, const ShapeSteps& steps, std::int64_t w, std::uint64_t bits, Owned own,
+template <class Level, bool kWide, bool kHalf, class Steps>
+void AddChildren(const Level& level, const Steps& steps, std::int64_t w, std::uint64_t bits, Owned own,
                  const Remote& remote, Batch& batch) {
-  const int moves = steps.shape().moves();
+  const int moves = steps.moves();
   auto add = [&](std::int64_t t) {
     level.Ask(t);
     batch.child[batch.children++] = t;
@@ -244,16 +244,16 @@ void AddChildren(const Level& level, const ShapeSteps& steps, std::int64_t w, st
   // stay with this thread.
   const std::int64_t first = w * 64;
   const bool inside = Owns(own, first);
-  ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
-  steps.StartWord<kWide, kHalf>(first, blocks_of_word);
+  typename Steps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.template StartWord<kWide, kHalf>(first, blocks_of_word);
   for (; bits; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
     const std::int64_t r = first + b;
-    const int at = steps.At<kHalf>(r, b);
+    const int at = steps.template At<kHalf>(r, b);
     if (inside)
-      for (int m = 3; m <= moves; m++) add(steps.ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word));
+      for (int m = 3; m <= moves; m++) add(steps.template ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word));
     for (int m = 1; m <= std::min(2, moves); m++) {
-      const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word);
+      const std::int64_t t = steps.template ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word);
       if (Owns(own, t))
         add(t);
       else if (remote.ranks && !Owns(remote.held, t))
@@ -265,9 +265,9 @@ void AddChildren(const Level& level, const ShapeSteps& steps, std::int64_t w, st
 // One thread's part of a push over the frontier's words low_word to
 // high_word - 1: claims the children it owns (kShared: every child, with
 // ClaimShared), and returns how many of them it could tell were new.
-template <class Level, bool kWide, bool kHalf, bool kShared>
-std::int64_t PushWords(const Level& level, const ShapeSteps& steps, Owned own, const Remote& remote,
-                       std::int64_t low_word, std::int64_t high_word) {
+template <class Level, bool kWide, bool kHalf, bool kShared, class Steps>
+std::int64_t PushWords(const Level& level, const Steps& steps, Owned own, const Remote& remote, std::int64_t low_word,
+                       std::int64_t high_word) {
   Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
   std::int64_t found = 0;
   for (std::int64_t w = low_word; w < high_word; w++) {
@@ -280,9 +280,9 @@ std::int64_t PushWords(const Level& level, const ShapeSteps& steps, Owned own, c
 }
 
 // PushWords of the kind the steps are, the choice made outside its loops.
-template <class Level, bool kShared = false>
-std::int64_t PushWordsOf(const Level& level, const ShapeSteps& steps, Owned own, const Remote& remote,
-                         std::int64_t low_word, std::int64_t high_word) {
+template <class Level, bool kShared = false, class Steps>
+std::int64_t PushWordsOf(const Level& level, const Steps& steps, Owned own, const Remote& remote, std::int64_t low_word,
+                         std::int64_t high_word) {
   if (steps.half())
     return steps.wide() ? PushWords<Level, true, true, kShared>(level, steps, own, remote, low_word, high_word)
                         : PushWords<Level, false, true, kShared>(level, steps, own, remote, low_word, high_word);
@@ -293,12 +293,14 @@ std::int64_t PushWordsOf(const Level& level, const ShapeSteps& steps, Owned own,
 // The child ranks each of `threads` threads claims of the ranks low to
 // high - 1, whole runs of OwnedRanks (shape.h) each, so that threads write
 // no word in common; one thread where a run is not whole words.
-inline int PushThreads(const ShapeSteps& steps, int threads) {
-  return OwnedRanks(steps.shape()) % 64 == 0 ? threads : 1;
+template <class Steps>
+int PushThreads(const Steps& steps, int threads) {
+  return steps.owned_ranks() % 64 == 0 ? threads : 1;
 }
-inline Owned ThreadOwns(const ShapeSteps& steps, std::int64_t low, std::int64_t high, int part, int threads) {
+template <class Steps>
+Owned ThreadOwns(const Steps& steps, std::int64_t low, std::int64_t high, int part, int threads) {
   if (threads == 1) return {low, high};
-  const std::int64_t block_ranks = OwnedRanks(steps.shape());
+  const std::int64_t block_ranks = steps.owned_ranks();
   const std::int64_t blocks = (high - low) / block_ranks;
   return {low + (blocks * part / threads * block_ranks), low + (blocks * (part + 1) / threads * block_ranks)};
 }
@@ -306,8 +308,9 @@ inline Owned ThreadOwns(const ShapeSteps& steps, std::int64_t low, std::int64_t 
 // Whether a push shares its claims out instead: where move 1 or 2 has no
 // deltas, making that child costs more than a locked claim, and owned
 // claims would have every thread make it for every frontier pattern.
-inline bool PushShares(const ShapeSteps& steps) {
-  for (int m = 1; m <= std::min(2, steps.shape().moves()); m++)
+template <class Steps>
+bool PushShares(const Steps& steps) {
+  for (int m = 1; m <= std::min(2, steps.moves()); m++)
     if (!steps.HasDeltas(m)) return true;
   return false;
 }
@@ -315,8 +318,8 @@ inline bool PushShares(const ShapeSteps& steps) {
 // For the ranks of word w, those whose move-m neighbour is in the frontier:
 // ranks share their delta over runs of the move's block weight, so a run's
 // neighbours are consecutive ranks too and their bits come in one window.
-template <class Level, bool kWide, bool kHalf>
-std::uint64_t NeighbourInFrontier(const Level& level, const ShapeSteps& steps, int m, std::int64_t w) {
+template <class Level, bool kWide, bool kHalf, class Steps>
+std::uint64_t NeighbourInFrontier(const Level& level, const Steps& steps, int m, std::int64_t w) {
   const int run = steps.Run(m);
   const std::int64_t first = w * 64;
   const int last = static_cast<int>(std::min<std::int64_t>(64, level.ranks() - first));
@@ -330,12 +333,12 @@ std::uint64_t NeighbourInFrontier(const Level& level, const ShapeSteps& steps, i
     return in;
   }
   const int blocks = steps.Blocks(m);
-  int block = steps.Block<kWide>(first, m);
-  int length = run - steps.InRun<kWide>(first, m);
+  int block = steps.template Block<kWide>(first, m);
+  int length = run - steps.template InRun<kWide>(first, m);
   std::uint64_t in = 0;
   for (int b = 0; b < last; b += length, length = run) {
     length = std::min(length, last - b);
-    in |= level.Sources(first + b + steps.Delta<kWide>(m, block), length) << b;
+    in |= level.Sources(first + b + steps.template Delta<kWide>(m, block), length) << b;
     if (++block == blocks) block = 0;
   }
   return in;
@@ -359,7 +362,8 @@ struct PullPlan {
   int slow_moves[kMostMoves] = {};  // the moves without deltas
   int far = 0;                      // the run moves far from the word, by 1 and 2
 
-  PullPlan(const ShapeSteps& steps, int moves) {
+  template <class Steps>
+  PullPlan(const Steps& steps, int moves) {
     for (int m = 1; m <= moves; m++)
       if (steps.HasDeltas(m) && steps.Run(m) >= kLongRun) run_moves[runs++] = m;
     for (int m = 1; m <= moves; m++) {
@@ -375,8 +379,8 @@ struct PullPlan {
 };
 
 // The unreached ranks of word w with a neighbour in the frontier.
-template <class Level, bool kWide, bool kHalf>
-std::uint64_t PullWord(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t w) {
+template <class Level, bool kWide, bool kHalf, class Steps>
+std::uint64_t PullWord(const Level& level, const Steps& steps, const PullPlan& plan, std::int64_t w) {
   std::uint64_t open = level.Open(w);
   std::uint64_t found = 0;
   int tested = plan.quick;
@@ -389,42 +393,43 @@ std::uint64_t PullWord(const Level& level, const ShapeSteps& steps, const PullPl
   }
   if (!open) return found;
   const std::int64_t first = w * 64;
-  ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
-  steps.StartWord<kWide, kHalf>(first, blocks_of_word);
+  typename Steps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.template StartWord<kWide, kHalf>(first, blocks_of_word);
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const std::int64_t r = first + b;
-    const int at = steps.At<kHalf>(r, b);
+    const int at = steps.template At<kHalf>(r, b);
     // All tested, without a branch: each is a coin toss.
     std::uint64_t any = 0;
     for (int k = 0; k < tested; k++)
       any |= static_cast<std::uint64_t>(
-          level.Source(steps.ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
+          level.Source(steps.template ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
     // A move without deltas costs more than a branch: made only while no
     // neighbour has been found.
     for (int k = 0; k < plan.slow && !any; k++)
-      any = static_cast<std::uint64_t>(level.Source(steps.Child(r, plan.slow_moves[k])));
+      any = static_cast<std::uint64_t>(
+          level.Source(steps.template ChildInWord<kWide, kHalf>(r, at, plan.slow_moves[k], blocks_of_word)));
     found |= any << b;
   }
   return found;
 }
 
 // Asks for the frontier words that the far run moves of word w reach.
-template <class Level, bool kWide, bool kHalf>
-void FetchFar(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t w) {
+template <class Level, bool kWide, bool kHalf, class Steps>
+void FetchFar(const Level& level, const Steps& steps, const PullPlan& plan, std::int64_t w) {
   const std::int64_t first = w * 64;
   for (int k = 0; k < plan.far; k++) {
     const int m = plan.run_moves[k];
     const std::int64_t child =
-        kHalf ? steps.Child(first, m) : first + steps.Delta<kWide>(m, steps.Block<kWide>(first, m));
+        kHalf ? steps.Child(first, m) : first + steps.template Delta<kWide>(m, steps.template Block<kWide>(first, m));
     level.Fetch(child);
   }
 }
 
 // A pull over the words low_word to high_word - 1: returns the patterns it
 // found.
-template <class Level, bool kWide, bool kHalf>
-std::int64_t PullWords(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t low_word,
+template <class Level, bool kWide, bool kHalf, class Steps>
+std::int64_t PullWords(const Level& level, const Steps& steps, const PullPlan& plan, std::int64_t low_word,
                        std::int64_t high_word) {
   std::int64_t found_in_words = 0;
   constexpr int kAhead = 8;
@@ -438,8 +443,8 @@ std::int64_t PullWords(const Level& level, const ShapeSteps& steps, const PullPl
 }
 
 // PullWords of the kind the steps are.
-template <class Level>
-std::int64_t PullWordsOf(const Level& level, const ShapeSteps& steps, const PullPlan& plan, std::int64_t low_word,
+template <class Level, class Steps>
+std::int64_t PullWordsOf(const Level& level, const Steps& steps, const PullPlan& plan, std::int64_t low_word,
                          std::int64_t high_word) {
   if (steps.half())
     return steps.wide() ? PullWords<Level, true, true>(level, steps, plan, low_word, high_word)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "levels/level.h"
+#include "levels/placements.h"
+
+// A pattern database: the distance mod 3 of every placement of some pieces
+// (levels/placements.h) from the solved one, in two-bit cells, built by the
+// level build over the index of placements. A placement's distance is the
+// fewest moves that bring those pieces home, whatever the others do: a
+// lower bound of a pattern's distance. Two bits are enough where the bound
+// is followed move by move, as a search does (a move changes it by at most
+// one, so its residue tells which way); the bound of one placement alone is
+// found by walking down to solved.
+
+namespace solver {
+
+class Database {
+ public:
+  // Builds the database of the shape's placements of `pieces`, calling
+  // on_chunk as each level's scan goes on; throws std::bad_alloc if its
+  // cells cannot be had.
+  Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk = {}, int threads = LevelThreads());
+
+  const PlacementSteps& steps() const { return steps_; }
+  int levels() const { return levels_; }
+  std::int64_t level_size(int d) const { return level_size_[d]; }
+  std::size_t bytes() const { return cells_.size() * sizeof(std::uint64_t); }
+
+  // The cell of rank r: 0 if unreached, else its distance mod 3, plus one.
+  int Cell(std::int64_t r) const {
+    return static_cast<int>((cells_[static_cast<std::size_t>(r) >> 5] >> (2 * (r & 31))) & 3);
+  }
+  void Prefetch(std::int64_t r) const { __builtin_prefetch(&cells_[static_cast<std::size_t>(r) >> 5]); }
+  // The distance of rank r, a reached one, walked down to solved.
+  int Distance(std::int64_t r) const;
+
+ private:
+  PlacementSteps steps_;
+  std::vector<std::uint64_t> cells_;
+  std::int64_t level_size_[kMostLevels + 1] = {};
+  int levels_ = 0;
+};
+
+// The bound of `distance` that a move turns into one of the cell given:
+// one less, the same or one more, whichever has that residue.
+inline int NextBound(int distance, int cell) {
+  const int residue = cell - 1;
+  const int down = distance - 1;
+  if (down >= 0 && down % 3 == residue) return down;
+  return distance % 3 == residue ? distance : distance + 1;
+}
+
+}  // namespace solver

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "levels/distance_table.h"
+#include "pattern/pattern.h"
+#include "search/database.h"
+
+// The search past what can be enumerated: iterative deepening (IDA*) from
+// the pattern towards solved, bounded below by pattern databases, each
+// looked up twice, for the pattern and for its mirror image (positions
+// read from the right, pieces numbered from the other end), whose distance
+// is the same. Each iteration goes through the move strings in ascending
+// order, so the answer is the first shortest string in that order among
+// those the pruning keeps; and the pruning keeps the first of all: a move
+// never follows itself, and of two moves whose windows do not overlap (they
+// commute) only the ascending order is searched, so a string with a
+// descending pair has an ascending one before it.
+
+namespace solver {
+
+// How far a search is: its bound and the nodes so far.
+struct SearchStep {
+  int bound;
+  std::int64_t nodes;
+};
+using OnSearchStep = std::function<void(const SearchStep& step)>;
+
+struct Searched {
+  bool stopped = false;  // stop was set before an answer was found
+  int distance = 0;
+  MoveString moves = {};
+  std::int64_t nodes = 0;
+};
+
+class Searcher {
+ public:
+  // Builds the shape's databases (what they are is chosen here).
+  explicit Searcher(Shape shape, const OnChunk& on_chunk = {});
+
+  Shape shape() const { return shape_; }
+  const std::vector<std::unique_ptr<Database>>& databases() const { return databases_; }
+
+  // The moves that solve P, a pattern the moves reach, shortest; stops
+  // early, `stopped`, once *stop is set. on_step is called now and then
+  // from the calling thread.
+  Searched Solve(const Pattern& P, const std::atomic<bool>* stop = nullptr, const OnSearchStep& on_step = {}) const;
+
+ private:
+  Shape shape_;
+  std::vector<std::unique_ptr<Database>> databases_;
+};
+
+// The pieces of the databases a shape's search is guided by.
+std::vector<std::vector<int>> DatabasePieces(Shape shape);
+
+}  // namespace solver

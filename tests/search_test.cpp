@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pattern/apply.h"
+#include "pattern/reach.h"
+#include "search/database.h"
+#include "search/ida.h"
+#include "study/study.h"
+#include "text/lines.h"
+
+// The search past the enumeration against the tables it stands in for: its
+// databases are the fewest moves that bring their pieces home, and its
+// answers are shortest.
+
+namespace solver {
+namespace {
+
+std::string Name(Shape shape) { return std::to_string(shape.pieces) + "/" + std::to_string(shape.window); }
+
+const Study& StudyOf(Shape shape) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Study>> studies;
+  auto& study = studies[{shape.pieces, shape.window}];
+  if (!study) {
+    study = std::make_unique<Study>();
+    TableReport report;
+    EXPECT_TRUE(study->StartCompactAt(shape, "", report));
+  }
+  return *study;
+}
+
+// A uniform draw from the shape's arrangements that the moves reach.
+Pattern Draw(Shape shape, std::mt19937_64& random) {
+  const MoveGroup& group = MoveGroupOf(shape);
+  for (;;) {
+    Pattern P = Solved(shape);
+    std::shuffle(P.begin() + 1, P.begin() + shape.pieces, random);
+    if (group.Reaches(P.data())) return P;
+  }
+}
+
+// A placement's distance is the least of the distances of the patterns
+// that place those pieces so: every arrangement of shapes up to eight
+// pieces, for a database of two pieces and one of all but one.
+TEST(Database, HoldsTheFewestMovesThatBringItsPiecesHome) {
+  for (const Shape shape : {Shape{6, 2}, Shape{7, 3}, Shape{7, 4}, Shape{8, 3}, Shape{8, 5}, Shape{8, 6}}) {
+    for (const std::vector<int>& pieces : {std::vector<int>{3, 5}, std::vector<int>{2, 3, 4, 5, 6}}) {
+      SCOPED_TRACE(Name(shape) + " of " + std::to_string(pieces.size()));
+      const Study& study = StudyOf(shape);
+      const Database database(shape, pieces);
+      std::map<std::int64_t, int> fewest;
+      Pattern P = Solved(shape);
+      do {
+        const Answer answer = study.Solve(P);
+        if (answer.fault.fault != Fault::None) continue;
+        int at[kMostPlaced];
+        for (std::size_t i = 0; i < pieces.size(); i++)
+          at[i] = static_cast<int>(std::find(P.begin(), P.end(), pieces[i]) - P.begin());
+        const std::int64_t r = database.steps().Rank(at);
+        auto [entry, fresh] = fewest.emplace(r, answer.distance);
+        if (!fresh) entry->second = std::min(entry->second, answer.distance);
+      } while (std::next_permutation(P.begin() + 1, P.begin() + shape.pieces));
+      for (std::int64_t r = 0; r < database.steps().ranks(); r++) {
+        const auto found = fewest.find(r);
+        if (found == fewest.end()) {
+          ASSERT_EQ(database.Cell(r), 0) << r;
+          continue;
+        }
+        ASSERT_EQ(database.Cell(r), (found->second % 3) + 1) << r;
+        ASSERT_EQ(database.Distance(r), found->second) << r;
+      }
+    }
+  }
+}
+
+// Ranks and placements round trip, and a child is the move made.
+TEST(Database, PlacementsRankInOrderAndStepAsTheMoves) {
+  for (const Shape shape : {Shape{10, 4}, Shape{11, 5}, Shape{16, 6}, Shape{20, 7}}) {
+    SCOPED_TRACE(Name(shape));
+    const PlacementSteps steps(shape, {2, 3, 5, 8});
+    EXPECT_EQ(steps.Rank(std::vector<int>{1, 2, 4, 7}.data()), 0);
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 2000; k++) {
+      const std::int64_t r = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(steps.ranks()));
+      int at[kMostPlaced];
+      steps.Unrank(r, at);
+      ASSERT_EQ(steps.Rank(at), r);
+      const int m = 1 + static_cast<int>(random() % static_cast<std::uint64_t>(shape.moves()));
+      for (int i = 0; i < 4; i++)
+        if (at[i] >= m && at[i] < m + shape.window) at[i] = (2 * m) + shape.window - 1 - at[i];
+      ASSERT_EQ(steps.Child(r, m), steps.Rank(at));
+    }
+  }
+}
+
+// Every searched answer is as long as the table's and solves the pattern;
+// random reachable patterns of every shape of 5 to 11 pieces.
+TEST(Search, AnswersAreShortest) {
+  std::mt19937_64 random(42);
+  for (int pieces = 5; pieces <= 11; pieces++)
+    for (int window = 2; window < pieces; window++) {
+      const Shape shape{pieces, window};
+      SCOPED_TRACE(Name(shape));
+      const Study& study = StudyOf(shape);
+      const Searcher searcher(shape);
+      for (int k = 0; k < 12; k++) {
+        const Pattern P = Draw(shape, random);
+        const Searched found = searcher.Solve(P);
+        ASSERT_FALSE(found.stopped);
+        ASSERT_EQ(found.distance, study.Solve(P).distance) << PatternString(P, pieces);
+        Pattern Q = P;
+        ASSERT_EQ(ApplyMoves(shape, Q, found.moves, found.distance), found.distance);
+        ASSERT_EQ(Q, Solved(shape)) << PatternString(P, pieces);
+      }
+    }
+}
+
+// Of the shortest strings, the first in move order, whatever the search
+// prunes: against every shortest string of patterns of 9 pieces.
+TEST(Search, AnswersTheFirstShortestString) {
+  std::mt19937_64 random(3);
+  for (const Shape shape : {Shape{9, 3}, Shape{9, 4}, Shape{9, 5}}) {
+    const Study& study = StudyOf(shape);
+    const Searcher searcher(shape);
+    for (int k = 0; k < 30; k++) {
+      const Pattern P = Draw(shape, random);
+      std::string first;
+      study.EachShortest(P, Target(shape), [&](const char* moves, int length) {
+        first.assign(moves, static_cast<std::size_t>(length));
+        return false;
+      });
+      const Searched found = searcher.Solve(P);
+      EXPECT_EQ(std::string(found.moves, static_cast<std::size_t>(found.distance)), first)
+          << PatternString(P, shape.pieces);
+    }
+  }
+}
+
+// A stop asked for before the search ends it at once.
+TEST(Search, StopsWhenAsked) {
+  const Shape shape{11, 3};
+  const Searcher searcher(shape);
+  const std::atomic<bool> stop{true};
+  Pattern P = Solved(shape);
+  std::reverse(P.begin() + 1, P.end());
+  const Searched found = searcher.Solve(P, &stop);
+  EXPECT_TRUE(found.stopped);
+}
+
+}  // namespace
+}  // namespace solver
