@@ -3,12 +3,14 @@
 #include <chrono>
 #include <ostream>
 
+#include "search/ida.h"
 #include "study/study.h"
 
 namespace solver {
 
 // A build's progress on standard error at a terminal, one line rewritten in
-// place: "solver: level 12, 45%, 8 s". Nothing is shown for the first
+// place: "solver: level 12, 45%, 8 s", or a search's: "solver: searching
+// 19 moves deep, 12.5M nodes, 1.6M a second, 8 s". Nothing is shown for the first
 // second, so that a build that takes less shows nothing, nor more than ten
 // times a second; the line is wiped once the build is done.
 class ProgressLine {
@@ -23,13 +25,18 @@ class ProgressLine {
 
   // What the study is to call; empty when nothing is shown.
   OnBuildStep Callback();
-  // Wipes the line, if one was written.
+  // What a search is to call: its bound, its nodes and their rate.
+  OnSearchStep SearchCallback();
+  // Wipes the line, if one was written; the time shown starts again.
   void Done();
 
  private:
-  void Show(const BuildStep& step);
-
   using Clock = std::chrono::steady_clock;
+  void Show(const BuildStep& step);
+  void Show(const SearchStep& step);
+  // Whether a line is due now: a second after the start, ten a second.
+  bool Due(Clock::time_point now);
+
   std::ostream& err_;
   bool shown_;
   bool written_ = false;

@@ -1,12 +1,15 @@
 #include "command/solve.h"
 
+#include <csignal>
 #include <istream>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "command/progress.h"
 #include "command/run.h"
+#include "command/stop.h"
 #include "console/console.h"
 #include "study/memory.h"
 #include "text/lines.h"
@@ -27,6 +30,7 @@ struct Batch {
   long long line[kMost] = {};  // the input line of each, 0 for the command line's
   std::string bad[kMost];      // why the line is no pattern; empty for a pattern
   Answer answer[kMost] = {};
+  bool stopped = false;  // a search was stopped: the lines from the one it was for are not answered
 };
 
 // One answer line: the pattern, its distance, its moves and, with --count,
@@ -45,6 +49,23 @@ void WriteLine(const Pattern& P, int pieces, int distance, const char* moves, co
   block.used += chars;
 }
 
+// Answers the batch's patterns by search, in order, each as its search ends;
+// returns how many are answered, fewer where a search was stopped.
+int SearchAnswers(const SolveOptions& options, Batch& batch) {
+  for (int i = 0; i < batch.count; i++) {
+    if (!batch.bad[i].empty()) continue;
+    bool stopped = false;
+    batch.answer[i] = options.searched->Solve(batch.P[i], options.target, options.stop, stopped,
+                                              options.progress ? options.progress->SearchCallback() : OnSearchStep{});
+    if (options.progress) options.progress->Done();
+    if (stopped) {
+      batch.stopped = true;
+      return i;
+    }
+  }
+  return batch.count;
+}
+
 // Writes the answer lines of the batch's patterns, in order, and empties it.
 // A pattern the moves never reach is told on standard error, with its line;
 // returns whether one was.
@@ -58,16 +79,9 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
     refused = true;
   };
   auto refuse = [&](int i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
-  if (options.searched) {
-    for (int i = 0; i < batch.count; i++) {
-      if (!batch.bad[i].empty()) continue;
-      bool stopped = false;
-      batch.answer[i] = options.searched->Solve(batch.P[i], options.target, nullptr, stopped);
-    }
-  } else if (!options.all) {
-    study.SolveMany(batch.P, batch.count, batch.answer, options.target);
-  }
-  for (int i = 0; i < batch.count; i++) {
+  const int answered = options.searched ? SearchAnswers(options, batch) : batch.count;
+  if (!options.searched && !options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
+  for (int i = 0; i < answered; i++) {
     const Pattern& P = batch.P[i];
     if (!batch.bad[i].empty()) {
       Complain(console.err, "line " + std::to_string(batch.line[i]) + ": " + batch.bad[i]);
@@ -174,11 +188,25 @@ Result<TableOptions> ReadTableOptions(const Arguments& args) {
   return TableOptions{*shape, *level};
 }
 
+namespace {
+
+// The line that ends a search stopped by a signal, and the status it ends
+// with.
+int Stopped(Console& console) {
+  console.out.flush();
+  Complain(console.err, std::string("stopped by ") + (StopOnSignals::signal() == SIGTERM ? "SIGTERM" : "SIGINT") +
+                            " while searching");
+  return StopOnSignals::Status();
+}
+
+}  // namespace
+
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
   Batch batch;
   LineBlock block;
-  // At a terminal every answer goes out as soon as its line is read.
-  const int most = console.interactive ? 1 : Batch::kMost;
+  // At a terminal every answer goes out as soon as its line is read, and so
+  // does every answer a search finds.
+  const int most = console.interactive || options.searched ? 1 : Batch::kMost;
   int status = 0;
   PatternLine line;
   std::streambuf& in = *console.in.rdbuf();
@@ -201,9 +229,11 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
     if (batch.count == most || !InputWaits(in)) {
       if (WriteAnswers(study, options, batch, block, console)) status = 1;
       console.out.flush();
+      if (batch.stopped) return Stopped(console);
     }
   }
   if (WriteAnswers(study, options, batch, block, console)) status = 1;
+  if (batch.stopped) return Stopped(console);
   return status;
 }
 
@@ -255,9 +285,15 @@ int RunSolve(const Arguments& args, Console& console) {
   // whole, onto huge pages.
   Study study;
   SearchedStudy searched;
+  std::optional<StopOnSignals> stop;
+  ProgressLine progress(console.err, console.progress);
   if (search) {
     if (!StartSearch(searched, shape, console)) return 1;
+    progress.Done();  // the time shown is the search's
     options.searched = &searched;
+    stop.emplace();
+    options.stop = &StopOnSignals::flag();
+    options.progress = &progress;
   } else if (!StartAnswers(study, shape, args, console, count == 0 ? Reads::Whole : Reads::OnDemand)) {
     return 1;
   }
@@ -269,6 +305,7 @@ int RunSolve(const Arguments& args, Console& console) {
     LineBlock block;
     batch.P[batch.count++] = *P;
     if (WriteAnswers(study, options, batch, block, console)) status = 1;
+    if (batch.stopped) status = Stopped(console);
   }
   console.out.flush();
   return status;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+
+#include "command/progress.h"
 #include "command/table.h"
 #include "study/searched.h"
 #include "study/study.h"
@@ -12,6 +15,8 @@ struct SolveOptions {
   bool count = false;                       // a fourth field: how many shortest strings there are
   Target target{kClassic};                  // where the moves lead, the solved pattern unless --to
   const SearchedStudy* searched = nullptr;  // answers by search, not from the study's table
+  const std::atomic<bool>* stop = nullptr;  // ends a search once set
+  ProgressLine* progress = nullptr;         // where a search shows how far it is, at a terminal
 };
 
 // Answers every line of standard input from the complete list, in input

@@ -32,6 +32,35 @@ PlacementSteps::PlacementSteps(Shape shape, const std::vector<int>& pieces)
   }
 }
 
+namespace {
+
+// The place of bit n (from 0) among the set bits of each byte value, by
+// value and n.
+struct BitsOfBytes {
+  std::uint8_t at[256][8];
+  constexpr BitsOfBytes() : at() {
+    for (int value = 0; value < 256; value++)
+      for (int bit = 0, n = 0; bit < 8; bit++)
+        if (value & (1 << bit)) at[value][n++] = static_cast<std::uint8_t>(bit);
+  }
+};
+constexpr BitsOfBytes kBitsOfBytes;
+
+// The n-th place (from 0) that `taken` leaves free: a byte at a time by
+// counts, then within the byte by the table.
+int NthFree(std::uint32_t taken, int n) {
+  const std::uint32_t free = ~taken;
+  int shift = 0;
+  for (;; shift += 8) {
+    const int in_byte = __builtin_popcount((free >> shift) & 0xff);
+    if (n < in_byte) break;
+    n -= in_byte;
+  }
+  return shift + kBitsOfBytes.at[(free >> shift) & 0xff][n];
+}
+
+}  // namespace
+
 void PlacementSteps::Unrank(std::int64_t r, int* at) const {
   int digit[kMostPlaced] = {};
   auto rest = static_cast<std::uint64_t>(r);
@@ -43,10 +72,7 @@ void PlacementSteps::Unrank(std::int64_t r, int* at) const {
   std::uint32_t taken[2] = {0, 0};
   for (int i = 0; i < placed_; i++) {
     const int c = class_[i];
-    // The digit-th place its class has free.
-    std::uint32_t free = ~taken[c];
-    for (int k = 0; k < digit[i]; k++) free &= free - 1;
-    const int place = __builtin_ctz(free);
+    const int place = NthFree(taken[c], digit[i]);
     taken[c] |= std::uint32_t{1} << place;
     at[i] = position_of_[c][place];
   }

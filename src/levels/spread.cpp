@@ -141,7 +141,13 @@ int LevelsOnCells(Shape shape, std::uint8_t* cells, std::int64_t* level_size, co
 
 int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t* level_size,
                   const AfterLevel& after_level, const OnChunk& on_chunk, int threads) {
-  return LevelsOn(steps, steps.ranks(), cells, level_size, false, after_level, on_chunk, threads);
+  // Every child of a placement is made from its digits, but they are made
+  // once a rank for all its moves, so a pull's first moves cost what a
+  // push's do and it stops at the first neighbour found: pulled where a
+  // shape with deltas is. Eighteen by sixes' database of seven pieces (98M
+  // placements) in 1.87 s so, 2.75 s by the rule of moves without deltas;
+  // pulled from twice, four or six times the frontier, 1.88, 1.88 and 3.13 s.
+  return LevelsOn(steps, steps.ranks(), cells, level_size, true, after_level, on_chunk, threads);
 }
 
 }  // namespace solver

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <iterator>
 
 namespace solver {
@@ -26,8 +27,8 @@ struct Frame {
 class Search {
  public:
   Search(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
-         const OnSearchStep& on_step)
-      : shape_(shape), views_(views), P_(P), stop_(stop), on_step_(on_step) {}
+         const OnSearchStep& on_step, bool plain)
+      : shape_(shape), views_(views), P_(P), stop_(stop), on_step_(on_step), plain_(plain) {}
 
   Searched Run() {
     Searched result;
@@ -38,6 +39,7 @@ class Search {
       root.bound[v] = views_[v].database->Distance(views_[v].database->steps().Rank(root.at[v]));
       most = std::max(most, root.bound[v]);
     }
+    if (plain_) most = PlainBound();
     for (bound_ = most;; bound_ = next_bound_) {
       next_bound_ = INT_MAX;
       if (stop_ && stop_->load(std::memory_order_relaxed)) {
@@ -80,6 +82,15 @@ class Search {
       child[i] = at[i] >= first && at[i] < first + shape_.window ? mirror - at[i] : at[i];
   }
 
+  // The plain bound: the farthest any piece must travel, over the farthest
+  // a move takes one (W - 1), rounded up.
+  int PlainBound() const {
+    int farthest = 0;
+    for (int p = 1; p < shape_.pieces; p++)
+      farthest = std::max(farthest, std::abs(P_[static_cast<std::size_t>(p)] - 1 - p));
+    return (farthest + shape_.window - 2) / (shape_.window - 1);
+  }
+
   bool Solved() const {
     for (int p = 0; p < shape_.pieces; p++)
       if (P_[static_cast<std::size_t>(p)] != p + 1) return false;
@@ -94,7 +105,7 @@ class Search {
     if (g == bound_) return Solved();
     if ((++nodes_ & 0xffff) == 0) {
       if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
-      if ((nodes_ & 0xffffff) == 0 && on_step_) on_step_({bound_, nodes_});
+      if ((nodes_ & 0xfffff) == 0 && on_step_) on_step_({bound_, nodes_});
     }
     if (stopped_) return false;
     const Frame& frame = frames_[g];
@@ -109,6 +120,11 @@ class Search {
       for (std::size_t v = 0; v < views; v++) {
         child.bound[v] = NextBound(frame.bound[v], views_[v].database->Cell(rank[m][v]));
         most = std::max(most, child.bound[v]);
+      }
+      if (plain_) {
+        Reverse(m);
+        most = PlainBound();
+        Reverse(m);
       }
       if (g + 1 + most > bound_) {
         next_bound_ = std::min(next_bound_, g + 1 + most);
@@ -151,6 +167,7 @@ class Search {
   Pattern P_;
   const std::atomic<bool>* stop_;
   const OnSearchStep& on_step_;
+  bool plain_;
   bool stopped_ = false;
   int bound_ = 0;
   int next_bound_ = INT_MAX;
@@ -161,20 +178,31 @@ class Search {
 
 }  // namespace
 
+// The largest database a search builds. Built in memory for each run (no
+// file keeps them yet), so a database stays within what builds in a few
+// seconds: eighteen by sixes' seven pieces, 98M placements (24.5 MB), in
+// 1.9 s on 15 cores; its eight pieces (980M) take 31 s, and answer random
+// patterns in a median of 0.14 s against 0.9 s.
+constexpr std::int64_t kMostDatabaseRanks = std::int64_t{1} << 27;
+
 std::vector<std::vector<int>> DatabasePieces(Shape shape) {
-  // As many pieces as keep a database within 2^27 placements (32 MB), the
-  // leftmost ones: the mirror lookup sees the rightmost.
+  // As many pieces as keep a database within kMostDatabaseRanks
+  // placements, the leftmost ones: the mirror lookup sees the rightmost. A
+  // second database of the middle pieces halves the nodes of eighteen by
+  // sixes but also their rate, and saves nothing.
   const int positions = shape.pieces - 1;
   int placed = 1;
   std::int64_t ranks = positions;
-  while (placed + 1 <= std::min(positions - 1, kMostPlaced) &&
-         ranks * (positions - placed) <= (std::int64_t{1} << 27)) {
+  while (placed + 1 <= std::min(positions - 1, kMostPlaced) && ranks * (positions - placed) <= kMostDatabaseRanks) {
     ranks *= positions - placed;
     placed++;
   }
-  std::vector<int> left(static_cast<std::size_t>(placed));
-  for (int i = 0; i < placed; i++) left[static_cast<std::size_t>(i)] = 2 + i;
-  return {left};
+  auto group = [&](int first) {
+    std::vector<int> pieces(static_cast<std::size_t>(placed));
+    for (int i = 0; i < placed; i++) pieces[static_cast<std::size_t>(i)] = first + i;
+    return pieces;
+  };
+  return {group(2)};
 }
 
 Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : shape_(shape) {
@@ -183,14 +211,16 @@ Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : shape_(shape) {
                  [&](const std::vector<int>& pieces) { return std::make_unique<Database>(shape, pieces, on_chunk); });
 }
 
-Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step) const {
+Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step,
+                         bool plain) const {
   std::vector<View> views;
   views.reserve(2 * databases_.size());
   for (const auto& database : databases_) {
+    if (plain) break;
     views.push_back({database.get(), false});
     views.push_back({database.get(), true});
   }
-  Search search(shape_, views, P, stop, on_step);
+  Search search(shape_, views, P, stop, on_step, plain);
   return search.Run();
 }
 

@@ -47,8 +47,10 @@ class Searcher {
 
   // The moves that solve P, a pattern the moves reach, shortest; stops
   // early, `stopped`, once *stop is set. on_step is called now and then
-  // from the calling thread.
-  Searched Solve(const Pattern& P, const std::atomic<bool>* stop = nullptr, const OnSearchStep& on_step = {}) const;
+  // from the calling thread. `plain` guides it by the plain bound alone
+  // (the farthest any piece must travel, over W - 1), for comparison.
+  Searched Solve(const Pattern& P, const std::atomic<bool>* stop = nullptr, const OnSearchStep& on_step = {},
+                 bool plain = false) const;
 
  private:
   Shape shape_;

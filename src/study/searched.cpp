@@ -24,8 +24,8 @@ Outcome SearchedStudy::Start(Shape shape, const OnBuildStep& on_step) {
   return Done{};
 }
 
-Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop,
-                            bool& stopped) const {
+Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
+                            const OnSearchStep& on_step) const {
   const Shape of = searcher_->shape();
   Answer answer;
   stopped = false;
@@ -38,7 +38,7 @@ Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::a
     answer.fault = UnreachableFault(of);
     return answer;
   }
-  const Searched found = searcher_->Solve(relabelled, stop);
+  const Searched found = searcher_->Solve(relabelled, stop, on_step);
   stopped = found.stopped;
   answer.distance = found.distance;
   std::copy(found.moves, found.moves + found.distance, answer.moves);

@@ -25,7 +25,8 @@ class SearchedStudy {
 
   // The answer for P towards the target; the fault of P if it is no
   // reachable pattern. `stopped` says the search was stopped by *stop.
-  Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
+  Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
+               const OnSearchStep& on_step = {}) const;
 
  private:
   std::unique_ptr<Searcher> searcher_;

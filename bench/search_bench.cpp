@@ -1,0 +1,75 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pattern/reach.h"
+#include "search/ida.h"
+#include "text/lines.h"
+
+// The search past the tables on uniformly random reachable patterns of a
+// shape: search_bench PIECES WINDOW COUNT [SEED] [plain]. Prints a line a
+// pattern (distance, nodes, seconds) and then the databases' build, the
+// median seconds and nodes and the nodes a second; `plain` guides the same
+// search by the plain bound instead (the farthest any piece must travel,
+// over W - 1), for comparison.
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+template <class T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain]\n");
+    return 2;
+  }
+  const solver::Shape shape{std::atoi(argv[1]), std::atoi(argv[2])};
+  const int count = std::atoi(argv[3]);
+  const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
+  const bool plain = argc > 5 && std::strcmp(argv[5], "plain") == 0;
+  if (!solver::IsShape(shape) || count < 1) return 2;
+  auto start = std::chrono::steady_clock::now();
+  const solver::Searcher searcher(shape);
+  const double build = Seconds(start);
+  std::size_t bytes = 0;
+  for (const auto& database : searcher.databases()) bytes += database->bytes();
+  const solver::MoveGroup& group = solver::MoveGroupOf(shape);
+  std::mt19937_64 random(seed);
+  std::vector<double> seconds;
+  std::vector<std::int64_t> nodes;
+  double all_seconds = 0;
+  std::int64_t all_nodes = 0;
+  for (int k = 0; k < count; k++) {
+    solver::Pattern P = solver::Solved(shape);
+    do std::shuffle(P.begin() + 1, P.begin() + shape.pieces, random);
+    while (!group.Reaches(P.data()));
+    start = std::chrono::steady_clock::now();
+    const solver::Searched found = searcher.Solve(P, nullptr, {}, plain);
+    const double took = Seconds(start);
+    std::printf("%s\t%d\t%lld\t%.4f\n", solver::PatternString(P, shape.pieces).c_str(), found.distance,
+                static_cast<long long>(found.nodes), took);
+    seconds.push_back(took);
+    nodes.push_back(found.nodes);
+    all_seconds += took;
+    all_nodes += found.nodes;
+  }
+  std::printf("# %d/%d%s: databases %.2f s, %.1f MB; median %.4f s, %lld nodes; %.1f M nodes/s\n", shape.pieces,
+              shape.window, plain ? " (plain bound)" : "", build, static_cast<double>(bytes) / 1e6, Median(seconds),
+              static_cast<long long>(Median(nodes)), static_cast<double>(all_nodes) / all_seconds / 1e6);
+  return 0;
+}
