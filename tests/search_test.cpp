@@ -121,10 +121,13 @@ TEST(Search, AnswersAreShortest) {
 }
 
 // Of the shortest strings, the first in move order, whatever the search
-// prunes: against every shortest string of patterns of 9 pieces.
+// prunes and however its threads share the tree: against the first of
+// every shortest string of patterns of 9 pieces (searched on one thread)
+// and of 11 (deep enough to be shared).
 TEST(Search, AnswersTheFirstShortestString) {
   std::mt19937_64 random(3);
-  for (const Shape shape : {Shape{9, 3}, Shape{9, 4}, Shape{9, 5}}) {
+  for (const Shape shape : {Shape{9, 3}, Shape{9, 4}, Shape{9, 5}, Shape{11, 3}, Shape{11, 4}, Shape{11, 6}}) {
+    SCOPED_TRACE(Name(shape));
     const Study& study = StudyOf(shape);
     const Searcher searcher(shape);
     for (int k = 0; k < 30; k++) {

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace solver {
 
@@ -11,6 +14,10 @@ namespace {
 
 // Each database is looked up from two sides.
 constexpr int kMostViews = 8;
+
+// Where an iteration's tree is split among threads: the nodes this many
+// moves down, hundreds of them, each gone through by one thread.
+constexpr int kSplitDepth = 3;
 
 // One lookup of a database: where its pieces stand in the pattern, or in
 // its mirror image, and the bound that gives.
@@ -30,8 +37,8 @@ class Search {
          const OnSearchStep& on_step, bool plain)
       : shape_(shape), views_(views), P_(P), stop_(stop), on_step_(on_step), plain_(plain) {}
 
-  Searched Run() {
-    Searched result;
+  // The bound of the pattern itself, from every view.
+  int Start() {
     Frame& root = frames_[0];
     int most = 0;
     for (std::size_t v = 0; v < views_.size(); v++) {
@@ -39,27 +46,54 @@ class Search {
       root.bound[v] = views_[v].database->Distance(views_[v].database->steps().Rank(root.at[v]));
       most = std::max(most, root.bound[v]);
     }
-    if (plain_) most = PlainBound();
-    for (bound_ = most;; bound_ = next_bound_) {
-      next_bound_ = INT_MAX;
-      if (stop_ && stop_->load(std::memory_order_relaxed)) {
-        result.stopped = true;
-        break;
-      }
-      if (on_step_) on_step_({bound_, nodes_});
-      if (Deepen(0, 0)) {
-        result.distance = bound_;
-        std::copy(path_, path_ + bound_, result.moves);
-        break;
-      }
-      if (stopped_ || next_bound_ == INT_MAX || next_bound_ > kMostLevels) {
-        result.stopped = true;
-        break;
-      }
-    }
-    result.nodes = nodes_;
-    return result;
+    return plain_ ? PlainBound() : most;
   }
+
+  // One iteration of the whole tree on this thread: whether a string of
+  // `bound` moves solves the pattern; then path() holds it.
+  bool Iterate(int bound) {
+    bound_ = bound;
+    next_bound_ = INT_MAX;
+    return Deepen(0, 0);
+  }
+
+  // The nodes below the first kSplitDepth moves that one iteration of
+  // `bound` goes through, in the order it does; the tree above them is
+  // gone through here.
+  struct Subtree {
+    Pattern P;
+    Frame frame;
+    int last;
+    char path[kSplitDepth];
+  };
+  void Split(int bound, std::vector<Subtree>& subtrees) {
+    bound_ = bound;
+    next_bound_ = INT_MAX;
+    subtrees_ = &subtrees;
+    Deepen(0, 0);
+    subtrees_ = nullptr;
+  }
+
+  // The iteration below one such node; false if none of its strings solves
+  // the pattern, or if *abandon falls below `index` meanwhile (a subtree
+  // before this one has an answer).
+  bool Below(int bound, const Subtree& subtree, int index, const std::atomic<int>* abandon) {
+    bound_ = bound;
+    P_ = subtree.P;
+    frames_[kSplitDepth] = subtree.frame;
+    std::copy(subtree.path, subtree.path + kSplitDepth, path_);
+    index_ = index;
+    abandon_ = abandon;
+    quit_ = false;
+    return Deepen(kSplitDepth, subtree.last);
+  }
+
+  const char* path() const { return path_; }
+  int next_bound() const { return next_bound_; }
+  std::int64_t nodes() const { return nodes_; }
+  bool stopped() const { return stopped_; }
+  // Where this search adds its nodes as it goes, for a progress of all.
+  void CountInto(std::atomic<std::int64_t>* total) { total_ = total; }
 
  private:
   // Where view v's pieces stand in P_.
@@ -103,11 +137,16 @@ class Search {
   // move before being `last`; then path_ holds it.
   bool Deepen(int g, int last) {
     if (g == bound_) return Solved();
-    if ((++nodes_ & 0xffff) == 0) {
-      if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
-      if ((nodes_ & 0xfffff) == 0 && on_step_) on_step_({bound_, nodes_});
+    if (subtrees_ && g == kSplitDepth) {
+      Subtree& subtree = subtrees_->emplace_back();
+      subtree.P = P_;
+      subtree.frame = frames_[g];
+      subtree.last = last;
+      std::copy(path_, path_ + kSplitDepth, subtree.path);
+      return false;
     }
-    if (stopped_) return false;
+    if ((++nodes_ & 0xffff) == 0) Check();
+    if (stopped_ || quit_) return false;
     const Frame& frame = frames_[g];
     const std::size_t views = views_.size();
     const int moves = shape_.moves();
@@ -136,9 +175,19 @@ class Search {
       const bool found = Deepen(g + 1, m);
       Reverse(m);
       if (found) return true;
-      if (stopped_) return false;
+      if (stopped_ || quit_) return false;
     }
     return false;
+  }
+
+  // Now and then: whether to stop, or to quit a subtree that no longer
+  // counts, and how far the search is.
+  void Check() {
+    if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
+    if (abandon_ && abandon_->load(std::memory_order_relaxed) < index_) quit_ = true;
+    std::int64_t all = nodes_;
+    if (total_) all = total_->fetch_add(0x10000, std::memory_order_relaxed) + 0x10000;
+    if ((nodes_ & 0xfffff) == 0 && on_step_) on_step_({bound_, all});
   }
 
   // The ranks of the children's placements in each view, their cells asked
@@ -169,12 +218,120 @@ class Search {
   const OnSearchStep& on_step_;
   bool plain_;
   bool stopped_ = false;
+  bool quit_ = false;
+  std::vector<Subtree>* subtrees_ = nullptr;  // where Split keeps the nodes at kSplitDepth
+  int index_ = 0;                             // the subtree Below goes through
+  const std::atomic<int>* abandon_ = nullptr;
+  std::atomic<std::int64_t>* total_ = nullptr;
   int bound_ = 0;
   int next_bound_ = INT_MAX;
   std::int64_t nodes_ = 0;
   Frame frames_[kMostLevels + 2] = {};
   char path_[kMostLevels + 1] = {};
 };
+
+// What the searches of an iteration share: the tree's nodes at the split,
+// the next one to take, the first with an answer so far, and the least
+// overreach of them all.
+struct Shared {
+  std::vector<Search::Subtree> subtrees;
+  std::atomic<int> taken{0};
+  std::atomic<int> first_found{INT_MAX};
+  std::atomic<std::int64_t> total{0};
+  std::mutex answering;
+  int next = INT_MAX;
+};
+
+// One thread's part of an iteration of `bound`, shared: subtrees in their
+// order until none is left before the first answered.
+void SearchShared(Search& search, int bound, Shared& shared, Searched& result) {
+  const auto count = static_cast<int>(shared.subtrees.size());
+  for (int i = shared.taken.fetch_add(1); i < count && i < shared.first_found.load(); i = shared.taken.fetch_add(1)) {
+    if (!search.Below(bound, shared.subtrees[static_cast<std::size_t>(i)], i, &shared.first_found)) continue;
+    const std::lock_guard<std::mutex> lock(shared.answering);
+    if (i < shared.first_found.load()) {
+      shared.first_found.store(i);
+      std::copy(search.path(), search.path() + bound, result.moves);
+    }
+  }
+  const std::lock_guard<std::mutex> lock(shared.answering);
+  shared.next = std::min(shared.next, search.next_bound());
+  result.nodes += search.nodes();
+  result.stopped = result.stopped || search.stopped();
+}
+
+// Runs work(0) to work(threads - 1), work(0) here and the others on threads
+// of their own, as many as the system starts; waits for all.
+template <class Work>
+void OnThreads(int threads, const Work& work) {
+  std::vector<std::thread> helpers;
+  int started = 1;
+  for (; started < threads; started++) {
+    try {
+      helpers.emplace_back(work, started);
+    } catch (const std::system_error&) {
+      break;  // the threads there are take every subtree between them
+    }
+  }
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// The iterations, each bound one more than the last's least overreach: on
+// this thread alone while the tree is shallow, else split below its first
+// moves, the subtrees taken by the threads in their order. An iteration's
+// answer is its first subtree's that has one, so it is the string one
+// thread would find first, whatever the threads.
+Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
+                    const OnSearchStep& on_step, bool plain) {
+  Searched result;
+  Search root(shape, views, P, stop, on_step, plain);
+  const int threads = LevelThreads();
+  std::int64_t shared_nodes = 0;
+  for (int bound = root.Start();;) {
+    if (stop && stop->load(std::memory_order_relaxed)) {
+      result.stopped = true;
+      break;
+    }
+    if (on_step) on_step({bound, shared_nodes + root.nodes()});
+    int next = INT_MAX;
+    bool found = false;
+    if (threads == 1 || bound <= kSplitDepth + 2) {
+      found = root.Iterate(bound);
+      next = root.next_bound();
+      if (found) std::copy(root.path(), root.path() + bound, result.moves);
+    } else {
+      Shared shared;
+      root.Split(bound, shared.subtrees);
+      shared.next = root.next_bound();
+      shared.total = shared_nodes + root.nodes();
+      OnThreads(threads, [&](int part) {
+        Search search(shape, views, P, stop, part == 0 ? on_step : OnSearchStep{}, plain);
+        search.CountInto(&shared.total);
+        SearchShared(search, bound, shared, result);
+      });
+      shared_nodes = shared.total.load();
+      next = shared.next;
+      found = shared.first_found.load() != INT_MAX;
+    }
+    // A stop may have left a subtree before the one answered unsearched.
+    if (result.stopped || root.stopped()) {
+      result.stopped = true;
+      break;
+    }
+    if (found) {
+      result.distance = bound;
+      break;
+    }
+    if (next == INT_MAX || next > kMostLevels) {
+      result.stopped = true;
+      break;
+    }
+    bound = next;
+  }
+  result.nodes += root.nodes();
+  return result;
+}
 
 }  // namespace
 
@@ -220,8 +377,7 @@ Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const 
     views.push_back({database.get(), false});
     views.push_back({database.get(), true});
   }
-  Search search(shape_, views, P, stop, on_step, plain);
-  return search.Run();
+  return Iterations(shape_, views, P, stop, on_step, plain);
 }
 
 }  // namespace solver

@@ -19,7 +19,9 @@
 // those the pruning keeps; and the pruning keeps the first of all: a move
 // never follows itself, and of two moves whose windows do not overlap (they
 // commute) only the ascending order is searched, so a string with a
-// descending pair has an ascending one before it.
+// descending pair has an ascending one before it. A deep iteration is
+// shared by the machine's cores below its first moves, and answers as one
+// thread would.
 
 namespace solver {
 
