@@ -610,17 +610,18 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
   ASSERT_TRUE(pairs.StartCompactAt(shape, path, report, {}, 2));
   ASSERT_TRUE(report.loaded);
   ExpectTheSameAnswers(shape, bytes, pairs, true);
-  // The header (1088 bytes), the checksum of the index's one page, the
+  // The header (kHeaderBytes), the checksum of the index's one page, the
   // page (4096 bytes, the body's four chunks' checksums and room for more),
   // then a chunk of block counts and three of cells: the page's checksum, a
   // checksum in the page, a count of the first block and the last cell.
+  constexpr long kHead = static_cast<long>(kHeaderBytes);
   const struct {
     long at;
     const char* why;
   } spoilt[] = {
-      {1088 + 4, "its checksum does not match"},
-      {1096 + 4, "its checksum does not match"},
-      {1096 + 4096 + 4, "its chunk 0 does not match its checksum"},
+      {kHead + 4, "its checksum does not match"},
+      {kHead + 8 + 4, "its checksum does not match"},
+      {kHead + 8 + 4096 + 4, "its chunk 0 does not match its checksum"},
       {-1, "its chunk 3 does not match its checksum"},
   };
   for (const auto& spoil : spoilt) {
@@ -657,9 +658,9 @@ TEST(Family, TwoBitCellsGoThroughTheirFile) {
   {
     std::FILE* file = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(file, nullptr);
-    std::fseek(file, 1096 + 4096 + 4, SEEK_SET);
+    std::fseek(file, static_cast<long>(kHeaderBytes) + 8 + 4096 + 4, SEEK_SET);
     const int byte = std::fgetc(file);
-    std::fseek(file, 1096 + 4096 + 4, SEEK_SET);
+    std::fseek(file, static_cast<long>(kHeaderBytes) + 8 + 4096 + 4, SEEK_SET);
     std::fputc(byte ^ 1, file);
     std::fclose(file);
   }

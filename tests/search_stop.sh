@@ -4,13 +4,14 @@
 solver=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
+export XDG_CACHE_HOME="$dir/cache"
 solved=$(seq -s ' ' 1 20)
 reversed="1 $(seq -s ' ' 20 -1 2)"
 printf '%s\n%s\n' "$solved" "$reversed" > "$dir/in"
 "$solver" solve --pieces 20 --window 6 < "$dir/in" > "$dir/out" 2> "$dir/err" &
 pid=$!
-# The first answer comes once the databases are built; the second is a
-# search of minutes.
+# The first answer comes once the databases are built (and written to the
+# cache); the second is a search of minutes.
 tries=0
 while [ ! -s "$dir/out" ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
 [ -s "$dir/out" ] || { echo "no first answer"; kill -9 $pid; exit 1; }

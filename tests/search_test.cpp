@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include "pattern/reach.h"
 #include "search/database.h"
 #include "search/ida.h"
+#include "study/searched.h"
 #include "study/study.h"
 #include "text/lines.h"
 
@@ -52,7 +54,8 @@ TEST(Database, HoldsTheFewestMovesThatBringItsPiecesHome) {
     for (const std::vector<int>& pieces : {std::vector<int>{3, 5}, std::vector<int>{2, 3, 4, 5, 6}}) {
       SCOPED_TRACE(Name(shape) + " of " + std::to_string(pieces.size()));
       const Study& study = StudyOf(shape);
-      const Database database(shape, pieces);
+      Database database(shape, pieces);
+      database.Build();
       std::map<std::int64_t, int> fewest;
       Pattern P = Solved(shape);
       do {
@@ -142,6 +145,53 @@ TEST(Search, AnswersTheFirstShortestString) {
           << PatternString(P, shape.pieces);
     }
   }
+}
+
+// The databases are kept beside the table file, read back whole, and
+// built again, with the table file's note, where a byte of one is changed.
+TEST(Search, DatabasesGoThroughTheirFiles) {
+  const Shape shape{12, 4};
+  TableChoice choice;
+  choice.named = true;
+  choice.path = testing::TempDir() + "search-12-4";
+  const std::vector<int> pieces = DatabasePieces(shape)[0];
+  const std::string path = SearchedStudy::DatabasePath(choice.path, pieces);
+  std::remove(path.c_str());
+  Pattern P = Solved(shape);
+  std::reverse(P.begin() + 1, P.begin() + shape.pieces);
+  const int distance = StudyOf(shape).Solve(P).distance;
+  auto answer = [&](const SearchedStudy& searched) {
+    bool stopped = false;
+    return searched.Solve(P, Target(shape), nullptr, stopped).distance;
+  };
+  TableReport report;
+  SearchedStudy built;
+  ASSERT_TRUE(built.Start(shape, choice, report));
+  EXPECT_TRUE(report.saved);
+  EXPECT_FALSE(report.loaded);
+  EXPECT_EQ(answer(built), distance);
+  SearchedStudy read;
+  ASSERT_TRUE(read.Start(shape, choice, report));
+  EXPECT_TRUE(report.loaded);
+  EXPECT_TRUE(report.notes.empty());
+  EXPECT_EQ(answer(read), distance);
+  // A byte of the cells, past the header and the index.
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  std::fseek(file, -100, SEEK_END);
+  const int byte = std::fgetc(file);
+  std::fseek(file, -100, SEEK_END);
+  std::fputc(byte ^ 4, file);
+  std::fclose(file);
+  SearchedStudy again;
+  ASSERT_TRUE(again.Start(shape, choice, report));
+  EXPECT_FALSE(report.loaded);
+  EXPECT_TRUE(report.saved);
+  ASSERT_EQ(report.notes.size(), 1U);
+  EXPECT_NE(report.notes[0].find("the table file " + path + " cannot be used ("), std::string::npos) << report.notes[0];
+  EXPECT_NE(report.notes[0].find("it is built again"), std::string::npos);
+  EXPECT_EQ(answer(again), distance);
+  std::remove(path.c_str());
 }
 
 // A stop asked for before the search ends it at once.

@@ -12,8 +12,8 @@ ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
 file=$dir/cache/solver/distances-12-6
-size=20135640
-short=19988184  # what a table of no level past the first would take
+size=20135648
+short=19988192  # what a table of no level past the first would take
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -63,13 +63,14 @@ put() {  # put OFFSET BYTE: one byte of the file set, as an octal escape
 }
 head -c 1000 "$dir/good" > "$file"; refused truncated "1000 bytes, not $short"
 fresh; printf x >> "$file"; refused "another size" "$((size + 1)) bytes, not $size"
-fresh; put 8 004; refused "another version" "format version 4, not 3"
+fresh; put 8 003; refused "another version" "format version 3, not 4"
 fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 12"
 fresh; put 20 005; refused "another move" "made for moves of 5, not 6"
 fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"
-fresh; flip 48; refused "a byte of a level size" "its level sizes do not add up to all patterns"
+fresh; put 32 004; refused "a database's field" "made for the placements of other pieces"
+fresh; flip 56; refused "a byte of a level size" "its level sizes do not add up to all patterns"
 # Two sizes of 2^63 more each still add up, in 64 bits, to all patterns.
-fresh; put 55 200; put 63 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
+fresh; put 63 200; put 71 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"
 fresh; flip 1100; refused "a byte of the index pages' checksums" "its checksum does not match"
 fresh; flip 5000; refused "a byte of the index" "its checksum does not match"
 # A byte of the body, in chunk 60 of 1229 (the 51st of its cells): an answer that reads only the

@@ -139,11 +139,13 @@ bool StartComplete(Study& study, Console& console) {
 
 // Builds the search's databases, with progress at a terminal; false, told,
 // if they cannot be had.
-bool StartSearch(SearchedStudy& searched, Shape shape, Console& console) {
+bool StartSearch(SearchedStudy& searched, Shape shape, const Arguments& args, Console& console) {
   ProgressLine progress(console.err, console.progress);
-  const Outcome started = searched.Start(shape, progress.Callback());
+  TableReport report;
+  const Outcome started = searched.Start(shape, ChoiceOf(args), report, progress.Callback());
   progress.Done();
   if (!started) Complain(console.err, started.why());
+  for (const std::string& note : report.notes) Complain(console.err, note);
   return started.ok();
 }
 
@@ -288,7 +290,7 @@ int RunSolve(const Arguments& args, Console& console) {
   std::optional<StopOnSignals> stop;
   ProgressLine progress(console.err, console.progress);
   if (search) {
-    if (!StartSearch(searched, shape, console)) return 1;
+    if (!StartSearch(searched, shape, args, console)) return 1;
     progress.Done();  // the time shown is the search's
     options.searched = &searched;
     stop.emplace();

@@ -1,11 +1,28 @@
 #include "search/database.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace solver {
 
+Database::Database(Shape shape, const std::vector<int>& pieces)
+    : steps_(shape, pieces), cells_(static_cast<std::size_t>((steps_.ranks() + 31) / 32)) {}
+
 Database::Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk, int threads)
-    : steps_(shape, pieces), cells_(static_cast<std::size_t>((steps_.ranks() + 31) / 32)) {
-  levels_ = LevelsOnCells(steps_, static_cast<std::uint8_t*>(static_cast<void*>(cells_.data())), level_size_, {},
-                          on_chunk, threads);
+    : Database(shape, pieces) {
+  Build(on_chunk, threads);
+}
+
+void Database::Build(const OnChunk& on_chunk, int threads) {
+  std::fill(cells_.begin(), cells_.end(), 0);
+  std::fill(std::begin(level_size_), std::end(level_size_), 0);
+  levels_ = LevelsOnCells(steps_, cells(), level_size_, {}, on_chunk, threads);
+}
+
+std::uint32_t Database::PiecesBits() const {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < steps_.placed(); i++) bits |= std::uint32_t{1} << (steps_.pieces()[i] - 1);
+  return bits;
 }
 
 int Database::Distance(std::int64_t r) const {

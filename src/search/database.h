@@ -20,10 +20,20 @@ namespace solver {
 
 class Database {
  public:
-  // Builds the database of the shape's placements of `pieces`, calling
-  // on_chunk as each level's scan goes on; throws std::bad_alloc if its
-  // cells cannot be had.
-  Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk = {}, int threads = LevelThreads());
+  // The database of the shape's placements of `pieces`, its cells all 0
+  // until it is built or read; throws std::bad_alloc if they cannot be had.
+  Database(Shape shape, const std::vector<int>& pieces);
+  // The same, built, calling on_chunk as each level's scan goes on.
+  Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk, int threads = LevelThreads());
+
+  void Build(const OnChunk& on_chunk = {}, int threads = LevelThreads());
+  // For a database read from a file: its cells, its level sizes
+  // (kMostLevels + 1 of them) and then its deepest level.
+  std::uint8_t* cells() { return static_cast<std::uint8_t*>(static_cast<void*>(cells_.data())); }
+  std::int64_t* level_sizes() { return level_size_; }
+  void Read(int levels) { levels_ = levels; }
+  // Its pieces, a bit each (bit v - 1 for piece v, 2 to 32).
+  std::uint32_t PiecesBits() const;
 
   const PlacementSteps& steps() const { return steps_; }
   int levels() const { return levels_; }

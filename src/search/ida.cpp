@@ -340,7 +340,7 @@ Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& 
 // seconds: eighteen by sixes' seven pieces, 98M placements (24.5 MB), in
 // 1.9 s on 15 cores; its eight pieces (980M) take 31 s, and answer random
 // patterns in a median of 0.14 s against 0.9 s.
-constexpr std::int64_t kMostDatabaseRanks = std::int64_t{1} << 27;
+constexpr std::int64_t kMostDatabaseRanks = std::int64_t{1} << 28;
 
 std::vector<std::vector<int>> DatabasePieces(Shape shape) {
   // As many pieces as keep a database within kMostDatabaseRanks

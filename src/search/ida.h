@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "levels/distance_table.h"
@@ -43,6 +44,9 @@ class Searcher {
  public:
   // Builds the shape's databases (what they are is chosen here).
   explicit Searcher(Shape shape, const OnChunk& on_chunk = {});
+  // Over databases of DatabasePieces(shape), built or read.
+  Searcher(Shape shape, std::vector<std::unique_ptr<Database>> databases)
+      : shape_(shape), databases_(std::move(databases)) {}
 
   Shape shape() const { return shape_; }
   const std::vector<std::unique_ptr<Database>>& databases() const { return databases_; }

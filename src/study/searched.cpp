@@ -2,25 +2,89 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pattern/reach.h"
+#include "study/table_file.h"
 
 namespace solver {
 
-Outcome SearchedStudy::Start(Shape shape, const OnBuildStep& on_step) {
-  // Each database's levels, told as one build's chunks scanned.
+std::string SearchedStudy::DatabasePath(const std::string& path, const std::vector<int>& pieces) {
+  std::string name = path + ".placed";
+  for (const int piece : pieces) name.append("-").append(std::to_string(piece));
+  return name;
+}
+
+namespace {
+
+// Reads the database from its file, or builds it and writes it there;
+// tells in report what became of the file, as a table's is told.
+void ObtainDatabase(Database& database, const std::string& path, const OnChunk& on_chunk, TableReport& report) {
+  const PlacementSteps& steps = database.steps();
+  const TableOf of{steps.shape(), database.PiecesBits(), steps.ranks()};
+  // One block of all the placements: its counts are the level sizes, which
+  // the cells of each residue are checked against.
+  const CellsOfTable kept{2, steps.ranks()};
+  TableFound found = TableFound::Missing;
+  if (!path.empty()) {
+    std::vector<std::uint32_t> count;
+    int levels = 0;
+    const TableLoad load = LoadTable(path, of, kept, database.cells(), count, database.level_sizes(), levels);
+    found = load.found;
+    if (found == TableFound::Loaded) {
+      database.Read(levels);
+      report.loaded = true;
+      return;
+    }
+    if (found == TableFound::Damaged)
+      report.notes.push_back("the table file " + path + " cannot be used (" + load.why + "); it is built again");
+    if (found == TableFound::Foreign)
+      report.notes.push_back("the table file " + path + " is left as it is (" + load.why +
+                             "); the answers come from memory");
+  }
+  database.Build(on_chunk);
+  if (path.empty() || found == TableFound::Foreign) return;
+  std::vector<std::uint32_t> count(static_cast<std::size_t>(database.levels()) + 1);
+  for (std::size_t d = 0; d < count.size(); d++)
+    count[d] = static_cast<std::uint32_t>(database.level_size(static_cast<int>(d)));
+  std::int64_t level_size[kMostLevels + 1] = {};
+  for (int d = 0; d <= database.levels(); d++) level_size[d] = database.level_size(d);
+  const Outcome saved = SaveTable(path, of, kept, database.cells(), count, level_size, database.levels());
+  report.saved = saved.ok();
+  if (!saved)
+    report.notes.push_back("cannot write the table file " + path + ": " + saved.why() +
+                           "; the answers come from memory");
+}
+
+}  // namespace
+
+Outcome SearchedStudy::Start(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
+  report = TableReport{};
+  const std::string table = choice.named ? choice.path : choice.no_cache ? "" : DefaultTablePath(shape);
+  // Each database's levels, told as one build's: its chunks scanned, a
+  // level at a time.
   BuildStep step{1, 0, 0};
   OnChunk on_chunk;
-  if (on_step)
-    on_chunk = [&] {
-      step.done++;
-      on_step(step);
-    };
+  std::vector<std::unique_ptr<Database>> databases;
   try {
-    searcher_ = std::make_unique<Searcher>(shape, on_chunk);
+    for (const std::vector<int>& pieces : DatabasePieces(shape)) {
+      databases.push_back(std::make_unique<Database>(shape, pieces));
+      const std::int64_t chunks = (databases.back()->steps().ranks() + kRanksPerDot - 1) / kRanksPerDot;
+      std::int64_t scanned = 0;
+      if (on_step)
+        on_chunk = [&] {
+          scanned++;
+          step = {static_cast<int>(1 + (scanned / chunks)), scanned % chunks, chunks};
+          on_step(step);
+        };
+      ObtainDatabase(*databases.back(), table.empty() ? "" : DatabasePath(table, pieces), on_chunk, report);
+    }
   } catch (const std::bad_alloc&) {
     return Failure{"cannot obtain the memory of the search's pattern databases"};
   }
+  searcher_ = std::make_unique<Searcher>(shape, std::move(databases));
   return Done{};
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pattern/result.h"
 #include "pattern/target.h"
@@ -17,9 +19,15 @@ namespace solver {
 
 class SearchedStudy {
  public:
-  // Builds the shape's databases in memory, on_step called as each level's
-  // scan of each goes on.
-  Outcome Start(Shape shape, const OnBuildStep& on_step = {});
+  // Reads the shape's databases from their files beside the shape's table
+  // file (the choice's, by default the cache's), or builds them and writes
+  // them there, or builds them in memory (--no-cache); on_step is called as
+  // each level's scan of each goes on. A damaged file is built again, as a
+  // table file is, with the same notes in report.
+  Outcome Start(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step = {});
+  // The file of the database of those pieces beside the table file at
+  // path: PATH.placed-2-3-4 for pieces 2, 3 and 4.
+  static std::string DatabasePath(const std::string& path, const std::vector<int>& pieces);
 
   Shape shape() const { return searcher_->shape(); }
 

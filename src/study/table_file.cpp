@@ -25,7 +25,7 @@ namespace solver {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'O', 'L', 'V', 'E', 'R', 'D', 'T'};
-constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersion = kTableVersion;
 constexpr std::uint32_t kByteOrder = 0x01020304;  // as this machine writes it
 
 struct Header {
@@ -36,26 +36,28 @@ struct Header {
   std::uint32_t move_width;  // 6 for it: a move reverses this many positions
   std::uint32_t levels;      // the deepest level: 15 for it
   std::uint32_t cell_bits;   // 4 for it, 8 or 2 for every other shape
-  std::uint64_t ranks;       // (pieces - 1)!
+  std::uint32_t placed;      // the placements of these pieces (bit v - 1 for piece v), or 0: the shape's patterns
+  std::uint32_t zero;        // 0
+  std::uint64_t ranks;       // (pieces - 1)! for the classic shape
   std::uint64_t level_size[kMostLevels + 1];
   std::uint64_t chunk_bytes;  // kChunkBytes
   std::uint64_t body_bytes;   // the block counts and the distances, after the index
   std::uint64_t checksum;     // XXH3 of the header, with this field 0, and the pages' checksums
 };
-static_assert(sizeof(Header) == 1088, "the header has no padding");
+static_assert(sizeof(Header) == kHeaderBytes, "the header has no padding");
 
 // The bytes of the block counts of a table of that many levels.
-std::uint64_t CountBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
-  return static_cast<std::uint64_t>(kept.Blocks(shape)) * (levels + 1) * sizeof(std::uint32_t);
+std::uint64_t CountBytes(const TableOf& of, CellsOfTable kept, std::uint64_t levels) {
+  return static_cast<std::uint64_t>(kept.BlocksOf(of.ranks)) * (levels + 1) * sizeof(std::uint32_t);
 }
 // The counts take whole chunks, so that the distances' chunks are the
 // body's from there on.
-std::uint64_t CountRoom(Shape shape, CellsOfTable kept, std::uint64_t levels) {
+std::uint64_t CountRoom(const TableOf& of, CellsOfTable kept, std::uint64_t levels) {
   constexpr auto kChunk = static_cast<std::uint64_t>(kChunkBytes);
-  return (CountBytes(shape, kept, levels) + kChunk - 1) / kChunk * kChunk;
+  return (CountBytes(of, kept, levels) + kChunk - 1) / kChunk * kChunk;
 }
-std::uint64_t BodyBytes(Shape shape, CellsOfTable kept, std::uint64_t levels) {
-  return CountRoom(shape, kept, levels) + CellBytes(shape, kept.bits);
+std::uint64_t BodyBytes(const TableOf& of, CellsOfTable kept, std::uint64_t levels) {
+  return CountRoom(of, kept, levels) + CellBytesOfRanks(static_cast<std::uint64_t>(of.ranks), kept.bits);
 }
 std::uint64_t ChunksOf(std::uint64_t bytes) {
   return (bytes + static_cast<std::uint64_t>(kChunkBytes) - 1) / static_cast<std::uint64_t>(kChunkBytes);
@@ -99,11 +101,13 @@ constexpr const char* kNoFiles = "this build keeps no table files (it was made w
 
 // Whether a header that begins with the magic is one of this program's for
 // this shape; else the first field that is wrong, by name.
-Outcome CheckHeader(const Header& h, Shape shape, CellsOfTable kept) {
+Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
+  const Shape shape = of.shape;
+  const bool classic = shape == kClassic && of.placed == 0;
   auto wrong = [](const char* before, std::uint64_t is, const char* unit, std::uint64_t should) {
     return Failure{before + std::to_string(is) + unit + ", not " + std::to_string(should)};
   };
-  const auto ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  const auto ranks = static_cast<std::uint64_t>(of.ranks);
   if (h.version != kVersion) return wrong("format version ", h.version, "", kVersion);
   if (h.byte_order != kByteOrder) return Failure{"written with another byte order"};
   if (h.pieces != static_cast<std::uint32_t>(shape.pieces))
@@ -113,24 +117,26 @@ Outcome CheckHeader(const Header& h, Shape shape, CellsOfTable kept) {
   // Every classic pattern is reached within exactly 15 moves; another
   // shape's depth is what its build found, within what a cell and a move
   // string hold.
-  if (shape == kClassic && h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
+  if (h.placed != of.placed) return Failure{"made for the placements of other pieces"};
+  if (h.zero != 0) return Failure{"a field that is 0 is not"};
+  if (classic && h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
   if (h.levels > kMostLevels) return wrong("made for ", h.levels, " levels", kMostLevels);
   const auto bits = static_cast<std::uint32_t>(kept.bits);
   if (h.cell_bits != bits) return wrong("cells of ", h.cell_bits, " bits", bits);
   if (h.ranks != ranks) return wrong("made for ", h.ranks, " patterns", ranks);
   const auto chunk = static_cast<std::uint64_t>(kChunkBytes);
   if (h.chunk_bytes != chunk) return wrong("chunks of ", h.chunk_bytes, " bytes", chunk);
-  if (kept.block_ranks != 0 && h.body_bytes == BodyBytes(shape, {kept.bits, 0}, h.levels))
+  if (kept.block_ranks != 0 && h.body_bytes == BodyBytes(of, {kept.bits, 0}, h.levels))
     return Failure{"it keeps no block counts"};
-  if (h.body_bytes != BodyBytes(shape, kept, h.levels))
-    return wrong("a body of ", h.body_bytes, " bytes", BodyBytes(shape, kept, h.levels));
+  if (h.body_bytes != BodyBytes(of, kept, h.levels))
+    return wrong("a body of ", h.body_bytes, " bytes", BodyBytes(of, kept, h.levels));
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
   bool beyond = false;  // a level past the deepest holds something
   for (std::uint32_t d = h.levels + 1; d <= kMostLevels; d++) beyond = beyond || h.level_size[d] != 0;
   // Each level within the patterns, so that their sum cannot wrap around.
   const bool too_large =
       std::any_of(std::begin(h.level_size), std::end(h.level_size), [&](std::uint64_t size) { return size > ranks; });
-  if (h.level_size[0] != 1 || beyond || too_large || sum > ranks || (shape == kClassic && sum != ranks))
+  if (h.level_size[0] != 1 || beyond || too_large || sum > ranks || (classic && sum != ranks))
     return Failure{"its level sizes do not add up to all patterns"};
   return Done{};
 }
@@ -149,8 +155,8 @@ bool BytesAgree(const Header& h, const std::uint8_t* cells) {
 }
 
 // Whether each level's block counts add up to its size.
-bool CountsAddUp(const Header& h, Shape shape, CellsOfTable kept, const std::vector<std::uint32_t>& count) {
-  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
+bool CountsAddUp(const Header& h, const TableOf& of, CellsOfTable kept, const std::vector<std::uint32_t>& count) {
+  const auto blocks = static_cast<std::size_t>(kept.BlocksOf(of.ranks));
   for (std::size_t d = 0; d <= h.levels; d++) {
     const auto first = count.begin() + static_cast<std::ptrdiff_t>(blocks * d);
     if (std::accumulate(first, first + static_cast<std::ptrdiff_t>(blocks), std::uint64_t{0}) != h.level_size[d])
@@ -163,13 +169,13 @@ bool CountsAddUp(const Header& h, Shape shape, CellsOfTable kept, const std::vec
 // the level sizes: in every block, the cells of each residue are as many as
 // the counts of the levels of that residue, and each level's counts add up
 // to its size. Rank 0 is solved and the cells past the last rank hold 0.
-bool PairsAgree(const Header& h, Shape shape, CellsOfTable kept, const std::vector<std::uint32_t>& count,
+bool PairsAgree(const Header& h, const TableOf& of, CellsOfTable kept, const std::vector<std::uint32_t>& count,
                 const std::uint8_t* cells) {
   const auto ranks = static_cast<std::int64_t>(h.ranks);
-  const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
+  const auto blocks = static_cast<std::size_t>(kept.BlocksOf(of.ranks));
   const std::int64_t block = kept.block_ranks;
   if ((cells[0] & 3) != 1) return false;
-  const auto padded = static_cast<std::int64_t>(CellBytes(shape, 2) * 4);
+  const auto padded = static_cast<std::int64_t>(CellBytesOfRanks(static_cast<std::uint64_t>(of.ranks), 2) * 4);
   std::int64_t past[4] = {};
   CountCellValues(cells, ranks, padded, past);
   if (past[0] != padded - ranks) return false;
@@ -305,7 +311,7 @@ struct TableReader::Opened {
   std::unique_ptr<std::uint64_t[]> index;
   std::unique_ptr<bool[]> page_read;
   std::mutex reading;
-  Shape shape{};
+  TableOf of{};
   CellsOfTable kept{};
   std::int64_t count_chunks = 0;
   Opened() = default;
@@ -325,15 +331,15 @@ namespace {
 
 // The checks of a regular file of size bytes whose first head bytes are in
 // header, before its index is read.
-TableLoad CheckHead(const Header& header, std::size_t head, std::size_t size, Shape shape, CellsOfTable kept) {
+TableLoad CheckHead(const Header& header, std::size_t head, std::size_t size, const TableOf& of, CellsOfTable kept) {
   if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0)
     return {TableFound::Foreign, "not a table file of this program"};
   // A whole header names the shape it was made for before the size says
   // anything; without one, the size is what the shortest table would take.
   const bool whole = head == sizeof header;
   if (whole)
-    if (const Outcome sound = CheckHeader(header, shape, kept); !sound) return {TableFound::Damaged, sound.why()};
-  const std::uint64_t body = BodyBytes(shape, kept, whole ? header.levels : 0);
+    if (const Outcome sound = CheckHeader(header, of, kept); !sound) return {TableFound::Damaged, sound.why()};
+  const std::uint64_t body = BodyBytes(of, kept, whole ? header.levels : 0);
   const std::uint64_t file_bytes = HeadBytes(body) + body;
   if (std::uint64_t{size} != file_bytes)
     return {TableFound::Damaged, std::to_string(size) + " bytes, not " + std::to_string(file_bytes)};
@@ -345,6 +351,11 @@ const char* const kCutShort = "it was cut short while it was read";
 }  // namespace
 
 TableLoad TableReader::Open(const std::string& path, Shape shape, CellsOfTable kept, std::int64_t* level_size,
+                            int& levels) {
+  return Open(path, TableOf::Patterns(shape), kept, level_size, levels);
+}
+
+TableLoad TableReader::Open(const std::string& path, const TableOf& of, CellsOfTable kept, std::int64_t* level_size,
                             int& levels) {
   opened_.reset();
   if (!kFiles) return {};  // as if missing: the write tells why there is none
@@ -367,7 +378,7 @@ TableLoad TableReader::Open(const std::string& path, Shape shape, CellsOfTable k
   if (fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return {TableFound::Foreign, KindOf(info.st_mode)};
   Header& header = opened->header;
   const std::size_t head = ReadAt(opened->fd, &header, sizeof header, 0);
-  TableLoad load = CheckHead(header, head, static_cast<std::size_t>(info.st_size), shape, kept);
+  TableLoad load = CheckHead(header, head, static_cast<std::size_t>(info.st_size), of, kept);
   if (load.found == TableFound::Loaded) {
     // May throw std::bad_alloc. The index is not zeroed: a page of it is
     // read before it is used.
@@ -384,9 +395,9 @@ TableLoad TableReader::Open(const std::string& path, Shape shape, CellsOfTable k
   // A damaged table behind a link is the link's owner's to replace.
   if (linked && load.found == TableFound::Damaged) load = {TableFound::Foreign, load.why + ", behind a symbolic link"};
   if (load.found != TableFound::Loaded) return load;
-  opened->shape = shape;
+  opened->of = of;
   opened->kept = kept;
-  opened->count_chunks = static_cast<std::int64_t>(CountRoom(shape, kept, header.levels) / kChunkBytes);
+  opened->count_chunks = static_cast<std::int64_t>(CountRoom(of, kept, header.levels) / kChunkBytes);
   levels = static_cast<int>(header.levels);
   for (int d = 0; d <= kMostLevels; d++) level_size[d] = static_cast<std::int64_t>(header.level_size[d]);
   opened_ = std::move(opened);
@@ -394,7 +405,8 @@ TableLoad TableReader::Open(const std::string& path, Shape shape, CellsOfTable k
 }
 
 std::int64_t TableReader::CellChunks() const {
-  return static_cast<std::int64_t>(ChunksOf(CellBytes(opened_->shape, opened_->kept.bits)));
+  return static_cast<std::int64_t>(
+      ChunksOf(CellBytesOfRanks(static_cast<std::uint64_t>(opened_->of.ranks), opened_->kept.bits)));
 }
 
 Outcome TableReader::ReadIndex(std::int64_t first, std::int64_t end) const {
@@ -446,7 +458,7 @@ Outcome TableReader::ReadChunks(std::int64_t first, std::int64_t end, std::uint8
 
 Outcome TableReader::ReadCounts(std::vector<std::uint32_t>& count) const {
   const Opened& at = *opened_;
-  count.assign(static_cast<std::size_t>(CountBytes(at.shape, at.kept, at.header.levels) / sizeof(std::uint32_t)), 0);
+  count.assign(static_cast<std::size_t>(CountBytes(at.of, at.kept, at.header.levels) / sizeof(std::uint32_t)), 0);
   if (at.count_chunks == 0) return Done{};
   std::vector<std::uint8_t> room(static_cast<std::size_t>(at.count_chunks * kChunkBytes));
   if (Outcome read = ReadChunks(0, at.count_chunks, room.data()); !read) return read;
@@ -456,7 +468,7 @@ Outcome TableReader::ReadCounts(std::vector<std::uint32_t>& count) const {
 
 Outcome TableReader::ReadLevelCounts(int d, std::vector<std::uint32_t>& room, std::size_t& first) const {
   const Opened& at = *opened_;
-  const auto blocks = static_cast<std::size_t>(at.kept.Blocks(at.shape));
+  const auto blocks = static_cast<std::size_t>(at.kept.BlocksOf(at.of.ranks));
   room.clear();
   first = 0;
   if (blocks == 0 || d < 0 || static_cast<std::uint32_t>(d) > at.header.levels) return Failure{"no such counts"};
@@ -480,8 +492,7 @@ Outcome TableReader::ReadCells(std::int64_t first, std::int64_t end, std::uint8_
   // A byte could hold a distance no level has, and no answer may walk
   // further than the deepest level.
   if (at.kept.bits == 8) {
-    const auto size = std::min<std::int64_t>(static_cast<std::int64_t>(CellBytes(at.shape, 8)), end * kChunkBytes) -
-                      first * kChunkBytes;
+    const auto size = std::min<std::int64_t>(at.of.ranks, end * kChunkBytes) - first * kChunkBytes;
     if (std::any_of(into, into + size, [&](std::uint8_t d) { return d > at.header.levels; }))
       return Failure{"its distances do not agree with its level sizes"};
   }
@@ -490,10 +501,15 @@ Outcome TableReader::ReadCells(std::int64_t first, std::int64_t end, std::uint8_
 
 TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
                     std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels) {
+  return LoadTable(path, TableOf::Patterns(shape), kept, distances, count, level_size, levels);
+}
+
+TableLoad LoadTable(const std::string& path, const TableOf& of, CellsOfTable kept, std::uint8_t* distances,
+                    std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels) {
   TableReader reader;
   std::int64_t sizes[kMostLevels + 1] = {};
   int deepest = 0;
-  TableLoad load = reader.Open(path, shape, kept, sizes, deepest);
+  TableLoad load = reader.Open(path, of, kept, sizes, deepest);
   if (load.found != TableFound::Loaded) return load;
   if (Outcome read = reader.ReadCounts(count); !read) return {TableFound::Damaged, read.why()};
   if (Outcome read = reader.ReadCells(0, reader.CellChunks(), distances); !read)
@@ -501,13 +517,12 @@ TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std
   // The whole table: its cells against its level sizes too.
   Header header{};
   header.levels = static_cast<std::uint32_t>(deepest);
-  header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  header.ranks = static_cast<std::uint64_t>(of.ranks);
   for (int d = 0; d <= kMostLevels; d++) header.level_size[d] = static_cast<std::uint64_t>(sizes[d]);
   // Four bits hold no more than the classic shape's 15 levels. Cells that
   // tell their level are not counted again: their counts are held to the
   // level sizes, and a draw stays within the ranks whatever they say.
-  bool agree =
-      kept.bits == 2 ? PairsAgree(header, shape, kept, count, distances) : CountsAddUp(header, shape, kept, count);
+  bool agree = kept.bits == 2 ? PairsAgree(header, of, kept, count, distances) : CountsAddUp(header, of, kept, count);
   if (kept.bits == 8) agree = agree && BytesAgree(header, distances);
   if (!agree) return {TableFound::Damaged, "its distances do not agree with its level sizes"};
   levels = deepest;
@@ -587,6 +602,11 @@ Outcome WriteFailed(TableWriter::Writing& at) {
 
 Outcome TableWriter::Begin(const std::string& path, Shape shape, CellsOfTable kept,
                            const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
+  return Begin(path, TableOf::Patterns(shape), kept, count, level_size, levels);
+}
+
+Outcome TableWriter::Begin(const std::string& path, const TableOf& of, CellsOfTable kept,
+                           const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
   if (!kFiles) return Failure{kNoFiles};
   auto at = std::make_unique<Writing>();
   at->path = path;
@@ -594,20 +614,21 @@ Outcome TableWriter::Begin(const std::string& path, Shape shape, CellsOfTable ke
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kVersion;
   header.byte_order = kByteOrder;
-  header.pieces = static_cast<std::uint32_t>(shape.pieces);
-  header.move_width = static_cast<std::uint32_t>(shape.window);
+  header.pieces = static_cast<std::uint32_t>(of.shape.pieces);
+  header.move_width = static_cast<std::uint32_t>(of.shape.window);
   header.levels = static_cast<std::uint32_t>(levels);
   header.cell_bits = static_cast<std::uint32_t>(kept.bits);
-  header.ranks = static_cast<std::uint64_t>(RanksOf(shape));
+  header.placed = of.placed;
+  header.ranks = static_cast<std::uint64_t>(of.ranks);
   for (int d = 0; d <= levels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
   header.chunk_bytes = static_cast<std::uint64_t>(kChunkBytes);
-  header.body_bytes = BodyBytes(shape, kept, header.levels);
-  assert(count.size() * sizeof(std::uint32_t) == CountBytes(shape, kept, header.levels));
-  at->cell_bytes = CellBytes(shape, kept.bits);
+  header.body_bytes = BodyBytes(of, kept, header.levels);
+  assert(count.size() * sizeof(std::uint32_t) == CountBytes(of, kept, header.levels));
+  at->cell_bytes = CellBytesOfRanks(static_cast<std::uint64_t>(of.ranks), kept.bits);
   std::vector<std::uint8_t> counts;
   try {
     // The counts to a chunk's end, then the distances' chunks.
-    counts.assign(static_cast<std::size_t>(CountRoom(shape, kept, header.levels)), 0);
+    counts.assign(static_cast<std::size_t>(CountRoom(of, kept, header.levels)), 0);
     if (!count.empty()) std::memcpy(counts.data(), count.data(), count.size() * sizeof(std::uint32_t));
     at->index.resize(static_cast<std::size_t>(IndexPagesOf(header.body_bytes) * kIndexPage));
     at->partial.reserve(static_cast<std::size_t>(kChunkBytes));
@@ -696,9 +717,15 @@ Outcome TableWriter::Place() {
 
 Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const std::uint8_t* distances,
                   const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
+  return SaveTable(path, TableOf::Patterns(shape), kept, distances, count, level_size, levels);
+}
+
+Outcome SaveTable(const std::string& path, const TableOf& of, CellsOfTable kept, const std::uint8_t* distances,
+                  const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels) {
   TableWriter writer;
-  if (Outcome begun = writer.Begin(path, shape, kept, count, level_size, levels); !begun) return begun;
-  if (Outcome appended = writer.Append(distances, CellBytes(shape, kept.bits)); !appended) return appended;
+  if (Outcome begun = writer.Begin(path, of, kept, count, level_size, levels); !begun) return begun;
+  const std::uint64_t bytes = CellBytesOfRanks(static_cast<std::uint64_t>(of.ranks), kept.bits);
+  if (Outcome appended = writer.Append(distances, static_cast<std::size_t>(bytes)); !appended) return appended;
   return writer.Finish();
 }
 

@@ -10,7 +10,8 @@
 #include "pattern/shape.h"
 
 // The distances kept in a file: a header naming the format, the shape, the
-// number of ranks, the bits of a cell and the level sizes; an index of the
+// pieces placed (for a search's database), the number of ranks, the bits of
+// a cell and the level sizes; an index of the
 // checksums of the body's chunks, in pages of 512 each with a checksum of
 // its own, those first; then the body, in chunks of kChunkBytes:
 // the counts of each level's ranks block by block, to a chunk's end, then
@@ -31,6 +32,23 @@
 // two writers leave one whole file.
 
 namespace solver {
+
+// The format's version, written in every file: a file of another version is
+// built again, with a note. 4 names in its header whose distances it holds.
+constexpr std::uint32_t kTableVersion = 4;
+// The bytes of the header that begins a file.
+constexpr std::size_t kHeaderBytes = 1096;
+
+// What a table file keeps the distances of: every pattern of a shape (its
+// index, shape.h), or the placements of some of its pieces (a pattern
+// database of the search, levels/placements.h), named by a bit for each
+// piece placed.
+struct TableOf {
+  Shape shape{};
+  std::uint32_t placed = 0;  // bit v - 1 for piece v placed; 0 for the shape's patterns
+  std::int64_t ranks = 0;
+  static TableOf Patterns(Shape shape) { return {shape, 0, RanksOf(shape)}; }
+};
 
 // The table file's name for a shape, "distances-12-6" for the classic one:
 // a file is made for one shape, and its header says which.
@@ -60,9 +78,10 @@ struct TableLoad {
 struct CellsOfTable {
   int bits;
   std::int64_t block_ranks;
-  std::int64_t Blocks(Shape shape) const {
-    return block_ranks == 0 ? 0 : (RanksOf(shape) + block_ranks - 1) / block_ranks;
+  std::int64_t BlocksOf(std::int64_t ranks) const {
+    return block_ranks == 0 ? 0 : (ranks + block_ranks - 1) / block_ranks;
   }
+  std::int64_t Blocks(Shape shape) const { return BlocksOf(RanksOf(shape)); }
 };
 
 // Reads the table file of the shape at path into distances (CellBytes of
@@ -75,6 +94,10 @@ struct CellsOfTable {
 // counts cannot be had.
 [[nodiscard]] TableLoad LoadTable(const std::string& path, Shape shape, CellsOfTable kept, std::uint8_t* distances,
                                   std::vector<std::uint32_t>& count, std::int64_t* level_size, int& levels);
+// The same for a file of any distances, a shape's or a database's.
+[[nodiscard]] TableLoad LoadTable(const std::string& path, const TableOf& of, CellsOfTable kept,
+                                  std::uint8_t* distances, std::vector<std::uint32_t>& count, std::int64_t* level_size,
+                                  int& levels);
 
 // The bytes of a chunk of the body: 16 KiB, four pages. A one-off answer
 // reads the chunks of the few hundred cells its walk looks at, some tens of
@@ -101,6 +124,8 @@ class TableReader {
   // index, as LoadTable does before it reads the body; once Loaded, writes
   // its level sizes and deepest level.
   [[nodiscard]] TableLoad Open(const std::string& path, Shape shape, CellsOfTable kept, std::int64_t* level_size,
+                               int& levels);
+  [[nodiscard]] TableLoad Open(const std::string& path, const TableOf& of, CellsOfTable kept, std::int64_t* level_size,
                                int& levels);
   // Reads the block counts into count, or why they cannot be used; may
   // throw std::bad_alloc.
@@ -140,6 +165,8 @@ class TableWriter {
   // with the block counts (as SaveTable takes them) and the level sizes.
   Outcome Begin(const std::string& path, Shape shape, CellsOfTable kept, const std::vector<std::uint32_t>& count,
                 const std::int64_t* level_size, int levels);
+  Outcome Begin(const std::string& path, const TableOf& of, CellsOfTable kept, const std::vector<std::uint32_t>& count,
+                const std::int64_t* level_size, int levels);
   // The next bytes of the distances, after a Begin that succeeded; once one
   // fails, nothing more is written.
   Outcome Append(const std::uint8_t* bytes, std::size_t size);
@@ -161,6 +188,8 @@ class TableWriter {
 // when it is not written, why not, and then no file and no temporary one is
 // left behind.
 Outcome SaveTable(const std::string& path, Shape shape, CellsOfTable kept, const std::uint8_t* distances,
+                  const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels);
+Outcome SaveTable(const std::string& path, const TableOf& of, CellsOfTable kept, const std::uint8_t* distances,
                   const std::vector<std::uint32_t>& count, const std::int64_t* level_size, int levels);
 
 }  // namespace solver
