@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     const double took = Seconds(start);
     std::printf("%s\t%d\t%lld\t%.4f\n", solver::PatternString(P, shape.pieces).c_str(), found.distance,
                 static_cast<long long>(found.nodes), took);
+    std::fflush(stdout);
     seconds.push_back(took);
     nodes.push_back(found.nodes);
     all_seconds += took;

@@ -204,13 +204,26 @@ void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t h
   auto one = [&](std::int64_t r) { of_value[(cells[r >> 2] >> (2 * (r & 3))) & 3]++; };
   for (; low < high && (low & 3) != 0; low++) one(low);
   for (; high > low && (high & 3) != 0; high--) one(high - 1);
-  // A byte at a time, its counts summed in bytes for up to 63 bytes.
-  for (std::int64_t at = low >> 2; at < high >> 2;) {
-    const std::int64_t end = std::min(high >> 2, at + 63);
-    std::uint32_t sums = 0;
-    for (; at < end; at++) sums += kCellValues.values[cells[at]];
-    for (int v = 0; v < 4; v++) of_value[v] += (sums >> (8 * v)) & 0xff;
+  // Whole words of 32 cells where they lie, by counting bits: a cell's low
+  // and high bits apart, their four pairings are its four values.
+  std::int64_t at = low >> 2;
+  const std::int64_t end = high >> 2;
+  constexpr std::uint64_t kLow = 0x5555555555555555;
+  for (; at + 8 <= end; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, cells + at, sizeof word);
+    const std::uint64_t low_bits = word & kLow;
+    const std::uint64_t high_bits = (word >> 1) & kLow;
+    const int threes = std::popcount(low_bits & high_bits);
+    const int ones = std::popcount(low_bits) - threes;
+    const int twos = std::popcount(high_bits) - threes;
+    of_value[0] += 32 - ones - twos - threes;
+    of_value[1] += ones;
+    of_value[2] += twos;
+    of_value[3] += threes;
   }
+  for (; at < end; at++)
+    for (int v = 0; v < 4; v++) of_value[v] += (kCellValues.values[cells[at]] >> (8 * v)) & 0xff;
 }
 
 void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count) {

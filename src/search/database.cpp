@@ -6,7 +6,9 @@
 namespace solver {
 
 Database::Database(Shape shape, const std::vector<int>& pieces)
-    : steps_(shape, pieces), cells_(static_cast<std::size_t>((steps_.ranks() + 31) / 32)) {}
+    : steps_(shape, pieces),
+      words_(static_cast<std::size_t>((steps_.ranks() + 31) / 32)),
+      cells_(new std::uint64_t[words_]) {}
 
 Database::Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk, int threads)
     : Database(shape, pieces) {
@@ -14,7 +16,7 @@ Database::Database(Shape shape, const std::vector<int>& pieces, const OnChunk& o
 }
 
 void Database::Build(const OnChunk& on_chunk, int threads) {
-  std::fill(cells_.begin(), cells_.end(), 0);
+  std::fill(cells_.get(), cells_.get() + words_, 0);
   std::fill(std::begin(level_size_), std::end(level_size_), 0);
   levels_ = LevelsOnCells(steps_, cells(), level_size_, {}, on_chunk, threads);
 }

@@ -20,8 +20,8 @@ namespace solver {
 
 class Database {
  public:
-  // The database of the shape's placements of `pieces`, its cells all 0
-  // until it is built or read; throws std::bad_alloc if they cannot be had.
+  // The database of the shape's placements of `pieces`, its cells to be
+  // built or read; throws std::bad_alloc if they cannot be had.
   Database(Shape shape, const std::vector<int>& pieces);
   // The same, built, calling on_chunk as each level's scan goes on.
   Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk, int threads = LevelThreads());
@@ -29,7 +29,7 @@ class Database {
   void Build(const OnChunk& on_chunk = {}, int threads = LevelThreads());
   // For a database read from a file: its cells, its level sizes
   // (kMostLevels + 1 of them) and then its deepest level.
-  std::uint8_t* cells() { return static_cast<std::uint8_t*>(static_cast<void*>(cells_.data())); }
+  std::uint8_t* cells() { return static_cast<std::uint8_t*>(static_cast<void*>(cells_.get())); }
   std::int64_t* level_sizes() { return level_size_; }
   void Read(int levels) { levels_ = levels; }
   // Its pieces, a bit each (bit v - 1 for piece v, 2 to 32).
@@ -38,7 +38,7 @@ class Database {
   const PlacementSteps& steps() const { return steps_; }
   int levels() const { return levels_; }
   std::int64_t level_size(int d) const { return level_size_[d]; }
-  std::size_t bytes() const { return cells_.size() * sizeof(std::uint64_t); }
+  std::size_t bytes() const { return words_ * sizeof(std::uint64_t); }
 
   // The cell of rank r: 0 if unreached, else its distance mod 3, plus one.
   int Cell(std::int64_t r) const {
@@ -50,7 +50,9 @@ class Database {
 
  private:
   PlacementSteps steps_;
-  std::vector<std::uint64_t> cells_;
+  std::size_t words_;
+  // Not zeroed until built: a file read fills every word.
+  std::unique_ptr<std::uint64_t[]> cells_;
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
 };
