@@ -122,7 +122,8 @@ std::string UsageText() {
       "moves past 9 are written a, b, c and on. Its distances are kept beside the\n"
       "classic ones, a byte a pattern up to 13 pieces (479 MB), the distance mod 3\n"
       "in two bits for 14 (1.6 GB); list reads them. A shape whose build does not\n"
-      "fit this machine's memory is refused, with what it would need. Then:\n"
+      "fit this machine's memory is refused, with what it would need, except by\n"
+      "solve, which answers it by a search (see --search). Then:\n"
       "\n";
   for (const CommandSpec& entry : Commands()) {
     // The first line after the name, the others indented to match; an
