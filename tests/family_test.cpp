@@ -21,6 +21,7 @@
 #include "pattern/steps.h"
 #include "study/random.h"
 #include "study/study.h"
+#include "support/studies.h"
 #include "text/lines.h"
 
 // Every shape of the puzzle, not only the classic one: answers against a
@@ -38,8 +39,6 @@ std::vector<Shape> ShapesUpTo(int most) {
     for (int window = 2; window < pieces; window++) shapes.push_back({pieces, window});
   return shapes;
 }
-
-std::string Name(Shape shape) { return std::to_string(shape.pieces) + "/" + std::to_string(shape.window); }
 
 // A pattern of the shape as a vector, for the plain search's map.
 using Plain = std::vector<int>;
@@ -80,17 +79,6 @@ struct PlainSearch {
     }
   }
 };
-
-Study& StudyOf(Shape shape) {
-  static std::map<std::pair<int, int>, std::unique_ptr<Study>> studies;
-  auto& study = studies[{shape.pieces, shape.window}];
-  if (!study) {
-    study = std::make_unique<Study>();
-    TableReport report;
-    EXPECT_TRUE(study->StartCompactAt(shape, "", report));
-  }
-  return *study;
-}
 
 // The moves solve P in the given number of moves.
 bool Solves(Shape shape, Pattern P, const char* moves, int length) {

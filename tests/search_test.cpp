@@ -14,6 +14,7 @@
 #include "search/ida.h"
 #include "study/searched.h"
 #include "study/study.h"
+#include "support/studies.h"
 #include "text/lines.h"
 
 // The search past the enumeration against the tables it stands in for: its
@@ -22,19 +23,6 @@
 
 namespace solver {
 namespace {
-
-std::string Name(Shape shape) { return std::to_string(shape.pieces) + "/" + std::to_string(shape.window); }
-
-const Study& StudyOf(Shape shape) {
-  static std::map<std::pair<int, int>, std::unique_ptr<Study>> studies;
-  auto& study = studies[{shape.pieces, shape.window}];
-  if (!study) {
-    study = std::make_unique<Study>();
-    TableReport report;
-    EXPECT_TRUE(study->StartCompactAt(shape, "", report));
-  }
-  return *study;
-}
 
 // A uniform draw from the shape's arrangements that the moves reach.
 Pattern Draw(Shape shape, std::mt19937_64& random) {
