@@ -335,11 +335,12 @@ Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& 
 
 }  // namespace
 
-// The largest database a search builds. Built in memory for each run (no
-// file keeps them yet), so a database stays within what builds in a few
-// seconds: eighteen by sixes' seven pieces, 98M placements (24.5 MB), in
-// 1.9 s on 15 cores; its eight pieces (980M) take 31 s, and answer random
-// patterns in a median of 0.14 s against 0.9 s.
+// The largest database a search builds, 64 MB: built once and kept, then
+// read whole by every run, which its reading and checking dominate. Sixteen
+// by sixes' eight pieces (259M placements) build in 4.9 s and answer random
+// patterns in a 0.07 s process; eighteen by sixes' eight (980M) took 31 s
+// to build and answered in a median of 0.14 s on one thread, against 0.91 s
+// with seven (98M), which answer in 0.16 s on all cores.
 constexpr std::int64_t kMostDatabaseRanks = std::int64_t{1} << 28;
 
 std::vector<std::vector<int>> DatabasePieces(Shape shape) {
