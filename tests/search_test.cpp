@@ -182,6 +182,31 @@ TEST(Search, DatabasesGoThroughTheirFiles) {
   std::remove(path.c_str());
 }
 
+// Draws from the group the moves generate reach every reachable pattern
+// about as often, and nothing else: shapes whose groups are their whole
+// index, a sixth of it (10 by sevens) and a handful (two moves).
+TEST(Search, DrawsAreUniformOverTheReachablePatterns) {
+  for (const Shape shape : {Shape{7, 3}, Shape{10, 7}, Shape{9, 7}}) {
+    SCOPED_TRACE(Name(shape));
+    const MoveGroup& group = MoveGroupOf(shape);
+    const long long reachable = StudyOf(shape).reachable();
+    std::mt19937_64 random(11);
+    std::map<Pattern, int> seen;
+    const long long draws = 200 * reachable;
+    for (long long k = 0; k < draws; k++) {
+      Pattern P{};
+      group.Draw([&](std::size_t n) { return static_cast<std::size_t>(random() % n); }, P.data());
+      ASSERT_EQ(StudyOf(shape).FaultOf(P).fault, Fault::None) << PatternString(P, shape.pieces);
+      seen[P]++;
+    }
+    EXPECT_EQ(static_cast<long long>(seen.size()), reachable);
+    for (const auto& [P, times] : seen) {
+      EXPECT_GT(times, 120) << PatternString(P, shape.pieces);
+      EXPECT_LT(times, 280) << PatternString(P, shape.pieces);
+    }
+  }
+}
+
 // A stop asked for before the search ends it at once.
 TEST(Search, StopsWhenAsked) {
   const Shape shape{11, 3};

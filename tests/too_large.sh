@@ -2,8 +2,8 @@
 # too_large.sh SOLVER [LIMIT]: a shape whose build cannot fit this machine is refused
 # by every command that needs its table, at once: status 1, nothing on
 # standard output, one line on standard error naming what it would need and
-# what the machine has. solve answers it by search instead, and refuses
-# only what a search cannot give. Under a limit of LIMIT KB of address space (none
+# what the machine has. solve and random answer it by search instead, and
+# refuse only what a search cannot give. Under a limit of LIMIT KB of address space (none
 # under the sanitizers, which reserve terabytes), so a command that asked
 # for its table first would fail another way. apply
 # needs no table and answers for any shape, moves past 12 included.
@@ -30,7 +30,6 @@ refused() {  # refused SHAPE COMMAND...
 
 for shape in "--pieces 16 --window 6" "--pieces 16 --window 4" "--pieces 19 --window 3" "--pieces 20 --window 2"; do
   refused "$shape" levels
-  refused "$shape" random --seed 1
   refused "$shape" list --level 1
   refused "$shape" serve --listen 127.0.0.1:0
 done
@@ -43,6 +42,14 @@ searched() {  # searched SHAPE EXPECTED
 }
 searched "--pieces 16 --window 6" "1 3 2 $(seq -s ' ' 4 16)	13	1213545215134"
 searched "--pieces 20 --window 2" "1 3 2 $(seq -s ' ' 4 20)	1	1"
+# random draws from what the moves reach and answers by search; --level
+# needs the table and is refused.
+refused "--pieces 16 --window 6" random --level 1
+for shape in "--pieces 16 --window 6" "--pieces 17 --window 5"; do
+  # shellcheck disable=SC2086
+  lines=$("$solver" random --no-cache --count 2 --seed 1 $shape | wc -l)
+  [ "$lines" = 2 ] || { echo "random $shape: $lines lines"; ok=1; }
+done
 
 # Moves 13 and 14 of seventeen pieces by threes are d and e, in either case:
 # d reverses positions 13 to 15, then E positions 14 to 16.

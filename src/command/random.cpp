@@ -2,9 +2,13 @@
 #include <random>
 #include <string>
 
+#include "command/progress.h"
 #include "command/run.h"
 #include "command/solve.h"
+#include "command/stop.h"
 #include "console/console.h"
+#include "pattern/reach.h"
+#include "study/memory.h"
 #include "study/random.h"
 #include "text/lines.h"
 #include "text/tokens.h"
@@ -12,6 +16,39 @@
 // `solver random`: patterns drawn at random, each with its answer.
 
 namespace solver {
+
+namespace {
+
+// For a shape whose table does not fit: patterns drawn from the group the
+// moves generate, uniformly, each answered by search as it is drawn.
+int RandomBySearch(const Arguments& args, Shape shape, std::uint64_t count, std::uint64_t seed, Console& console) {
+  SearchedStudy searched;
+  if (!StartSearch(searched, shape, args, console)) return 1;
+  const StopOnSignals stop;
+  ProgressLine progress(console.err, console.progress);
+  std::mt19937_64 generator(seed);
+  const MoveGroup& group = MoveGroupOf(shape);
+  LineBlock block;
+  Pattern P{};
+  for (std::uint64_t i = 0; i < count && console.out; i++) {
+    group.Draw([&](std::size_t n) { return Below(generator, n); }, P.data());
+    bool stopped = false;
+    const Answer answer = searched.Solve(P, Target(shape), &StopOnSignals::flag(), stopped, progress.SearchCallback());
+    progress.Done();
+    if (stopped) {
+      block.Flush(console.out);
+      return Stopped(console);
+    }
+    char* line = block.Room(console.out);
+    const int chars = PatternText(P.data(), line, shape.pieces);
+    block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
+    block.Flush(console.out);
+  }
+  console.out.flush();
+  return 0;
+}
+
+}  // namespace
 
 int RunRandom(const Arguments& args, Console& console) {
   const Result<TableOptions> read = ReadTableOptions(args);
@@ -24,6 +61,7 @@ int RunRandom(const Arguments& args, Console& console) {
   if (!args.Has("--seed")) fresh = FreshSeed();
   const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
   if (!seed) return Usage(console.err, args, seed.why());
+  if (level < 0 && !FitsMemory(shape, MachineBytes())) return RandomBySearch(args, shape, *count, *seed, console);
   Study study;
   // A few patterns read only the chunks of the table file that their walks
   // need, and a draw from a level the counts of that level's ranks block by

@@ -137,8 +137,6 @@ bool StartComplete(Study& study, Console& console) {
   return started.ok();
 }
 
-// Builds the search's databases, with progress at a terminal; false, told,
-// if they cannot be had.
 bool StartSearch(SearchedStudy& searched, Shape shape, const Arguments& args, Console& console) {
   ProgressLine progress(console.err, console.progress);
   TableReport report;
@@ -190,18 +188,12 @@ Result<TableOptions> ReadTableOptions(const Arguments& args) {
   return TableOptions{*shape, *level};
 }
 
-namespace {
-
-// The line that ends a search stopped by a signal, and the status it ends
-// with.
 int Stopped(Console& console) {
   console.out.flush();
   Complain(console.err, std::string("stopped by ") + (StopOnSignals::signal() == SIGTERM ? "SIGTERM" : "SIGINT") +
                             " while searching");
   return StopOnSignals::Status();
 }
-
-}  // namespace
 
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
   Batch batch;

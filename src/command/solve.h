@@ -34,6 +34,14 @@ bool StartComplete(Study& study, Console& console);
 enum class Reads { Whole, OnDemand };
 bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console, Reads reads);
 
+// Reads or builds the search's databases for the shape, with progress at a
+// terminal and the notes of their files; false, told, if they cannot be had.
+bool StartSearch(SearchedStudy& searched, Shape shape, const Arguments& args, Console& console);
+
+// Says that a search was stopped by a signal; returns the status to end
+// with, 128 plus the signal.
+int Stopped(Console& console);
+
 // The choice of table file that --tables and --no-cache make.
 TableChoice ChoiceOf(const Arguments& args);
 

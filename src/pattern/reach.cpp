@@ -18,13 +18,6 @@ Permutation Identity() {
   return p;
 }
 
-// (a after b)[x] = a[b[x]].
-Permutation After(const Permutation& a, const Permutation& b) {
-  Permutation p{};
-  for (std::size_t i = 0; i < kMostPoints; i++) p[i] = a[b[i]];
-  return p;
-}
-
 Permutation Inverse(const Permutation& a) {
   Permutation p{};
   for (std::size_t i = 0; i < kMostPoints; i++) p[a[i]] = static_cast<std::uint8_t>(i);

@@ -34,8 +34,24 @@ class MoveGroup {
   // How many patterns the moves reach, as a floating-point number (the
   // group of 32 pieces has up to 31! elements).
   double Order() const;
+  // The reachable pattern that choices pick, every one as likely where
+  // choose(n) is uniform over 0 to n - 1: an element of the group is one
+  // permutation of each level's, in turn, and each such product is another.
+  template <class Choose>
+  void Draw(const Choose& choose, int* P) const {
+    Permutation g = transversal_[0][static_cast<std::size_t>(choose(transversal_[0].size()))];
+    for (std::size_t k = 1; k < transversal_.size(); k++)
+      g = After(g, transversal_[k][static_cast<std::size_t>(choose(transversal_[k].size()))]);
+    P[0] = 1;
+    for (int x = 0; x < points_; x++) P[x + 1] = g[static_cast<std::size_t>(x)] + 2;
+  }
 
  private:
+  static Permutation After(const Permutation& a, const Permutation& b) {
+    Permutation p{};
+    for (std::size_t i = 0; i < kMostPoints; i++) p[i] = a[b[i]];
+    return p;
+  }
   // Whether p is in the group of the levels from `level` on; else p is left
   // as sifted to the first level whose orbit lacks its image, `level`.
   bool Sift(Permutation& p, int& level) const;
