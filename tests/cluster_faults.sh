@@ -116,9 +116,10 @@ levels --help|0|^Usage: mpirun -np K solver-cluster levels|
 --help levels|2|^$|solver-cluster: unexpected argument "levels" after --help; try 'solver-cluster --help'
 |2|^$|solver-cluster: a command is needed: levels; try 'solver-cluster --help'
 solve|2|^$|solver-cluster: unknown command "solve"; try 'solver-cluster --help'
-levels --pieces 21|2|^$|solver-cluster: levels: --pieces must be a number from 4 to 20, not "21"; try 'solver-cluster --help'
+levels --pieces 33|2|^$|solver-cluster: levels: --pieces must be a number from 4 to 32, not "33"; try 'solver-cluster --help'
+levels --pieces 21|1|^$|solver-cluster: 21 pieces, moves of 6 have too many patterns for a table: at most 20 pieces have one
 levels --window 12|2|^$|solver-cluster: levels: --window must be a number from 2 to 11 for 12 pieces, not "12"; try 'solver-cluster --help'
-levels --pieces x|2|^$|solver-cluster: levels: --pieces must be a number from 4 to 20, not "x"; try 'solver-cluster --help'
+levels --pieces x|2|^$|solver-cluster: levels: --pieces must be a number from 4 to 32, not "x"; try 'solver-cluster --help'
 levels --tables|2|^$|solver-cluster: levels: --tables needs a file name; try 'solver-cluster --help'
 levels --tables f --no-cache|2|^$|solver-cluster: levels: --tables and --no-cache exclude each other; try 'solver-cluster --help'
 levels --tables made/|2|^$|solver-cluster: levels: --tables must be a file name, not "made/"; try 'solver-cluster --help'

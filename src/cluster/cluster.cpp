@@ -369,6 +369,10 @@ int Build(const Job& job, int part, int parts) {
   int most_sharing = 1;
   MPI_Allreduce(&sharing, &most_sharing, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
   const std::uint64_t machine = MachineBytes();
+  if (!Indexed(shape)) {
+    if (part == 0) Say(FitsMemory(shape, machine).why());
+    return 1;
+  }
   const BuildPlan plan = Plan(shape, BuildLimit(machine), {}, Shares{parts, most_sharing});
   if (plan.way == BuildWay::kPatterns) return SearchAlone(job, part);
   // Refused at once, before anything large is asked for.

@@ -1,5 +1,4 @@
 #include <ostream>
-#include <random>
 #include <string>
 
 #include "command/progress.h"
@@ -7,7 +6,6 @@
 #include "command/solve.h"
 #include "command/stop.h"
 #include "console/console.h"
-#include "pattern/reach.h"
 #include "study/memory.h"
 #include "study/random.h"
 #include "text/lines.h"
@@ -26,12 +24,11 @@ int RandomBySearch(const Arguments& args, Shape shape, std::uint64_t count, std:
   if (!StartSearch(searched, shape, args, console)) return 1;
   const StopOnSignals stop;
   ProgressLine progress(console.err, console.progress);
-  std::mt19937_64 generator(seed);
-  const MoveGroup& group = MoveGroupOf(shape);
+  GroupDraws draws(shape, seed);
   LineBlock block;
   Pattern P{};
   for (std::uint64_t i = 0; i < count && console.out; i++) {
-    group.Draw([&](std::size_t n) { return Below(generator, n); }, P.data());
+    draws.Next(P);
     bool stopped = false;
     const Answer answer = searched.Solve(P, Target(shape), &StopOnSignals::flag(), stopped, progress.SearchCallback());
     progress.Done();

@@ -15,13 +15,17 @@ namespace solver {
 
 CommandSpec ServeCommand(int (*run)(const Arguments& args, Console& console)) {
   return {"serve",
-          "[--listen HOST:PORT] [--pieces N] [--window W]",
+          "[--listen HOST:PORT] [--time-limit S] [--pieces N] [--window W]",
           "reads the tables, then serves the page to play the puzzle and its\n"
           "JSON API (/api/solve, /api/apply, /api/random, /api/levels) until\n"
           "SIGINT, SIGTERM or SIGHUP\n"
           "--listen HOST:PORT  where, 127.0.0.1:8080 unless given; port 0\n"
-          "lets the system choose, and the line on standard output names it\n",
+          "lets the system choose, and the line on standard output names it\n"
+          "--time-limit S  a shape whose table does not fit this machine is\n"
+          "answered by search, one at a time, each stopped after S seconds\n"
+          "(10 unless given) with a 503\n",
           {{"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"},
+           {"--time-limit", "S", "", 1, 3600},
            kPiecesOption,
            kWindowOption,
            kTablesOption,

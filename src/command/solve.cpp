@@ -234,9 +234,11 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 namespace {
 
 // A shape whose table does not fit is answered by search, as is any with
-// --search.
-bool AnswersBySearch(const Arguments& args, Shape shape) {
-  return args.Has("--search") || !FitsMemory(shape, MachineBytes());
+// --search, and one whose table is not kept and would take minutes to
+// build, unless the table is needed: a search finds one shortest string.
+bool AnswersBySearch(const Arguments& args, Shape shape, const SolveOptions& options) {
+  if (args.Has("--search") || !FitsMemory(shape, MachineBytes())) return true;
+  return !options.all && !options.count && !BuildsInSeconds(shape) && !TableKept(shape, ChoiceOf(args));
 }
 
 // A search finds one shortest string: --all and --count need the table.
@@ -272,7 +274,7 @@ int RunSolve(const Arguments& args, Console& console) {
     Complain(console.err, P.why());
     return 1;
   }
-  const bool search = AnswersBySearch(args, shape);
+  const bool search = AnswersBySearch(args, shape, options);
   if (const Outcome agree = SearchAgrees(args, options, search); !agree) return Usage(console.err, args, agree.why());
   // A pattern given as operands reads the few chunks of the table file that
   // its answer needs; a stream of them, which may hold millions, reads it

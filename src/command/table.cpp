@@ -32,8 +32,11 @@ std::vector<CommandSpec>& Table() {
        "--to T   answers with the moves to the pattern T instead of the\n"
        "solved one (its numbers split by commas or blanks)\n"
        "--search answers by a search guided by pattern databases, without\n"
-       "the table: the first shortest string in move order (a shape whose\n"
-       "table does not fit this machine is always answered so)\n",
+       "the table: the first shortest string in move order. Without it, a\n"
+       "shape is answered so when its table does not fit this machine, or\n"
+       "when its table file is not kept and would take more than seconds to\n"
+       "build (more than 2^31 ranks: fourteen pieces by even windows, and\n"
+       "on), unless --all or --count need the table\n",
        {{"--all", nullptr, ""},
         {"--count", nullptr, ""},
         {"--search", nullptr, ""},
@@ -119,13 +122,14 @@ std::string UsageText() {
       "the move codes of all 39916800 patterns (about a second and 334 MB).\n"
       "\n"
       "--pieces N and --window W, which every command takes, choose another shape of\n"
-      "the puzzle: N pieces (4 to 20), 1 first, and move m (1 to N - W) reversing\n"
+      "the puzzle: N pieces (4 to 32), 1 first, and move m (1 to N - W) reversing\n"
       "positions m to m + W - 1 (W from 2 to N - 1). A pattern is then N numbers, and\n"
       "moves past 9 are written a, b, c and on. Its distances are kept beside the\n"
       "classic ones, a byte a pattern up to 13 pieces (479 MB), the distance mod 3\n"
       "in two bits for 14 (1.6 GB); list reads them. A shape whose build does not\n"
       "fit this machine's memory is refused, with what it would need, except by\n"
-      "solve, which answers it by a search (see --search). Then:\n"
+      "solve, which answers it by a search (see --search); past 20 pieces no\n"
+      "shape has a table. Then:\n"
       "\n";
   for (const CommandSpec& entry : Commands()) {
     // The first line after the name, the others indented to match; an

@@ -11,9 +11,13 @@
 namespace solver {
 
 constexpr int kFewestPieces = 4;
-// Past 14 pieces only some shapes fit a machine (study/memory.h says which);
-// 20 pieces keep every index, lexicographic or of parity classes, in 64 bits.
-constexpr int kMostPieces = 20;
+// A shape has up to 32 pieces. Past 14 only some shapes' tables fit a
+// machine (study/memory.h says which), and past 20 none can be indexed: 20
+// pieces keep every index, lexicographic or of parity classes, in 64 bits.
+// A shape of more pieces is only ever answered by search, its patterns never
+// ranked.
+constexpr int kMostPieces = 32;
+constexpr int kMostIndexedPieces = 20;
 constexpr int kMostMoves = kMostPieces - 2;
 // No shape that fits a machine is further than this from solved (15 pieces
 // by swaps of two need 91 moves, 20 by threes 81); the level build stops
@@ -36,17 +40,21 @@ constexpr int kClassicLevels = 15;
 // k! for k = 0 to 19. 13! passes 2^32, so the ranks of a shape are 64-bit
 // wherever any shape passes through; the classic shape's 11! keep to int.
 struct Factorials {
-  std::int64_t of[kMostPieces];
+  std::int64_t of[kMostIndexedPieces];
 };
 constexpr Factorials MakeFactorials() {
   Factorials k{};
   k.of[0] = 1;
-  for (int i = 1; i < kMostPieces; i++) k.of[i] = k.of[i - 1] * i;
+  for (int i = 1; i < kMostIndexedPieces; i++) k.of[i] = k.of[i - 1] * i;
   return k;
 }
 inline constexpr Factorials kFactorials = MakeFactorials();
-inline constexpr const std::int64_t (&kFactorial)[kMostPieces] = kFactorials.of;
+inline constexpr const std::int64_t (&kFactorial)[kMostIndexedPieces] = kFactorials.of;
 static_assert(kFactorial[13] == 6227020800 && kFactorial[19] == 121645100408832000);
+
+// Whether the shape's patterns can be ranked: only such a shape has an
+// index, and the figures below are of indexed shapes alone.
+constexpr bool Indexed(Shape shape) { return shape.pieces <= kMostIndexedPieces; }
 
 // The patterns with 1 first: (N - 1)! arrangements of pieces 2 to N.
 constexpr std::int64_t ArrangementsOf(Shape shape) { return kFactorial[shape.pieces - 1]; }
@@ -112,7 +120,7 @@ constexpr std::int64_t OwnedRanks(Shape shape) {
   return run % 2 == 0 ? run / 2 : RanksOf(shape);
 }
 
-// Whether pieces and window make a shape: 4 to 20 pieces, a window of 2 to
+// Whether pieces and window make a shape: 4 to 32 pieces, a window of 2 to
 // one less than the pieces. Whether it can be built is another question.
 constexpr bool IsShape(Shape shape) {
   return shape.pieces >= kFewestPieces && shape.pieces <= kMostPieces && shape.window >= 2 &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "study/random.h"
@@ -94,12 +95,25 @@ Result<Shape> ShapeParameter(const Parameters& parameters) {
   return shape;
 }
 
-// The shape of the request, which must be the one the server holds the
-// tables of.
-Result<Shape> ServedShape(const Study& study, const Parameters& parameters) {
+// What a handler is asked: by whom it is answered, the parameters, and
+// for a search its stop, which it tells was used.
+struct Asked {
+  const Served& served;
+  const Parameters& parameters;
+  const std::atomic<bool>* stop = nullptr;
+  bool& stopped;
+};
+
+// Why a served shape without a table cannot answer what is asked.
+Failure NeedsTable(const std::string& what) {
+  return Failure{what + " the shape's table, which does not fit this machine"};
+}
+
+// The shape of the request, which must be the one the server answers.
+Result<Shape> ServedShape(const Served& served, const Parameters& parameters) {
   Result<Shape> shape = ShapeParameter(parameters);
-  if (shape && *shape != study.shape())
-    return Failure{"this server answers " + ShapeText(study.shape()) + ", not " + ShapeText(*shape) +
+  if (shape && *shape != served.shape())
+    return Failure{"this server answers " + ShapeText(served.shape()) + ", not " + ShapeText(*shape) +
                    " (solver serve --pieces " + std::to_string(shape->pieces) + " --window " +
                    std::to_string(shape->window) + " answers those)"};
   return shape;
@@ -119,8 +133,9 @@ Json ShortestJson(const ShortestStrings& found) {
   return reply;
 }
 
-Result<Json> Solve(const Study& study, const Parameters& parameters) {
-  const Result<Shape> shape = ServedShape(study, parameters);
+Result<Json> Solve(const Asked& asked) {
+  const Parameters& parameters = asked.parameters;
+  const Result<Shape> shape = ServedShape(asked.served, parameters);
   if (!shape) return shape.failure();
   const Result<Pattern> P = PatternParameter(*shape, parameters, "pattern", nullptr);
   if (!P) return P.failure();
@@ -133,8 +148,18 @@ Result<Json> Solve(const Study& study, const Parameters& parameters) {
   }
   const Result<bool> all = FlagParameter(parameters, "all");
   if (!all) return all.failure();
+  if (*all && asked.served.searched) return NeedsTable("all needs");
   Json reply;
   reply["pattern"] = PatternJson(*P, *shape);
+  if (asked.served.searched) {
+    const Answer answer = asked.served.searched->Solve(*P, target, asked.stop, asked.stopped);
+    if (asked.stopped) return Failure{"stopped"};
+    if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
+    reply["distance"] = answer.distance;
+    reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
+    return reply;
+  }
+  const Study& study = *asked.served.study;
   if (!*all) {
     const Answer answer = study.Solve(*P, target);
     if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
@@ -184,56 +209,82 @@ Result<std::uint64_t> SeedParameter(const Parameters& parameters) {
   return seed;
 }
 
-Result<Json> Random(const Study& study, const Parameters& parameters) {
-  const Result<Shape> shape = ServedShape(study, parameters);
+Json DrawnJson(const Pattern& P, Shape shape, const Answer& answer) {
+  return Json{{"pattern", PatternJson(P, shape)},
+              {"distance", answer.distance},
+              {"moves", std::string(answer.moves, static_cast<std::size_t>(answer.distance))}};
+}
+
+// Patterns drawn from the group the moves generate, as `solver random`
+// draws them for such a shape, each answered by search.
+Result<Json> RandomBySearch(const Asked& asked, Shape shape, int count, std::uint64_t seed) {
+  GroupDraws draws(shape, seed);
+  Json list = Json::array();
+  Pattern P{};
+  for (int i = 0; i < count; i++) {
+    draws.Next(P);
+    const Answer answer = asked.served.searched->Solve(P, Target(shape), asked.stop, asked.stopped);
+    if (asked.stopped) return Failure{"stopped"};
+    list.push_back(DrawnJson(P, shape, answer));
+  }
+  return Json{{"patterns", list}};
+}
+
+Result<Json> Random(const Asked& asked) {
+  const Parameters& parameters = asked.parameters;
+  const Result<Shape> shape = ServedShape(asked.served, parameters);
   if (!shape) return shape.failure();
-  const Result<int> level = NumberParameter(parameters, "level", 0, study.levels(), -1);
+  const Study* study = asked.served.study;
+  if (!study && Find(parameters, "level")) return NeedsTable("level needs");
+  const Result<int> level = study ? NumberParameter(parameters, "level", 0, study->levels(), -1) : Result<int>(-1);
   if (!level) return level.failure();
   const Result<int> count = NumberParameter(parameters, "count", 1, kMostDrawn, 1);
   if (!count) return count.failure();
   const Result<std::uint64_t> seed = SeedParameter(parameters);
   if (!seed) return seed.failure();
+  if (!study) return RandomBySearch(asked, *shape, *count, *seed);
   // A few draws: no index of the level, so that no request scans the tables,
   // and no more answered than asked for.
-  Draws draws(study, *level, *seed, false, static_cast<std::uint64_t>(*count));
+  Draws draws(*study, *level, *seed, false, static_cast<std::uint64_t>(*count));
   Json list = Json::array();
   Pattern P{};
   Answer answer{};
   for (int i = 0; i < *count; i++) {
     draws.Next(P, answer);
-    list.push_back(Json{{"pattern", PatternJson(P, *shape)},
-                        {"distance", answer.distance},
-                        {"moves", std::string(answer.moves, static_cast<std::size_t>(answer.distance))}});
+    list.push_back(DrawnJson(P, *shape, answer));
   }
   return Json{{"patterns", list}};
 }
 
-Result<Json> Levels(const Study& study, const Parameters& parameters) {
-  const Result<Shape> shape = ServedShape(study, parameters);
+Result<Json> Levels(const Asked& asked) {
+  const Result<Shape> shape = ServedShape(asked.served, asked.parameters);
   if (!shape) return shape.failure();
+  if (asked.served.searched) return NeedsTable("levels need");
+  const Study& study = *asked.served.study;
   Json sizes = Json::array();
   for (int d = 0; d <= study.levels(); d++) sizes.push_back(study.level_size(d));
   return Json{{"levels", sizes}};
 }
 
 // The shape the server answers, for a page that names none.
-Result<Json> ServerShape(const Study& study, const Parameters& /*parameters*/) {
-  return Json{{"pieces", study.shape().pieces}, {"window", study.shape().window}};
+Result<Json> ServerShape(const Asked& asked) {
+  return Json{{"pieces", asked.served.shape().pieces}, {"window", asked.served.shape().window}};
 }
 
 // A path's handler and the parameters it takes.
 struct Route {
   const char* path = "";
   std::initializer_list<const char*> names;
-  Result<Json> (*answer)(const Study& study, const Parameters& parameters) = nullptr;
+  Result<Json> (*answer)(const Asked& asked) = nullptr;
+  bool searches = false;  // with a shape answered by search
 };
 
-Result<Json> ApplyOf(const Study& /*study*/, const Parameters& parameters) { return Apply(parameters); }
+Result<Json> ApplyOf(const Asked& asked) { return Apply(asked.parameters); }
 
 const Route kRoutes[] = {
-    {"/api/solve", {"pattern", "to", "all", "pieces", "window"}, Solve},
+    {"/api/solve", {"pattern", "to", "all", "pieces", "window"}, Solve, true},
     {"/api/apply", {"pattern", "moves", "steps", "pieces", "window"}, ApplyOf},
-    {"/api/random", {"level", "count", "seed", "pieces", "window"}, Random},
+    {"/api/random", {"level", "count", "seed", "pieces", "window"}, Random, true},
     {"/api/levels", {"pieces", "window"}, Levels},
     {"/api/shape", {}, ServerShape},
 };
@@ -242,14 +293,25 @@ const Route kRoutes[] = {
 
 std::string ErrorBody(const std::string& what) { return Text(Json{{"error", what}}); }
 
-Reply Api(const Study& study, const std::string& path, const Parameters& parameters) {
+bool Searches(const Served& served, const std::string& path) {
+  return served.searched && std::any_of(std::begin(kRoutes), std::end(kRoutes),
+                                        [&](const Route& route) { return route.searches && path == route.path; });
+}
+
+Reply Api(const Served& served, const std::string& path, const Parameters& parameters, const std::atomic<bool>* stop,
+          int limit_seconds) {
   for (const Route& route : kRoutes) {
     if (path != route.path) continue;
     const Outcome named = CheckNames(parameters, route.names);
     if (!named) return {400, ErrorBody(named.why())};
-    // cppcheck-suppress unreadVariable ; no chunk is let go while it lives
-    const Study::Answering answering(study);
-    const Result<Json> reply = route.answer(study, parameters);
+    // No chunk is let go while it lives.
+    std::optional<Study::Answering> answering;
+    if (served.study) answering.emplace(*served.study);
+    bool stopped = false;
+    const Result<Json> reply = route.answer({served, parameters, stop, stopped});
+    if (stopped)
+      return {503, ErrorBody("the search passed this server's time limit of " + std::to_string(limit_seconds) +
+                             " s, or the server is stopping")};
     if (!reply) return {400, ErrorBody(reply.why())};
     return {200, Text(*reply)};
   }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "study/searched.h"
 #include "study/study.h"
 
 // The JSON API, apart from HTTP: a path under /api/ and its query parameters
@@ -13,7 +14,7 @@
 namespace solver {
 
 struct Reply {
-  int status;
+  int status = 0;
   std::string body;
 };
 
@@ -29,8 +30,23 @@ using Parameters = std::vector<Parameter>;
 // At most this many patterns from one /api/random.
 constexpr int kMostDrawn = 1000;
 
+// What a server answers from: the shape's table, or, for a shape whose table
+// does not fit, its search.
+struct Served {
+  const Study* study = nullptr;
+  const SearchedStudy* searched = nullptr;
+  Shape shape() const { return study ? study->shape() : searched->shape(); }
+};
+
+// Whether the request may take long: a search's. Such a request is answered
+// off the HTTP library's threads, with a stop.
+bool Searches(const Served& served, const std::string& path);
+
 // path is the whole path, "/api/solve" and the like; an unknown one is 404.
-Reply Api(const Study& study, const std::string& path, const Parameters& parameters);
+// A search is stopped when *stop is set (at its time limit, of
+// limit_seconds, or as the server stops): a 503.
+Reply Api(const Served& served, const std::string& path, const Parameters& parameters,
+          const std::atomic<bool>* stop = nullptr, int limit_seconds = 0);
 
 // {"error": what}
 std::string ErrorBody(const std::string& what);

@@ -31,6 +31,10 @@ int RunServe(const Arguments& args, Console& console) {
   const Result<Shape> shape = ReadShape(args);
   if (!shape) return Usage(console.err, args, shape.why());
   options.shape = *shape;
+  const Result<std::uint64_t> seconds =
+      NumberValue(args, "--time-limit", static_cast<std::uint64_t>(options.search_seconds));
+  if (!seconds) return Usage(console.err, args, seconds.why());
+  options.search_seconds = static_cast<int>(*seconds);
   options.tables = ChoiceOf(args);
   options.tables.on_demand = true;
   ProgressLine progress(console.err, console.progress);

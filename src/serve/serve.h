@@ -17,6 +17,9 @@ struct ServeOptions {
   std::string where = "127.0.0.1:8080";
   Shape shape = kClassic;
   TableChoice tables;
+  // A shape whose table does not fit is answered by search: each stopped
+  // after this many seconds, a 503.
+  int search_seconds = 10;
   // Called as the table's build goes on, and once it is ready (built or
   // read): a progress line's.
   OnBuildStep on_step;

@@ -20,7 +20,9 @@
 #include "serve/guard.h"
 #include "serve/listen.h"
 #include "serve/page.h"
+#include "serve/searches.h"
 #include "serve/serve.h"
+#include "study/memory.h"
 #include "text/words.h"
 
 // The HTTP face: libmicrohttpd with its own threads, every limit set here
@@ -54,7 +56,9 @@ const char kPolicy[] =
 
 // What every callback of the library is given.
 struct Server {
-  const Study& study;
+  Served served;
+  int search_seconds;
+  SearchQueue* searches;  // for a shape answered by search, else none
   Guard guard;
 };
 
@@ -66,6 +70,11 @@ struct Request {
   std::string query;  // as sent, after the '?'
   std::size_t body = 0;
   bool seen = false;
+  // A search's: its parameters while it waits or runs, and its reply, to
+  // send once the request is resumed.
+  Parameters parameters;
+  bool replied = false;
+  Reply reply;
 };
 
 void* StartRequest(void* /*context*/, const char* uri, MHD_Connection* /*connection*/) {
@@ -226,11 +235,37 @@ Refusal RefusalOf(MHD_Connection* connection, const Request& request, const char
   return {};
 }
 
+// A search's request is suspended and queued; the queue's thread answers it
+// and resumes it, and the library then calls Answer again, which sends the
+// reply. Where the queue has no room, the reply is that the server is busy,
+// sent the same way.
+MHD_Result Queue(Server& server, MHD_Connection* connection, Request& request, const std::string& path,
+                 Collected& collected) {
+  request.parameters = std::move(collected.parameters);
+  MHD_suspend_connection(connection);
+  const bool taken = server.searches->Offer([&server, &request, connection, path](const std::atomic<bool>& stop) {
+    try {
+      request.reply = Api(server.served, path, request.parameters, &stop, server.search_seconds);
+    } catch (const std::exception&) {
+      request.reply = {MHD_HTTP_SERVICE_UNAVAILABLE, ErrorBody("out of memory for this request; try again")};
+    }
+    request.replied = true;
+    MHD_resume_connection(connection);
+  });
+  if (!taken) {
+    request.reply = {MHD_HTTP_SERVICE_UNAVAILABLE, ErrorBody("the server is busy with other searches; try again")};
+    request.replied = true;
+    MHD_resume_connection(connection);
+  }
+  return MHD_YES;
+}
+
 MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, const char* method,
                   std::size_t* upload_size, void** state) {
   auto* server = static_cast<Server*>(context);
   auto* request = static_cast<Request*>(*state);
   if (!request) return MHD_NO;  // no memory for it: the connection is closed
+  if (request->replied) return SendJson(connection, static_cast<unsigned>(request->reply.status), request->reply.body);
   auto reply = [&](unsigned status, const std::string& body) {
     server->guard.Answered(ClientOf(connection));
     return SendJson(connection, status, body);
@@ -258,7 +293,9 @@ MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, co
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &Collect, &collected);
     if (!collected.whole) throw std::bad_alloc();
     FindSent(request->query, collected.parameters);
-    const Reply answer = Api(server->study, path, collected.parameters);
+    if (server->searches && Searches(server->served, path))
+      return Queue(*server, connection, *request, path, collected);
+    const Reply answer = Api(server->served, path, collected.parameters);
     return SendJson(connection, static_cast<unsigned>(answer.status), answer.body);
   }
   for (int i = 0; i < kPageFileCount; i++) {
@@ -295,11 +332,16 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   }
   const int listener = *listening;
   const auto start = std::chrono::steady_clock::now();
+  // A shape whose table does not fit is answered by search; the server
+  // builds any other's table, which it then keeps answering from.
+  const bool by_search = !FitsMemory(options.shape, MachineBytes());
   Study study;
+  SearchedStudy searched;
   TableReport report;
   study.OnNote([&err](const std::string& note) { Complain(err, note); });
   study.HoldAtMost(kHeldTableBytes);
-  const Outcome started = study.StartCompact(options.shape, options.tables, report, options.on_step);
+  const Outcome started = by_search ? searched.Start(options.shape, options.tables, report, options.on_step)
+                                    : study.StartCompact(options.shape, options.tables, report, options.on_step);
   if (options.on_ready) options.on_ready();
   if (!started) {
     Complain(err, started.why());
@@ -311,7 +353,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // it; the answers read the table file's chunks as they need them.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ostringstream took;
-  took << "the tables ready in " << std::fixed << std::setprecision(3) << seconds << " s";
+  took << (by_search ? "the search's databases ready in " : "the tables ready in ") << std::fixed
+       << std::setprecision(3) << seconds << " s";
   Complain(err, took.str());
 
   // SIGINT, SIGTERM and SIGHUP end the server cleanly, taken by sigwait
@@ -325,9 +368,14 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   sigaddset(&stop, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  Server server{study, {}};
+  SearchQueue searches(std::chrono::seconds(options.search_seconds));
+  Server server{by_search ? Served{nullptr, &searched} : Served{&study, nullptr},
+                options.search_seconds,
+                by_search ? &searches : nullptr,
+                {}};
   try {
     server.guard.Start();
+    if (by_search) searches.Start();
   } catch (const std::system_error&) {
     close(listener);
     Complain(err, "cannot start the server's threads");
@@ -336,11 +384,11 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // The library's options are variable arguments, each limit set here.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   MHD_Daemon* daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, &Admit, &server, &Handle, &server, MHD_OPTION_LISTEN_SOCKET,
-      listener, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, Guard::kMostConnections,
-      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionBytes,
-      MHD_OPTION_URI_LOG_CALLBACK, &StartRequest, &server, MHD_OPTION_NOTIFY_COMPLETED, &EndRequest, &server,
-      MHD_OPTION_NOTIFY_CONNECTION, &Notify, &server, MHD_OPTION_END);
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, &Admit, &server, &Handle, &server,
+      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT,
+      Guard::kMostConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionBytes, MHD_OPTION_URI_LOG_CALLBACK, &StartRequest, &server, MHD_OPTION_NOTIFY_COMPLETED, &EndRequest,
+      &server, MHD_OPTION_NOTIFY_CONNECTION, &Notify, &server, MHD_OPTION_END);
   if (!daemon) {
     close(listener);
     Complain(err, "cannot start the server's threads");
@@ -352,6 +400,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   int signal = 0;
   if (out) sigwait(&stop, &signal);
   server.guard.Stop();
+  // Every suspended request is resumed with its reply before the library
+  // stops, as it must be.
+  searches.Stop();
   MHD_stop_daemon(daemon);
   return out ? 0 : 1;
 }

@@ -31,6 +31,9 @@ std::string MemoryText(std::uint64_t bytes) {
 }
 
 Outcome FitsMemory(Shape shape, std::uint64_t machine) {
+  if (!Indexed(shape))
+    return Failure{ShapeText(shape) + " have too many patterns for a table: at most " +
+                   std::to_string(kMostIndexedPieces) + " pieces have one"};
   const std::uint64_t most = BuildLimit(machine);
   const BuildPlan plan = Plan(shape, most);
   if (plan.fits) return Done{};
@@ -39,6 +42,10 @@ Outcome FitsMemory(Shape shape, std::uint64_t machine) {
       ShapeText(shape) + " need " + MemoryText(need) + " of memory to build; this machine has " + MemoryText(machine);
   if (need <= machine) why += ", and a build may take " + MemoryText(most) + " of it";
   return Failure{why};
+}
+
+bool BuildsInSeconds(Shape shape) {
+  return Indexed(shape) && (Plan(shape, 0).way == BuildWay::kPatterns || RanksOf(shape) <= (std::int64_t{1} << 31));
 }
 
 }  // namespace solver

@@ -31,4 +31,11 @@ std::string MemoryText(std::uint64_t bytes);
 // 25.3 GB, and a build may take 19.0 GB of it".
 Outcome FitsMemory(Shape shape, std::uint64_t machine);
 
+// Whether the shape's table builds in seconds: by a search over its
+// patterns, or over an index of at most 2^31 ranks (thirteen by sixes' 479
+// million in 1.6 s). Fourteen pieces by even windows, 3.1 and 6.2 billion
+// ranks, take 33 to 142 s, where a search answers a pattern in 0.06 s once
+// its databases are built (4 to 7 s; 52 s by twos).
+bool BuildsInSeconds(Shape shape);
+
 }  // namespace solver

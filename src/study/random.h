@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 
+#include "pattern/reach.h"
 #include "study/study.h"
 
 // Random patterns: uniform over all the moves reach, or over those at one
@@ -53,6 +54,21 @@ class Draws {
   int ahead_count_ = 0;          // the ranks in ahead_
   std::uint64_t left_;           // of the count, not yet drawn
   int next_ = 0;                 // the next of them to hand out
+};
+
+// Draws without a table, for a shape answered by search: uniform over the
+// group the moves generate (pattern/reach.h), from a seed.
+class GroupDraws {
+ public:
+  GroupDraws(Shape shape, std::uint64_t seed) : group_(MoveGroupOf(shape)), generator_(seed) {}
+
+  void Next(Pattern& P) {
+    group_.Draw([&](std::size_t n) { return Below(generator_, n); }, P.data());
+  }
+
+ private:
+  const MoveGroup& group_;
+  std::mt19937_64 generator_;
 };
 
 }  // namespace solver

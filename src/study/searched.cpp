@@ -62,7 +62,7 @@ void ObtainDatabase(Database& database, const std::string& path, const OnChunk& 
 
 Outcome SearchedStudy::Start(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
   report = TableReport{};
-  const std::string table = choice.named ? choice.path : choice.no_cache ? "" : DefaultTablePath(shape);
+  const std::string table = ChosenTablePath(shape, choice);
   // Each database's levels, told as one build's: its chunks scanned, a
   // level at a time.
   BuildStep step{1, 0, 0};

@@ -54,18 +54,19 @@ Outcome Study::Start() {
   return Done{};
 }
 
-namespace {
-
-std::string DefaultPath(Shape shape, const TableChoice& choice) {
+std::string ChosenTablePath(Shape shape, const TableChoice& choice) {
   if (choice.named) return choice.path;
   return choice.no_cache ? "" : DefaultTablePath(shape);
 }
 
-}  // namespace
+bool TableKept(Shape shape, const TableChoice& choice) {
+  const std::string path = ChosenTablePath(shape, choice);
+  return !path.empty() && access(path.c_str(), F_OK) == 0;
+}
 
 Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
   on_demand_ = choice.on_demand;
-  return StartCompactAt(shape, DefaultPath(shape, choice), report, on_step);
+  return StartCompactAt(shape, ChosenTablePath(shape, choice), report, on_step);
 }
 
 std::uint8_t* Study::ObtainCells(std::size_t bytes) {

@@ -84,6 +84,14 @@ struct TableChoice {
   bool on_demand = false;  // a file's chunks are read as answers need them
 };
 
+// The file of the shape's table as chosen: --tables FILE, else the cache's
+// (study/table_file.h), or none ("") with --no-cache.
+std::string ChosenTablePath(Shape shape, const TableChoice& choice);
+
+// Whether the chosen table file of the shape is there to be read (or found
+// damaged and built again).
+bool TableKept(Shape shape, const TableChoice& choice);
+
 // What became of the table file, for the face to tell: lines of its own
 // words, each one fault.
 struct TableReport {

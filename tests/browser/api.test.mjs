@@ -156,7 +156,7 @@ describe("bad requests", () => {
       400,
       "this server answers 12 pieces, moves of 6, not 8 pieces, moves of 4 (solver serve --pieces 8 --window 4 answers those)",
     ],
-    ["/api/levels?pieces=21", 400, 'pieces must be a number from 4 to 20, not "21"'],
+    ["/api/levels?pieces=33", 400, 'pieces must be a number from 4 to 32, not "33"'],
     ["/api/levels?pieces=8&window=8", 400, 'window must be a number from 2 to 7, not "8"'],
     ["/api/levels?pieces=5", 400, "pieces=5 needs window, a number from 2 to 4 (6 is too wide)"],
     ["/api/apply?pieces=12&window=2&moves=b", 400, 'moves: moves are 1 to 9 and a, got "b"'],

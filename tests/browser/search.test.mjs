@@ -1,0 +1,97 @@
+// A server of a shape that has no table (thirty pieces by sixes): its
+// answers are searched off the HTTP threads, one at a time, each stopped at
+// the time limit, so that no search holds up another request or runs on.
+import { execFileSync } from "node:child_process";
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { solverPath, startServer } from "./server.mjs";
+
+const shape = ["--pieces", "30", "--window", "6"];
+const shapeParams = "&pieces=30&window=6";
+// Five moves out, and one a search cannot finish within a second.
+const near = "1 2 3 9 8 16 10 18 15 7 6 5 4 17 11 12 13 14 19 20 21 22 23 24 25 26 27 28 29 30";
+const far = "1 25 9 26 12 2 30 15 3 5 17 14 16 13 23 27 20 4 22 8 19 24 6 11 21 18 10 29 7 28";
+const param = (pattern) => pattern.split(" ").join(",");
+
+let server;
+before(async () => {
+  server = await startServer(["--listen", "127.0.0.1:0", "--time-limit", "1", "--no-cache", ...shape]);
+});
+after(async () => {
+  if (server) await server.stop();
+});
+
+const get = async (path) => {
+  const response = await fetch(new URL(path, server.url));
+  return { status: response.status, body: await response.json() };
+};
+
+test("a searched answer is the command line's", async () => {
+  const [, distance, moves] = execFileSync(solverPath, ["solve", "--no-cache", ...shape, ...near.split(" ")], {
+    encoding: "utf8",
+  })
+    .trim()
+    .split("\t");
+  const reply = await get(`/api/solve?pattern=${param(near)}${shapeParams}`);
+  assert.equal(reply.status, 200);
+  assert.deepEqual(reply.body, { pattern: near.split(" ").map(Number), distance: Number(distance), moves });
+  assert.match(server.stderr(), /the search's databases ready in/);
+});
+
+test("a long search is stopped at the time limit, and holds up nothing meanwhile", async () => {
+  const started = Date.now();
+  const searching = get(`/api/solve?pattern=${param(far)}${shapeParams}`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const moved = Date.now();
+  const apply = await get(`/api/apply?moves=12${shapeParams}`);
+  assert.equal(apply.status, 200);
+  assert.ok(Date.now() - moved < 500, `an apply waited ${Date.now() - moved} ms on a search`);
+  const reply = await searching;
+  assert.equal(reply.status, 503);
+  assert.match(reply.body.error, /time limit of 1 s/);
+  assert.ok(Date.now() - started < 5000, `the search went on for ${Date.now() - started} ms`);
+  const drawn = await get(`/api/random?seed=5${shapeParams}`);
+  assert.equal(drawn.status, 503);
+});
+
+test("what needs the table is refused in the command line's words", async () => {
+  for (const path of [
+    `/api/solve?pattern=${param(near)}&all=1${shapeParams}`,
+    `/api/levels?pieces=30&window=6`,
+    `/api/random?level=3${shapeParams}`,
+  ]) {
+    const reply = await get(path);
+    assert.equal(reply.status, 400, path);
+    assert.match(reply.body.error, /needs? the shape's table, which does not fit this machine/, path);
+  }
+  const shapeReply = await get("/api/shape");
+  assert.deepEqual(shapeReply.body, { pieces: 30, window: 6 });
+});
+
+test("past a full queue a search is told the server is busy, and every request is answered", async () => {
+  const replies = await Promise.all(
+    Array.from({ length: 14 }, () => get(`/api/solve?pattern=${param(far)}${shapeParams}`)),
+  );
+  assert.ok(replies.every((reply) => reply.status === 503));
+  const busy = replies.filter((reply) => /busy/.test(reply.body.error)).length;
+  assert.ok(busy >= 5, `${busy} of 14 were told the server is busy`);
+  const near_again = await get(`/api/solve?pattern=${param(near)}${shapeParams}`);
+  assert.equal(near_again.status, 200);
+});
+
+test("a stop with searches waiting answers each of them and ends cleanly", async () => {
+  const waiting = Array.from({ length: 3 }, () =>
+    fetch(new URL(`/api/solve?pattern=${param(far)}${shapeParams}`, server.url)).then(
+      (response) => response.status,
+      () => "closed",
+    ),
+  );
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const started = Date.now();
+  assert.equal(await server.stop(), 0);
+  assert.ok(Date.now() - started < 2000, `the stop took ${Date.now() - started} ms`);
+  // Each is answered (503) or, as the server ends, its connection closed:
+  // none hangs.
+  for (const status of await Promise.all(waiting)) assert.ok(status === 503 || status === "closed", String(status));
+  server = null;
+});
