@@ -360,7 +360,17 @@ std::vector<std::vector<int>> DatabasePieces(Shape shape) {
     for (int i = 0; i < placed; i++) pieces[static_cast<std::size_t>(i)] = first + i;
     return pieces;
   };
-  return {group(2)};
+  // Past 20 pieces a database places only five or six of 23 to 31, and one
+  // sees too little: more groups, each with a gap the size of itself after
+  // it, which their mirrors fill. A pattern of 32 by sixes 12 moves out took
+  // 0.18 s with three groups and was not answered in 100 s with one; 28 by
+  // sixes 16 moves out 3.9 s, where one took longer than 120 s.
+  if (shape.pieces <= kMostIndexedPieces) return {group(2)};
+  std::vector<std::vector<int>> groups;
+  for (int first = 2; first + placed - 1 <= shape.pieces && static_cast<int>(groups.size()) < kMostViews / 2;
+       first += 2 * placed)
+    groups.push_back(group(first));
+  return groups;
 }
 
 Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : shape_(shape) {
