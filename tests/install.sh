@@ -22,6 +22,14 @@ if [ -x "$build/solver-cluster" ]; then
   grep -q '^\.TH SOLVER-CLUSTER 1 ' "$prefix/share/man/man1/solver-cluster.1" ||
     { echo "no man page at share/man/man1/solver-cluster.1"; ok=1; }
 fi
+# The Python module and its stub, where it is built, into the python3 of
+# the prefix, which imports it from there.
+if [ -d "$build/python" ]; then
+  module=$(find "$prefix/lib" -path '*/dist-packages/solver*.so' | head -1)
+  [ -n "$module" ] && [ -f "$(dirname "$module")/solver.pyi" ] || { echo "no Python module under lib/python3.*/dist-packages"; ok=1; }
+  [ -n "$module" ] && PYTHONPATH=$(dirname "$module") /usr/bin/python3 -c 'import solver; assert solver.Shape(8, 3, cache=False).gods_number == 9' ||
+    { echo "the installed Python module does not import"; ok=1; }
+fi
 if command -v man > /dev/null; then
   man -l "$page" 2> /dev/null | grep -q 'EXIT STATUS' || { echo "man -l does not show the page"; ok=1; }
 fi

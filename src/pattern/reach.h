@@ -34,6 +34,8 @@ class MoveGroup {
   // How many patterns the moves reach, as a floating-point number (the
   // group of 32 pieces has up to 31! elements).
   double Order() const;
+  // The orbit of each level, whose sizes multiply to the order exactly.
+  const std::vector<std::vector<int>>& orbits() const { return orbit_; }
   // The reachable pattern that choices pick, every one as likely where
   // choose(n) is uniform over 0 to n - 1: an element of the group is one
   // permutation of each level's, in turn, and each such product is another.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "study/searched.h"
+#include "study/study.h"
+
+// solver.Shape: one shape's answers, from its table or by search, chosen as
+// `solver solve` chooses (study/memory.h), and started on first use.
+
+namespace solver::python {
+
+namespace py = pybind11;
+
+class PyShape {
+ public:
+  PyShape(int pieces, int window, std::optional<std::string> tables, bool cache, py::object progress);
+
+  int pieces() const { return shape_.pieces; }
+  int window() const { return shape_.window; }
+  int moves() const { return shape_.moves(); }
+  py::int_ reachable() const;
+  int gods_number();
+  py::array_t<std::int64_t> levels();
+
+  std::tuple<int, std::string> solve(const py::handle& pattern);
+  std::tuple<py::array_t<std::int32_t>, py::list> solve_many(const py::handle& patterns);
+  std::tuple<int, std::string> solve_to(const py::handle& pattern, const py::handle& target);
+  py::list all_shortest(const py::handle& pattern);
+  py::int_ count(const py::handle& pattern);
+  py::array_t<std::int64_t> apply(const std::string& moves, const py::handle& pattern);
+  py::array_t<std::uint8_t> random(std::int64_t count, std::optional<int> level, std::optional<std::uint64_t> seed);
+  py::array_t<std::uint8_t> list(std::optional<int> level);
+  std::string repr() const;
+
+ private:
+  // The table, built or read on first use; a MemoryError where it does not
+  // fit, an OSError where its file fails.
+  const Study& Table();
+  const SearchedStudy& Search();
+  // Whether answers come by search: the table is not started and would not
+  // fit, or would take minutes to build and is not kept.
+  bool Searches();
+  OnBuildStep Progress() const;
+  std::unique_lock<std::mutex> Starting();
+  std::tuple<int, std::string> Answered(const Pattern& P, const Target& target);
+
+  Shape shape_;
+  TableChoice choice_;
+  py::object progress_;
+  std::mutex starting_;
+  std::unique_ptr<Study> study_;
+  std::unique_ptr<SearchedStudy> searched_;
+};
+
+}  // namespace solver::python
