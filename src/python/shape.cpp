@@ -190,34 +190,51 @@ std::tuple<py::array_t<std::int32_t>, py::list> PyShape::solve_many(const py::ha
   if (array.ndim() != 2 || array.shape(1) != shape_.pieces)
     Refuse("patterns: expected an array of (n, " + std::to_string(shape_.pieces) + ") numbers");
   const auto numbers = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  const auto rows = numbers.unchecked<2>();
   const py::ssize_t count = numbers.shape(0);
-  std::vector<Pattern> P(static_cast<std::size_t>(count));
-  for (py::ssize_t n = 0; n < count; n++)
-    P[static_cast<std::size_t>(n)] =
-        PatternOf(shape_, numbers[py::make_tuple(n, py::ellipsis())], "row " + std::to_string(n));
+  const bool searches = Searches();
+  const SearchedStudy* searched = searches ? &Search() : nullptr;
+  const Study* study = searches ? nullptr : &Table();
+  py::array_t<std::int32_t> distances(count);
+  auto distance = distances.mutable_unchecked<1>();
+  py::list moves(count);
+  // A block at a time: its rows read and checked, answered without the GIL,
+  // then written out, so that what is held is a block's, not the whole.
+  constexpr py::ssize_t kBlock = 4096;
+  std::vector<Pattern> P(static_cast<std::size_t>(std::min(kBlock, count)));
   std::vector<Answer> answers(P.size());
   const Target target(shape_);
-  if (Searches()) {
-    const SearchedStudy& searched = Search();
-    Interruptibly([&](const std::atomic<bool>& stop) {
-      bool stopped = false;
-      for (std::size_t n = 0; n < P.size() && !stopped; n++) answers[n] = searched.Solve(P[n], target, &stop, stopped);
-      return stopped;
-    });
-  } else {
-    const Study& study = Table();
-    const py::gil_scoped_release released;
-    constexpr std::size_t kBlock = 4096;
-    for (std::size_t n = 0; n < P.size(); n += kBlock)
-      study.SolveMany(P.data() + n, static_cast<int>(std::min(kBlock, P.size() - n)), answers.data() + n, target);
-  }
-  py::array_t<std::int32_t> distances(count);
-  py::list moves(count);
-  for (py::ssize_t n = 0; n < count; n++) {
-    const Answer& answer = answers[static_cast<std::size_t>(n)];
-    if (answer.fault.fault != Fault::None) Refuse("row " + std::to_string(n) + ": " + Describe(answer.fault));
-    distances.mutable_at(n) = answer.distance;
-    moves[static_cast<std::size_t>(n)] = py::str(answer.moves, static_cast<std::size_t>(answer.distance));
+  for (py::ssize_t start = 0; start < count; start += kBlock) {
+    const int block = static_cast<int>(std::min(kBlock, count - start));
+    for (int n = 0; n < block; n++) {
+      Pattern& row = P[static_cast<std::size_t>(n)];
+      for (int i = 0; i < shape_.pieces; i++) {
+        const std::int64_t value = rows(start + n, i);
+        row[static_cast<std::size_t>(i)] = value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
+      }
+      if (const PatternFault fault = FindFault(shape_, row.data()); fault.fault != Fault::None)
+        Refuse("row " + std::to_string(start + n) + ": " + Describe(fault));
+    }
+    if (searched) {
+      Interruptibly([&](const std::atomic<bool>& stop) {
+        bool stopped = false;
+        for (int n = 0; n < block && !stopped; n++)
+          answers[static_cast<std::size_t>(n)] =
+              searched->Solve(P[static_cast<std::size_t>(n)], target, &stop, stopped);
+        return stopped;
+      });
+    } else {
+      const py::gil_scoped_release released;
+      study->SolveMany(P.data(), block, answers.data(), target);
+    }
+    for (int n = 0; n < block; n++) {
+      const Answer& answer = answers[static_cast<std::size_t>(n)];
+      if (answer.fault.fault != Fault::None) Refuse("row " + std::to_string(start + n) + ": " + Describe(answer.fault));
+      distance(start + n) = answer.distance;
+      PyObject* text = PyUnicode_FromKindAndData(PyUnicode_1BYTE_KIND, answer.moves, answer.distance);
+      if (!text) throw py::error_already_set();
+      PyList_SET_ITEM(moves.ptr(), start + n, text);  // the list takes it
+    }
   }
   return {distances, moves};
 }
