@@ -13,6 +13,10 @@ namespace solver {
 // nothing.
 using OnChunk = std::function<void()>;
 
+// What an OnChunk throws to stop a build: the level's threads take no chunk
+// after the one each is on, and the build ends at once, its tables let go.
+struct BuildStopped {};
+
 constexpr int kRanksPerDot = 1000000;
 
 // The chunks of a level's scan of the shape.

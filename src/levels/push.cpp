@@ -98,12 +98,13 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
 // bit by bit at scattered places during the push.
 int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
+  std::atomic<bool> stopped{false};  // on_chunk threw BuildStopped: the others end too
   OnThreads(threads, [&](int part) {
     const Owned own = {kRankBlocks * part / threads * kBlockRanks, kRankBlocks * (part + 1) / threads * kBlockRanks};
     for (int w = own.low / 64; w < own.high / 64; w++) tables.next[w] = tables.reached[w];
     Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): 8 KB filled batch by batch
-    for (int d = kChunks - 1; d >= 0; d--) {
-      if (part == 0 && on_chunk) on_chunk();
+    for (int d = kChunks - 1; d >= 0 && !stopped.load(std::memory_order_relaxed); d--) {
+      if (part == 0 && on_chunk) CallStopping(on_chunk, stopped);
       const int bottom = ChunkBegin(d) / 64;
       for (int w = ChunkEnd(d) / 64 - 1; w >= bottom;) {
         batch.children = 0;

@@ -49,6 +49,7 @@ std::int64_t Push(const Level& level, const Steps& steps, int threads, const OnC
   if (PushShares(steps)) return PushShared(level, steps, threads, on_chunk);
   threads = PushThreads(steps, threads);
   std::atomic<std::int64_t> count{0};
+  std::atomic<bool> stopped{false};  // on_chunk threw BuildStopped: the others end too
   OnThreads(threads, [&](int part) {
     const Owned own = ThreadOwns(steps, 0, level.ranks(), part, threads);
     const std::int64_t low_word = threads == 1 ? 0 : own.low / 64;
@@ -58,8 +59,8 @@ std::int64_t Push(const Level& level, const Steps& steps, int threads, const OnC
     level.StartPush(low_word, high_word);
     std::int64_t found = 0;
     const int chunks = ChunksOf(level.ranks());
-    for (int d = 0; d < chunks; d++) {
-      if (on_chunk && part == 0) on_chunk();
+    for (int d = 0; d < chunks && !stopped.load(std::memory_order_relaxed); d++) {
+      if (on_chunk && part == 0) CallStopping(on_chunk, stopped);
       std::int64_t end = 0;
       const std::int64_t begin = ChunkWords(level.words(), d, end);
       found += PushWordsOf(level, steps, own, Remote{}, begin, end);

@@ -46,6 +46,34 @@ py::array_t<Number> Rows(std::int64_t count, int pieces) {
   return py::array_t<Number>({static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(pieces)});
 }
 
+// Rows start to start + block - 1 of an (n, pieces) array into P, each
+// checked: a ValueError names the first faulty row.
+template <class Rows>
+void ReadRows(Shape shape, const Rows& rows, py::ssize_t start, int block, Pattern* P) {
+  for (int n = 0; n < block; n++) {
+    Pattern& row = P[n];
+    for (int i = 0; i < shape.pieces; i++) {
+      const std::int64_t value = rows(start + n, i);
+      row[static_cast<std::size_t>(i)] = value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
+    }
+    if (const PatternFault fault = FindFault(shape, row.data()); fault.fault != Fault::None)
+      Refuse("row " + std::to_string(start + n) + ": " + Describe(fault));
+  }
+}
+
+// The answers of rows start on into the distances and the list of moves.
+template <class Distances>
+void WriteRows(const Answer* answers, py::ssize_t start, int block, Distances& distance, const py::list& moves) {
+  for (int n = 0; n < block; n++) {
+    const Answer& answer = answers[n];
+    if (answer.fault.fault != Fault::None) Refuse("row " + std::to_string(start + n) + ": " + Describe(answer.fault));
+    distance(start + n) = answer.distance;
+    PyObject* text = PyUnicode_FromKindAndData(PyUnicode_1BYTE_KIND, answer.moves, answer.distance);
+    if (!text) throw py::error_already_set();
+    PyList_SET_ITEM(moves.ptr(), start + n, text);  // the list takes it
+  }
+}
+
 std::string MovesOf(const Answer& answer) {
   return std::string(answer.moves, static_cast<std::size_t>(answer.distance));
 }
@@ -82,9 +110,12 @@ void Warn(const TableReport& report) {
     if (PyErr_WarnEx(PyExc_RuntimeWarning, note.c_str(), 1) != 0) throw py::error_already_set();
 }
 
-OnBuildStep PyShape::Progress() const {
-  if (progress_.is_none()) return {};
-  return [this](const BuildStep& step) {
+OnBuildStep PyShape::Progress(const std::atomic<bool>& stop) const {
+  // Called for every chunk of every level, on the build's own thread: so a
+  // Ctrl-C stops the build within a chunk's work.
+  return [this, &stop](const BuildStep& step) {
+    if (stop.load()) throw BuildStopped{};
+    if (progress_.is_none()) return;
     const py::gil_scoped_acquire held;
     try {
       progress_(step.level, step.done, step.chunks);
@@ -108,9 +139,8 @@ const Study& PyShape::Table() {
   if (const Outcome fits = FitsMemory(shape_, MachineBytes()); !fits) Raise(PyExc_MemoryError, fits.why());
   auto study = std::make_unique<Study>();
   TableReport report;
-  const OnBuildStep on_step = Progress();
   const Outcome started = Interruptibly(
-      [&](const std::atomic<bool>& /*stop*/) { return study->StartCompact(shape_, choice_, report, on_step); });
+      [&](const std::atomic<bool>& stop) { return study->StartCompact(shape_, choice_, report, Progress(stop)); });
   if (!started) Raise(PyExc_OSError, started.why());
   Warn(report);
   study_ = std::move(study);
@@ -122,9 +152,8 @@ const SearchedStudy& PyShape::Search() {
   if (searched_) return *searched_;
   auto searched = std::make_unique<SearchedStudy>();
   TableReport report;
-  const OnBuildStep on_step = Progress();
   const Outcome started = Interruptibly(
-      [&](const std::atomic<bool>& /*stop*/) { return searched->Start(shape_, choice_, report, on_step); });
+      [&](const std::atomic<bool>& stop) { return searched->Start(shape_, choice_, report, Progress(stop)); });
   if (!started) Raise(PyExc_OSError, started.why());
   Warn(report);
   searched_ = std::move(searched);
@@ -206,15 +235,7 @@ std::tuple<py::array_t<std::int32_t>, py::list> PyShape::solve_many(const py::ha
   const Target target(shape_);
   for (py::ssize_t start = 0; start < count; start += kBlock) {
     const int block = static_cast<int>(std::min(kBlock, count - start));
-    for (int n = 0; n < block; n++) {
-      Pattern& row = P[static_cast<std::size_t>(n)];
-      for (int i = 0; i < shape_.pieces; i++) {
-        const std::int64_t value = rows(start + n, i);
-        row[static_cast<std::size_t>(i)] = value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
-      }
-      if (const PatternFault fault = FindFault(shape_, row.data()); fault.fault != Fault::None)
-        Refuse("row " + std::to_string(start + n) + ": " + Describe(fault));
-    }
+    ReadRows(shape_, rows, start, block, P.data());
     if (searched) {
       Interruptibly([&](const std::atomic<bool>& stop) {
         bool stopped = false;
@@ -227,14 +248,7 @@ std::tuple<py::array_t<std::int32_t>, py::list> PyShape::solve_many(const py::ha
       const py::gil_scoped_release released;
       study->SolveMany(P.data(), block, answers.data(), target);
     }
-    for (int n = 0; n < block; n++) {
-      const Answer& answer = answers[static_cast<std::size_t>(n)];
-      if (answer.fault.fault != Fault::None) Refuse("row " + std::to_string(start + n) + ": " + Describe(answer.fault));
-      distance(start + n) = answer.distance;
-      PyObject* text = PyUnicode_FromKindAndData(PyUnicode_1BYTE_KIND, answer.moves, answer.distance);
-      if (!text) throw py::error_already_set();
-      PyList_SET_ITEM(moves.ptr(), start + n, text);  // the list takes it
-    }
+    WriteRows(answers.data(), start, block, distance, moves);
   }
   return {distances, moves};
 }

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,7 @@ class PyShape {
   // Whether answers come by search: the table is not started and would not
   // fit, or would take minutes to build and is not kept.
   bool Searches();
-  OnBuildStep Progress() const;
+  OnBuildStep Progress(const std::atomic<bool>& stop) const;
   std::unique_lock<std::mutex> Starting();
   std::tuple<int, std::string> Answered(const Pattern& P, const Target& target);
 

@@ -83,6 +83,8 @@ Outcome SearchedStudy::Start(Shape shape, const TableChoice& choice, TableReport
     }
   } catch (const std::bad_alloc&) {
     return Failure{"cannot obtain the memory of the search's pattern databases"};
+  } catch (const BuildStopped&) {
+    return Failure{kBuildStopped};
   }
   searcher_ = std::make_unique<Searcher>(shape, std::move(databases));
   return Done{};

@@ -278,6 +278,8 @@ Outcome Study::SearchCompact(const OnBuildStep& on_step) {
     table_ = FoundTableOf(shape_, std::move(found));
   } catch (const std::bad_alloc&) {
     return NoMemory(SearchBytes(shape_));
+  } catch (const BuildStopped&) {
+    return Failure{kBuildStopped};
   }
   return Done{};
 }
@@ -305,6 +307,8 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
         on_chunk, LevelThreads());
   } catch (const std::bad_alloc&) {
     return NoMemory(CompactBytes(shape_, cell_bits_));
+  } catch (const BuildStopped&) {
+    return Failure{kBuildStopped};
   }
   try {
     TakeBlockCounts(count);
@@ -353,13 +357,18 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   // The classic shape's 15 levels are known; another shape's build goes on
   // until a level finds nothing new.
   const int most = shape_ == kClassic ? kLevels : kMostLevels;
-  for (int n = 1; n <= most && counted; n++) {
-    step = {n, 0, step.chunks};
-    const std::int64_t found = Level(n, bitmaps, on_chunk);
-    if (found == 0) break;
-    level_size_[n] = found;
-    levels_ = n;
-    counted = mark_level(n);
+  try {
+    for (int n = 1; n <= most && counted; n++) {
+      step = {n, 0, step.chunks};
+      const std::int64_t found = Level(n, bitmaps, on_chunk);
+      if (found == 0) break;
+      level_size_[n] = found;
+      levels_ = n;
+      counted = mark_level(n);
+    }
+  } catch (const BuildStopped&) {
+    ReleaseTables(bitmaps);
+    return Failure{kBuildStopped};
   }
   ReleaseTables(bitmaps);
   try {

@@ -102,6 +102,9 @@ struct TableReport {
 
 // How far a compact build is: `done` of the `chunks` chunks of ranks of
 // level `level` are scanned.
+// Why a start ended when its on_step threw BuildStopped (levels/level.h).
+inline constexpr const char* kBuildStopped = "the build was stopped";
+
 struct BuildStep {
   int level;
   std::int64_t done;

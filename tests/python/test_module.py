@@ -139,23 +139,44 @@ def test_threads_calling_at_once_get_the_same_answers():
         assert distances.tolist() == expected[0].tolist() and moves == expected[1]
 
 
+def interrupted_within_a_second(program):
+    """Runs the program, which prints a line before its long call, sends it
+    SIGINT during that call, and tells how long it took to end."""
+    child = subprocess.Popen([sys.executable, "-c", program], stdout=subprocess.PIPE, text=True, env=os.environ)
+    assert child.stdout.readline() == "working\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    out, _ = child.communicate(timeout=30)
+    assert out == "interrupted\n"
+    return time.monotonic() - sent
+
+
+def test_ctrl_c_stops_a_long_build_within_a_second(tmp_path):
+    table = tmp_path / "t"
+    program = (
+        "import solver\n"
+        f"shape = solver.Shape(13, 6, tables={str(table)!r})\n"
+        "print('working', flush=True)\n"
+        "try:\n"
+        "    shape.levels()\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', flush=True)\n"
+    )
+    assert interrupted_within_a_second(program) < 1.0
+    assert list(tmp_path.iterdir()) == []
+
+
 def test_ctrl_c_stops_a_long_search_within_a_second():
     far = "1 25 9 26 12 2 30 15 3 5 17 14 16 13 23 27 20 4 22 8 19 24 6 11 21 18 10 29 7 28"
     program = (
         "import solver, sys\n"
         "shape = solver.Shape(30, 6, cache=False)\n"
         "shape.solve(list(range(1, 31)))\n"
-        "print('searching', flush=True)\n"
+        "print('working', flush=True)\n"
         "try:\n"
         f"    shape.solve([{far.replace(' ', ',')}])\n"
         "except KeyboardInterrupt:\n"
         "    print('interrupted', flush=True)\n"
     )
-    child = subprocess.Popen([sys.executable, "-c", program], stdout=subprocess.PIPE, text=True, env=os.environ)
-    assert child.stdout.readline() == "searching\n"
-    time.sleep(0.5)
-    child.send_signal(signal.SIGINT)
-    sent = time.monotonic()
-    out, _ = child.communicate(timeout=10)
-    assert out == "interrupted\n"
-    assert time.monotonic() - sent < 1.0
+    assert interrupted_within_a_second(program) < 1.0

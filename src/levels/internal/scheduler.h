@@ -62,6 +62,18 @@ void OnThreads(int threads, const Work& work) {
   if (failed) std::rethrow_exception(failed);
 }
 
+// Calls on_chunk; where it throws (BuildStopped), sets stopped first, so
+// that the other threads of a level that each go through every chunk end
+// too.
+inline void CallStopping(const OnChunk& on_chunk, std::atomic<bool>& stopped) {
+  try {
+    on_chunk();
+  } catch (...) {
+    stopped.store(true, std::memory_order_relaxed);
+    throw;
+  }
+}
+
 // Runs work(d) for every chunk d of `chunks` on `threads` threads, the
 // calling one among them; chunks are handed out in ascending order as threads
 // come free. The calling thread calls on_chunk for each chunk as soon as that
@@ -83,7 +95,13 @@ void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& 
          d = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       work(d);
       done[static_cast<std::size_t>(d)].store(true, std::memory_order_release);
-      if (writes_dots) write_dots();
+      if (!writes_dots) continue;
+      try {
+        write_dots();
+      } catch (...) {  // BuildStopped: the others take no more chunks
+        next_chunk.store(chunks, std::memory_order_relaxed);
+        throw;
+      }
     }
   };
   OnThreads(threads, [&](int i) { run(i == 0); });
