@@ -2,7 +2,7 @@
 # too_large.sh SOLVER [LIMIT]: a shape whose build cannot fit this machine is refused
 # by every command that needs its table, at once: status 1, nothing on
 # standard output, one line on standard error naming what it would need and
-# what the machine has. solve and random answer it by search instead, and
+# what the machine has. solve, random and serve answer it by search instead, and
 # refuse only what a search cannot give. Under a limit of LIMIT KB of address space (none
 # under the sanitizers, which reserve terabytes), so a command that asked
 # for its table first would fail another way. apply
@@ -31,8 +31,8 @@ refused() {  # refused SHAPE COMMAND...
 for shape in "--pieces 16 --window 6" "--pieces 16 --window 4" "--pieces 19 --window 3" "--pieces 20 --window 2"; do
   refused "$shape" levels
   refused "$shape" list --level 1
-  refused "$shape" serve --listen 127.0.0.1:0
 done
+# serve answers such a shape by search (tests/browser/search.test.mjs).
 # Two pieces swapped: thirteen moves of six, one of two. The search's
 # databases take more than the limit.
 searched() {  # searched SHAPE EXPECTED

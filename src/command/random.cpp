@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "command/progress.h"
 #include "command/run.h"
@@ -45,6 +49,50 @@ int RandomBySearch(const Arguments& args, Shape shape, std::uint64_t count, std:
   return 0;
 }
 
+// Many draws into a file or a pipe, a block at a time: drawn and answered
+// on every core (Draws::NextMany), their lines written on every core, each
+// thread a run of them into its own text, and the texts out in order. The
+// lines are those one draw at a time writes, byte for byte.
+int WriteMany(Draws& draws, Shape shape, std::uint64_t count, Console& console) {
+  constexpr int kBlock = 1 << 15;
+  const int size = static_cast<int>(std::min<std::uint64_t>(count, kBlock));
+  std::vector<Pattern> P(static_cast<std::size_t>(size));
+  std::vector<Answer> answers(static_cast<std::size_t>(size));
+  const int threads = std::max(1, std::min(static_cast<int>(std::thread::hardware_concurrency()), size / 1024));
+  std::vector<std::vector<char>> text(static_cast<std::size_t>(threads));
+  for (std::uint64_t done = 0; done < count && console.out; done += static_cast<std::uint64_t>(size)) {
+    const int n = static_cast<int>(std::min<std::uint64_t>(count - done, static_cast<std::uint64_t>(size)));
+    draws.NextMany(n, P.data(), answers.data());
+    auto part = [&](int t) {
+      const int low = static_cast<int>(static_cast<std::int64_t>(n) * t / threads);
+      const int high = static_cast<int>(static_cast<std::int64_t>(n) * (t + 1) / threads);
+      std::vector<char>& mine = text[static_cast<std::size_t>(t)];
+      mine.resize(static_cast<std::size_t>(high - low) * kLineChars);
+      char* at = mine.data();
+      for (int i = low; i < high; i++) {
+        const Answer& answer = answers[static_cast<std::size_t>(i)];
+        at += PatternText(P[static_cast<std::size_t>(i)].data(), at, shape.pieces);
+        at += MovesText(answer.distance, answer.moves, at);
+      }
+      mine.resize(static_cast<std::size_t>(at - mine.data()));
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; t++) {
+      try {
+        helpers.emplace_back(part, t);
+      } catch (const std::system_error&) {  // a thread not started: its run done here
+        part(t);
+      }
+    }
+    part(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::vector<char>& lines : text)
+      console.out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+  }
+  console.out.flush();
+  return 0;
+}
+
 }  // namespace
 
 int RunRandom(const Arguments& args, Console& console) {
@@ -70,6 +118,7 @@ int RunRandom(const Arguments& args, Console& console) {
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   Draws draws(study, level, *seed, !few, *count);
+  if (!few && !console.interactive) return WriteMany(draws, shape, *count, console);
   LineBlock block;
   Pattern P{};
   Answer answer{};

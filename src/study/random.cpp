@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "levels/level.h"
 
 namespace solver {
 
@@ -48,27 +53,66 @@ Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index, std:
   if (all_ && !every_) indexed_ = false;
 }
 
+std::int64_t Draws::DrawNumber() {
+  if (all_ && every_)
+    return static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(RanksOf(study_.shape()))));
+  if (all_) return static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(study_.reachable())));
+  return static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
+}
+
+std::int64_t Draws::RankOf(std::int64_t number) const {
+  if (all_ && every_) return number;
+  // Uniform over the patterns the moves reach, whichever ranks they have.
+  if (all_) return study_.RankOfReachable(number);
+  return index_.ranks ? index_.ranks[static_cast<std::size_t>(number)] : study_.RankOfLevel(level_, number);
+}
+
+void Draws::NextMany(int n, Pattern* P, Answer* answers) {
+  int k = 0;
+  for (; k < n && next_ < ahead_count_; k++) Next(P[k], answers[k]);  // those drawn ahead first
+  const int rest = n - k;
+  if (rest == 0) return;
+  left_ -= std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(rest));
+  std::vector<std::int64_t> rank(static_cast<std::size_t>(rest));
+  std::generate(rank.begin(), rank.end(), [this] { return DrawNumber(); });
+  const int threads = std::max(1, std::min(LevelThreads(), rest / kAhead));
+  auto part = [&](int t) {
+    const int low = static_cast<int>(static_cast<std::int64_t>(rest) * t / threads);
+    const int high = static_cast<int>(static_cast<std::int64_t>(rest) * (t + 1) / threads);
+    for (int i = low; i < high; i += kAhead) {
+      const int m = std::min(kAhead, high - i);
+      std::int64_t* r = rank.data() + i;
+      for (int j = 0; j < m; j++) {
+        r[j] = RankOf(r[j]);
+        study_.Prefetch(r[j]);
+      }
+      study_.AnswerRanks(r, m, answers + k + i);
+      for (int j = 0; j < m; j++) study_.PatternOf(r[j], P[k + i + j]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; t++) {
+    try {
+      helpers.emplace_back(part, t);
+    } catch (const std::system_error&) {  // a thread not started: its run done here
+      part(t);
+    }
+  }
+  part(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
 void Draws::DrawAhead() {
   // Without an index a draw costs a block's scan: none is made ahead.
   ahead_count_ = static_cast<int>(std::min<std::uint64_t>(indexed_ ? kAhead : 1, std::max<std::uint64_t>(left_, 1)));
   left_ -= std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(ahead_count_));
   for (int k = 0; k < ahead_count_; k++) {
-    std::int64_t& r = ahead_[k];
-    if (all_ && every_) {
-      r = static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(RanksOf(study_.shape()))));
-    } else if (all_) {
-      // Uniform over the patterns the moves reach, whichever ranks they have.
-      r = study_.RankOfReachable(
-          static_cast<long long>(Below(generator_, static_cast<std::uint64_t>(study_.reachable()))));
-    } else {
-      r = static_cast<std::int64_t>(Below(generator_, static_cast<std::uint64_t>(study_.level_size(level_))));
-      if (indexed_) __builtin_prefetch(&index_.ranks[static_cast<std::size_t>(r)]);
-    }
+    ahead_[k] = DrawNumber();
+    if (!all_ && index_.ranks) __builtin_prefetch(&index_.ranks[static_cast<std::size_t>(ahead_[k])]);
   }
   for (int k = 0; k < ahead_count_; k++) {
-    std::int64_t& r = ahead_[k];
-    if (!all_) r = index_.ranks ? index_.ranks[static_cast<std::size_t>(r)] : study_.RankOfLevel(level_, r);
-    study_.Prefetch(r);
+    ahead_[k] = RankOf(ahead_[k]);
+    study_.Prefetch(ahead_[k]);
   }
   study_.AnswerRanks(ahead_, ahead_count_, answers_);
   next_ = 0;

@@ -35,12 +35,21 @@ class Draws {
   Draws(const Study& study, int level, std::uint64_t seed, bool index = true, std::uint64_t count = UINT64_MAX);
 
   void Next(Pattern& P, Answer& answer);
+  // The next n draws at once, the same and in the same order as n calls of
+  // Next: drawn in turn from the generator, then found, answered and
+  // unranked on every core, each thread a run of them. For a study whose
+  // table is read whole (its chunks are not read on demand).
+  void NextMany(int n, Pattern* P, Answer* answers);
 
  private:
   // Ranks are drawn a batch ahead, so that the scattered reads of the index
   // and of the tables overlap.
   static constexpr int kAhead = 256;
   void DrawAhead();
+  // The number the generator gives for the next draw, and the rank it
+  // stands for.
+  std::int64_t DrawNumber();
+  std::int64_t RankOf(std::int64_t number) const;
 
   const Study& study_;
   std::mt19937_64 generator_;

@@ -41,6 +41,16 @@ def test_answers_and_draws_are_the_command_lines(pieces, window):
     assert shape.gods_number == len(shape.levels()) - 1
 
 
+def test_many_draws_in_blocks_are_the_ones_drawn_one_at_a_time():
+    # solver random writes many draws in blocks on every core; the module
+    # draws them one at a time.
+    lines = cli("random", "--level", "12", "--count", "70000", "--seed", "4", "--no-cache")
+    shape = solver.Shape(cache=False)
+    patterns = shape.random(70000, level=12, seed=4)
+    assert patterns.tolist() == [[int(v) for v in line[0].split()] for line in lines]
+    assert shape.solve_many(patterns)[1] == [line[2] for line in lines]
+
+
 def test_the_classic_shape_in_full():
     shape = solver.Shape(cache=False)
     pattern = [1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6]
