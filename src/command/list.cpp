@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "command/run.h"
@@ -39,6 +41,48 @@ struct ListedPattern {
   }
 };
 
+// The lines of one part of the ranks, into its own text.
+void ListPart(const Study& study, int level, int part, int parts, std::string& text) {
+  const int pieces = study.shape().pieces;
+  ListedPattern listed(study.shape());
+  text.clear();
+  char line[kLineChars];
+  study.EachPatternOfPart(level, part, parts, [&](const Pattern& P, int changed, const Answer& answer) {
+    listed.Rewrite(P, changed);
+    const int chars = listed.start[pieces];
+    text.append(listed.text, static_cast<std::size_t>(chars));
+    text.append(line, static_cast<std::size_t>(MovesText(answer.distance, answer.moves, line)));
+    return true;
+  });
+}
+
+// Into a file or a pipe, the ranks in parts of about 2^16, listed a round
+// of them at a time on every core, each part into its own text, and the
+// texts written in rank order: the lines one pass writes, byte for byte,
+// with a round's texts held (about 40 MB of the classic list's 1.7 GB).
+void ListInParts(const Study& study, int level, std::ostream& out) {
+  constexpr std::int64_t kPartRanks = std::int64_t{1} << 16;
+  const int parts = study.ListingParts(kPartRanks);
+  const int threads = std::max(1, std::min(static_cast<int>(std::thread::hardware_concurrency()), parts));
+  std::vector<std::string> text(static_cast<std::size_t>(threads));
+  for (int first = 0; first < parts && out.good(); first += threads) {
+    const int round = std::min(threads, parts - first);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < round; t++) {
+      try {
+        helpers.emplace_back([&, t] { ListPart(study, level, first + t, parts, text[static_cast<std::size_t>(t)]); });
+      } catch (const std::system_error&) {  // a thread not started: its part listed here
+        ListPart(study, level, first + t, parts, text[static_cast<std::size_t>(t)]);
+      }
+    }
+    ListPart(study, level, first, parts, text[0]);
+    for (std::thread& helper : helpers) helper.join();
+    for (int t = 0; t < round; t++)
+      out.write(text[static_cast<std::size_t>(t)].data(),
+                static_cast<std::streamsize>(text[static_cast<std::size_t>(t)].size()));
+  }
+}
+
 }  // namespace
 
 int RunList(const Arguments& args, Console& console) {
@@ -54,17 +98,22 @@ int RunList(const Arguments& args, Console& console) {
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   std::ostream& out = console.out;
-  static LineBlock block;  // 64 KB, off the stack; the whole classic list is 1.7 GB
-  ListedPattern listed(shape);
-  study.EachPattern(level, [&](const Pattern& P, int changed, const Answer& answer) {
-    listed.Rewrite(P, changed);
-    char* line = block.Room(out);
-    const int chars = listed.start[shape.pieces];
-    std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
-    block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
-    return out.good();
-  });
-  block.Flush(out);
+  if (console.interactive) {
+    static LineBlock block;  // 64 KB, off the stack; the whole classic list is 1.7 GB
+    ListedPattern listed(shape);
+    study.EachPattern(level, [&](const Pattern& P, int changed, const Answer& answer) {
+      listed.Rewrite(P, changed);
+      char* line = block.Room(out);
+      const int chars = listed.start[shape.pieces];
+      std::memcpy(line, listed.text, static_cast<std::size_t>(chars));
+      block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
+      return out.good();
+    });
+    block.Flush(out);
+    out.flush();
+    return 0;
+  }
+  ListInParts(study, level, out);
   out.flush();
   return 0;
 }

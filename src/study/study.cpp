@@ -666,34 +666,52 @@ std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   return table_->NthAt(d, b * BlockRanks(), left);
 }
 
-void Study::EachPattern(int level, const EachListed& each) const {
-  assert(complete());
-  Pattern P = Solved(shape_);
+void Study::EachPattern(int level, const EachListed& each) const { EachPatternOfPart(level, 0, 1, each); }
+
+int Study::ListingParts(std::int64_t ranks) const {
+  std::int64_t listed = 0;
+  if (table_->ListedRanks(listed)) return 1;
+  return static_cast<int>(std::max<std::int64_t>(1, (RanksOf(shape_) + ranks - 1) / ranks));
+}
+
+void Study::EachListedRank(const std::int64_t* rank, std::int64_t listed, int level, const EachListed& each) const {
+  Pattern P{};
+  Answer answer{};
+  bool first = true;
+  for (std::int64_t i = 0; i < listed; i++) {
+    if (level >= 0 && !table_->IsAt(rank[i], level)) continue;
+    Pattern Q{};
+    PatternOf(rank[i], Q);
+    const int changed = first ? 0 : static_cast<int>(std::mismatch(P.begin(), P.end(), Q.begin()).first - P.begin());
+    first = false;
+    P = Q;
+    answer.distance = Moves(rank[i], answer.moves);
+    if (!each(P, changed, answer)) return;
+  }
+}
+
+void Study::EachPatternOfPart(int level, int part, int parts, const EachListed& each) const {
+  assert(complete() && part >= 0 && part < parts);
   const std::int64_t ranks = RanksOf(shape_);
   int changed = 0;  // the first position changed since the last pattern given
   Answer answer{};
   std::int64_t listed = 0;
   if (const std::int64_t* rank = table_->ListedRanks(listed)) {
-    bool first = true;
-    for (std::int64_t i = 0; i < listed; i++) {
-      if (level >= 0 && !table_->IsAt(rank[i], level)) continue;
-      Pattern Q{};
-      PatternOf(rank[i], Q);
-      changed = first ? 0 : static_cast<int>(std::mismatch(P.begin(), P.end(), Q.begin()).first - P.begin());
-      first = false;
-      P = Q;
-      answer.distance = Moves(rank[i], answer.moves);
-      if (!each(P, changed, answer)) return;
-    }
+    if (part == 0) EachListedRank(rank, listed, level, each);
     return;
   }
-  for (std::int64_t r = 0; r < ranks; r++) {
+  const std::int64_t begin = ranks / parts * part + std::min<std::int64_t>(part, ranks % parts);
+  const std::int64_t end = begin + (ranks / parts) + (part < ranks % parts ? 1 : 0);
+  if (begin == end) return;
+  Pattern P{};
+  PatternOf(begin, P);
+  for (std::int64_t r = begin; r < end; r++) {
     if (level < 0 ? table_->Reached(r) : table_->IsAt(r, level)) {
       answer.distance = Moves(r, answer.moves);
       if (!each(P, changed, answer)) return;
       changed = shape_.pieces;
     }
-    if (r + 1 < ranks) changed = std::min(changed, NextInRankOrder(shape_, P.data()));
+    if (r + 1 < end) changed = std::min(changed, NextInRankOrder(shape_, P.data()));
   }
 }
 

@@ -226,6 +226,14 @@ class Study {
   // each returns false.
   using EachListed = std::function<bool(const Pattern& P, int changed, const Answer& answer)>;
   void EachPattern(int level, const EachListed& each) const;
+  // The same for a part of them, `part` of `parts` by rank, in rank order:
+  // the parts in turn list what EachPattern lists, and each may be listed
+  // on a thread of its own. Where the table keeps a list of its ranks (a
+  // search over patterns), part 0 lists them all and the others nothing.
+  void EachPatternOfPart(int level, int part, int parts, const EachListed& each) const;
+  // How many parts of about `ranks` ranks each the listing takes: one where
+  // the table keeps a list of its ranks.
+  int ListingParts(std::int64_t ranks) const;
 
  private:
   // Ranks stay in here and in the draws, which are made from them.
@@ -235,6 +243,8 @@ class Study {
   // count ranks at once.
   void AnswerRank(std::int64_t r, Answer& answer) const;
   void AnswerRanks(const std::int64_t* r, int count, Answer* answers) const;
+  // EachPattern over a table that keeps a list of its ranks, in that order.
+  void EachListedRank(const std::int64_t* rank, std::int64_t listed, int level, const EachListed& each) const;
   // Asks for the table entry of rank r ahead of AnswerRank.
   void Prefetch(std::int64_t r) const { table_->Prefetch(r); }
   // The ranks d moves from solved, 0 <= d <= levels(), in ascending order;

@@ -51,6 +51,17 @@ def test_many_draws_in_blocks_are_the_ones_drawn_one_at_a_time():
     assert shape.solve_many(patterns)[1] == [line[2] for line in lines]
 
 
+def test_a_list_in_parts_is_the_list_in_one_pass():
+    # solver list writes parts of the ranks on every core; the module lists
+    # them in one pass. Ten by fours: 181440 patterns, three parts and more.
+    lines = cli("list", *shape_args(10, 4))
+    shape = solver.Shape(10, 4, cache=False)
+    listed = shape.list()
+    assert listed.tolist() == [[int(v) for v in line[0].split()] for line in lines]
+    distances, moves = shape.solve_many(listed)
+    assert moves == [line[2] for line in lines]
+
+
 def test_the_classic_shape_in_full():
     shape = solver.Shape(cache=False)
     pattern = [1, 2, 3, 10, 11, 12, 7, 8, 9, 4, 5, 6]
