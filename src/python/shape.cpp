@@ -314,11 +314,17 @@ py::array_t<std::uint8_t> PyShape::random(std::int64_t count, std::optional<int>
     Refuse("level must be a number from 0 to " + std::to_string(study.levels()) + ", not " + std::to_string(*level));
   constexpr std::int64_t kFew = 16;
   Draws draws(study, level.value_or(-1), drawn_from, count > kFew, static_cast<std::uint64_t>(count));
-  Answer answer{};
   const py::gil_scoped_release released;
-  for (std::int64_t n = 0; n < count; n++) {
-    draws.Next(P, answer);
-    for (int i = 0; i < shape_.pieces; i++) rows(n, i) = static_cast<std::uint8_t>(P[static_cast<std::size_t>(i)]);
+  // The patterns alone, a block at a time on every core, as solver random
+  // draws them.
+  constexpr std::int64_t kBlock = std::int64_t{1} << 15;
+  std::vector<Pattern> drawn(static_cast<std::size_t>(std::min(count, kBlock)));
+  for (std::int64_t n = 0; n < count; n += kBlock) {
+    const int block = static_cast<int>(std::min(kBlock, count - n));
+    draws.NextMany(block, drawn.data(), nullptr);
+    for (int j = 0; j < block; j++)
+      for (int i = 0; i < shape_.pieces; i++)
+        rows(n + j, i) = static_cast<std::uint8_t>(drawn[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);
   }
   return out;
 }

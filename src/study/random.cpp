@@ -69,7 +69,8 @@ std::int64_t Draws::RankOf(std::int64_t number) const {
 
 void Draws::NextMany(int n, Pattern* P, Answer* answers) {
   int k = 0;
-  for (; k < n && next_ < ahead_count_; k++) Next(P[k], answers[k]);  // those drawn ahead first
+  Answer unused{};
+  for (; k < n && next_ < ahead_count_; k++) Next(P[k], answers ? answers[k] : unused);  // those drawn ahead first
   const int rest = n - k;
   if (rest == 0) return;
   left_ -= std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(rest));
@@ -86,7 +87,7 @@ void Draws::NextMany(int n, Pattern* P, Answer* answers) {
         r[j] = RankOf(r[j]);
         study_.Prefetch(r[j]);
       }
-      study_.AnswerRanks(r, m, answers + k + i);
+      if (answers) study_.AnswerRanks(r, m, answers + k + i);
       for (int j = 0; j < m; j++) study_.PatternOf(r[j], P[k + i + j]);
     }
   };

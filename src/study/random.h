@@ -37,8 +37,9 @@ class Draws {
   void Next(Pattern& P, Answer& answer);
   // The next n draws at once, the same and in the same order as n calls of
   // Next: drawn in turn from the generator, then found, answered and
-  // unranked on every core, each thread a run of them. For a study whose
-  // table is read whole (its chunks are not read on demand).
+  // unranked on every core, each thread a run of them; answers may be
+  // null, for the patterns alone. For a study whose table is read whole
+  // (its chunks are not read on demand).
   void NextMany(int n, Pattern* P, Answer* answers);
 
  private:
