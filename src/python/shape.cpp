@@ -297,12 +297,12 @@ py::array_t<std::uint8_t> PyShape::random(std::int64_t count, std::optional<int>
   const std::uint64_t drawn_from = seed.value_or(FreshSeed());
   py::array_t<std::uint8_t> out = Rows<std::uint8_t>(count, shape_.pieces);
   auto rows = out.mutable_unchecked<2>();
-  Pattern P{};
   // As `solver random` draws: from the table where it fits, else from the
   // group the moves generate.
   if (!FitsMemory(shape_, MachineBytes())) {
     if (level) Refuse("level needs the shape's table, which does not fit this machine");
     GroupDraws draws(shape_, drawn_from);
+    Pattern P{};
     for (std::int64_t n = 0; n < count; n++) {
       draws.Next(P);
       for (int i = 0; i < shape_.pieces; i++) rows(n, i) = static_cast<std::uint8_t>(P[static_cast<std::size_t>(i)]);
