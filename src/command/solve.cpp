@@ -1,11 +1,15 @@
 #include "command/solve.h"
 
+#include <algorithm>
 #include <csignal>
 #include <istream>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "command/progress.h"
 #include "command/run.h"
@@ -24,12 +28,18 @@ namespace {
 // lines that are none, whose complaints wait with them so that every
 // complaint comes in input order.
 struct Batch {
-  static constexpr int kMost = 256;
+  // Enough to answer on every core: each thread takes a run of at least
+  // kThreadPatterns of them.
+  static constexpr int kMost = 1 << 14;
+  static constexpr int kThreadPatterns = 1024;
+  explicit Batch(int room) : P(Room(room)), line(Room(room)), bad(Room(room)), answer(Room(room)) {}
+  static std::size_t Room(int room) { return static_cast<std::size_t>(room); }
+
   int count = 0;
-  Pattern P[kMost] = {};
-  long long line[kMost] = {};  // the input line of each, 0 for the command line's
-  std::string bad[kMost];      // why the line is no pattern; empty for a pattern
-  Answer answer[kMost] = {};
+  std::vector<Pattern> P;
+  std::vector<long long> line;   // the input line of each, 0 for the command line's
+  std::vector<std::string> bad;  // why the line is no pattern; empty for a pattern
+  std::vector<Answer> answer;
   bool stopped = false;  // a search was stopped: the lines from the one it was for are not answered
 };
 
@@ -66,6 +76,27 @@ int SearchAnswers(const SolveOptions& options, Batch& batch) {
   return batch.count;
 }
 
+// The batch's patterns answered from the table, a run of them a thread.
+void SolveInParts(const Study& study, Batch& batch, const Target& target) {
+  const int threads = std::max(
+      1, std::min(static_cast<int>(std::thread::hardware_concurrency()), batch.count / Batch::kThreadPatterns));
+  auto part = [&](int t) {
+    const int low = batch.count * t / threads;
+    const int high = batch.count * (t + 1) / threads;
+    study.SolveMany(batch.P.data() + low, high - low, batch.answer.data() + low, target);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; t++) {
+    try {
+      helpers.emplace_back(part, t);
+    } catch (const std::system_error&) {  // a thread not started: its run answered here
+      part(t);
+    }
+  }
+  part(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
 // Writes the answer lines of the batch's patterns, in order, and empties it.
 // A pattern the moves never reach is told on standard error, with its line;
 // returns whether one was.
@@ -80,7 +111,7 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   };
   auto refuse = [&](int i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
   const int answered = options.searched ? SearchAnswers(options, batch) : batch.count;
-  if (!options.searched && !options.all) study.SolveMany(batch.P, batch.count, batch.answer, options.target);
+  if (!options.searched && !options.all) SolveInParts(study, batch, options.target);
   for (int i = 0; i < answered; i++) {
     const Pattern& P = batch.P[i];
     if (!batch.bad[i].empty()) {
@@ -196,11 +227,11 @@ int Stopped(Console& console) {
 }
 
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
-  Batch batch;
-  LineBlock block;
   // At a terminal every answer goes out as soon as its line is read, and so
   // does every answer a search finds.
   const int most = console.interactive || options.searched ? 1 : Batch::kMost;
+  Batch batch(most);
+  LineBlock block;
   int status = 0;
   PatternLine line;
   std::streambuf& in = *console.in.rdbuf();
@@ -297,9 +328,9 @@ int RunSolve(const Arguments& args, Console& console) {
   if (count == 0) {
     status = AnswerLines(study, options, console);
   } else {
-    Batch batch;
+    Batch batch(1);
     LineBlock block;
-    batch.P[batch.count++] = *P;
+    batch.P[static_cast<std::size_t>(batch.count++)] = *P;
     if (WriteAnswers(study, options, batch, block, console)) status = 1;
     if (batch.stopped) status = Stopped(console);
   }
