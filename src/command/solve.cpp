@@ -7,8 +7,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "command/progress.h"
@@ -28,10 +26,8 @@ namespace {
 // lines that are none, whose complaints wait with them so that every
 // complaint comes in input order.
 struct Batch {
-  // Enough to answer on every core: each thread takes a run of at least
-  // kThreadPatterns of them.
+  // Enough to answer on every core (Study::SolveMany).
   static constexpr int kMost = 1 << 14;
-  static constexpr int kThreadPatterns = 1024;
   explicit Batch(int room) : P(Room(room)), line(Room(room)), bad(Room(room)), answer(Room(room)) {}
   static std::size_t Room(int room) { return static_cast<std::size_t>(room); }
 
@@ -76,27 +72,6 @@ int SearchAnswers(const SolveOptions& options, Batch& batch) {
   return batch.count;
 }
 
-// The batch's patterns answered from the table, a run of them a thread.
-void SolveInParts(const Study& study, Batch& batch, const Target& target) {
-  const int threads = std::max(
-      1, std::min(static_cast<int>(std::thread::hardware_concurrency()), batch.count / Batch::kThreadPatterns));
-  auto part = [&](int t) {
-    const int low = batch.count * t / threads;
-    const int high = batch.count * (t + 1) / threads;
-    study.SolveMany(batch.P.data() + low, high - low, batch.answer.data() + low, target);
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; t++) {
-    try {
-      helpers.emplace_back(part, t);
-    } catch (const std::system_error&) {  // a thread not started: its run answered here
-      part(t);
-    }
-  }
-  part(0);
-  for (std::thread& helper : helpers) helper.join();
-}
-
 // Writes the answer lines of the batch's patterns, in order, and empties it.
 // A pattern the moves never reach is told on standard error, with its line;
 // returns whether one was.
@@ -111,7 +86,8 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   };
   auto refuse = [&](int i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
   const int answered = options.searched ? SearchAnswers(options, batch) : batch.count;
-  if (!options.searched && !options.all) SolveInParts(study, batch, options.target);
+  if (!options.searched && !options.all)
+    study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
   for (int i = 0; i < answered; i++) {
     const Pattern& P = batch.P[i];
     if (!batch.bad[i].empty()) {

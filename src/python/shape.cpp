@@ -229,7 +229,7 @@ std::tuple<py::array_t<std::int32_t>, py::list> PyShape::solve_many(const py::ha
   py::list moves(count);
   // A block at a time: its rows read and checked, answered without the GIL,
   // then written out, so that what is held is a block's, not the whole.
-  constexpr py::ssize_t kBlock = 4096;
+  constexpr py::ssize_t kBlock = 16384;  // answered on every core (Study::SolveMany)
   std::vector<Pattern> P(static_cast<std::size_t>(std::min(kBlock, count)));
   std::vector<Answer> answers(P.size());
   const Target target(shape_);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -478,6 +480,27 @@ int Study::RankPatterns(const Pattern* P, int start, int end, const Target& targ
 }
 
 void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
+  // Many are answered on every core, a run of at least kRunPatterns a thread.
+  constexpr int kRunPatterns = 1024;
+  const int threads = std::max(1, std::min(LevelThreads(), count / kRunPatterns));
+  auto part = [&](int t) {
+    const int low = static_cast<int>(static_cast<std::int64_t>(count) * t / threads);
+    const int high = static_cast<int>(static_cast<std::int64_t>(count) * (t + 1) / threads);
+    SolveRun(P + low, high - low, answers + low, target);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; t++) {
+    try {
+      helpers.emplace_back(part, t);
+    } catch (const std::system_error&) {  // a thread not started: its run answered here
+      part(t);
+    }
+  }
+  part(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+void Study::SolveRun(const Pattern* P, int count, Answer* answers, const Target& target) const {
   assert(complete());
   // So few answers are read without the child-step tables, which take longer
   // to make than the answers take.

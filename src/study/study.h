@@ -204,7 +204,8 @@ class Study {
   Answer Solve(const Pattern& P, const Target& target) const;
   Answer Solve(const Pattern& P) const { return Solve(P, Target(shape_)); }
   // Answers P[0..count), fetching their cells together so that the scattered
-  // reads overlap: what a stream of patterns wants.
+  // reads overlap: what a stream of patterns wants. Many are answered on
+  // every core, for a table read whole.
   void SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const;
   // Every shortest move string of P, in ascending order, at most
   // kMostShortest of them; the fault of P if it is no reachable pattern
@@ -243,6 +244,8 @@ class Study {
   // count ranks at once.
   void AnswerRank(std::int64_t r, Answer& answer) const;
   void AnswerRanks(const std::int64_t* r, int count, Answer* answers) const;
+  // SolveMany's work for one run of the patterns, on the calling thread.
+  void SolveRun(const Pattern* P, int count, Answer* answers, const Target& target) const;
   // EachPattern over a table that keeps a list of its ranks, in that order.
   void EachListedRank(const std::int64_t* rank, std::int64_t listed, int level, const EachListed& each) const;
   // Asks for the table entry of rank r ahead of AnswerRank.
