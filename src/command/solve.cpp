@@ -58,7 +58,7 @@ void WriteLine(const Pattern& P, int pieces, int distance, const char* moves, co
 // Answers the batch's patterns by search, in order, each as its search ends;
 // returns how many are answered, fewer where a search was stopped.
 int SearchAnswers(const SolveOptions& options, Batch& batch) {
-  for (int i = 0; i < batch.count; i++) {
+  for (std::size_t i = 0; i < Batch::Room(batch.count); i++) {
     if (!batch.bad[i].empty()) continue;
     bool stopped = false;
     batch.answer[i] = options.searched->Solve(batch.P[i], options.target, options.stop, stopped,
@@ -66,7 +66,7 @@ int SearchAnswers(const SolveOptions& options, Batch& batch) {
     if (options.progress) options.progress->Done();
     if (stopped) {
       batch.stopped = true;
-      return i;
+      return static_cast<int>(i);
     }
   }
   return batch.count;
@@ -79,16 +79,16 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   std::ostream& out = console.out;
   const int pieces = options.shape.pieces;
   bool refused = false;
-  auto refuse_with = [&](int i, const std::string& why) {
+  auto refuse_with = [&](std::size_t i, const std::string& why) {
     const std::string where = batch.line[i] > 0 ? "line " + std::to_string(batch.line[i]) + ": " : "";
     Complain(console.err, where + why);
     refused = true;
   };
-  auto refuse = [&](int i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
+  auto refuse = [&](std::size_t i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
   const int answered = options.searched ? SearchAnswers(options, batch) : batch.count;
   if (!options.searched && !options.all)
     study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
-  for (int i = 0; i < answered; i++) {
+  for (std::size_t i = 0; i < Batch::Room(answered); i++) {
     const Pattern& P = batch.P[i];
     if (!batch.bad[i].empty()) {
       Complain(console.err, "line " + std::to_string(batch.line[i]) + ": " + batch.bad[i]);
@@ -215,13 +215,14 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
   const Pattern solved = Solved(options.shape);
   for (long long number = 1; console.out && ReadPatternLine(in, c, line, false, options.shape); number++) {
     if (line.kind == PatternLine::Skipped) continue;
-    batch.line[batch.count] = number;
+    const std::size_t at = Batch::Room(batch.count);
+    batch.line[at] = number;
     if (line.kind == PatternLine::Bad) {
       // Answered as the solved pattern, whose answer is not written.
-      batch.P[batch.count] = solved;
-      batch.bad[batch.count] = line.fault;
+      batch.P[at] = solved;
+      batch.bad[at] = line.fault;
     } else {
-      batch.P[batch.count] = line.numbers.P;
+      batch.P[at] = line.numbers.P;
     }
     batch.count++;
     // At a terminal, or where no more input is waiting, what is read is
