@@ -1,7 +1,6 @@
 #include "cluster/cluster.h"
 
 #include <mpi.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +13,14 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cluster/mpi_exchange.h"
 #include "command/command.h"
 #include "command/solve.h"
 #include "levels/plan.h"
+#include "levels/threads.h"
 #include "study/memory.h"
 #include "study/share_build.h"
 #include "study/study.h"
@@ -350,12 +351,9 @@ void Report(const std::vector<double>& level_end, const std::vector<std::int64_t
 // (mpirun binds a process to a core unless told otherwise), else its part
 // of the machine's.
 int ThreadsOf(int sharing) {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  const int all = LevelThreads();
-  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return std::max(1, all / sharing);
-  const int bound = CPU_COUNT(&cores);
-  return bound < all ? std::max(1, bound) : std::max(1, all / sharing);
+  const int all = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int bound = LevelThreads();
+  return bound < all ? bound : std::max(1, all / sharing);
 }
 
 int Build(const Job& job, int part, int parts) {

@@ -3,10 +3,9 @@
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "levels/threads.h"
 #include "command/run.h"
 #include "command/solve.h"
 #include "text/levels_table.h"
@@ -63,20 +62,11 @@ void ListPart(const Study& study, int level, int part, int parts, std::string& t
 void ListInParts(const Study& study, int level, std::ostream& out) {
   constexpr std::int64_t kPartRanks = std::int64_t{1} << 16;
   const int parts = study.ListingParts(kPartRanks);
-  const int threads = std::max(1, std::min(static_cast<int>(std::thread::hardware_concurrency()), parts));
+  const int threads = ThreadsFor(parts, 1);
   std::vector<std::string> text(static_cast<std::size_t>(threads));
   for (int first = 0; first < parts && out.good(); first += threads) {
     const int round = std::min(threads, parts - first);
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < round; t++) {
-      try {
-        helpers.emplace_back([&, t] { ListPart(study, level, first + t, parts, text[static_cast<std::size_t>(t)]); });
-      } catch (const std::system_error&) {  // a thread not started: its part listed here
-        ListPart(study, level, first + t, parts, text[static_cast<std::size_t>(t)]);
-      }
-    }
-    ListPart(study, level, first, parts, text[0]);
-    for (std::thread& helper : helpers) helper.join();
+    OnThreads(round, [&](int t) { ListPart(study, level, first + t, parts, text[static_cast<std::size_t>(t)]); });
     for (int t = 0; t < round; t++)
       out.write(text[static_cast<std::size_t>(t)].data(),
                 static_cast<std::streamsize>(text[static_cast<std::size_t>(t)].size()));

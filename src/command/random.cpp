@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "levels/threads.h"
 #include "command/progress.h"
 #include "command/run.h"
 #include "command/solve.h"
@@ -58,34 +57,22 @@ int WriteMany(Draws& draws, Shape shape, std::uint64_t count, Console& console) 
   const int size = static_cast<int>(std::min<std::uint64_t>(count, kBlock));
   std::vector<Pattern> P(static_cast<std::size_t>(size));
   std::vector<Answer> answers(static_cast<std::size_t>(size));
-  const int threads = std::max(1, std::min(static_cast<int>(std::thread::hardware_concurrency()), size / 1024));
+  const int threads = ThreadsFor(size, 1024);
   std::vector<std::vector<char>> text(static_cast<std::size_t>(threads));
   for (std::uint64_t done = 0; done < count && console.out; done += static_cast<std::uint64_t>(size)) {
     const int n = static_cast<int>(std::min<std::uint64_t>(count - done, static_cast<std::uint64_t>(size)));
     draws.NextMany(n, P.data(), answers.data());
-    auto part = [&](int t) {
-      const int low = static_cast<int>(static_cast<std::int64_t>(n) * t / threads);
-      const int high = static_cast<int>(static_cast<std::int64_t>(n) * (t + 1) / threads);
+    OnRuns(n, threads, [&](int t, std::int64_t low, std::int64_t high) {
       std::vector<char>& mine = text[static_cast<std::size_t>(t)];
       mine.resize(static_cast<std::size_t>(high - low) * kLineChars);
       char* at = mine.data();
-      for (int i = low; i < high; i++) {
+      for (auto i = static_cast<std::size_t>(low); i < static_cast<std::size_t>(high); i++) {
         const Answer& answer = answers[static_cast<std::size_t>(i)];
         at += PatternText(P[static_cast<std::size_t>(i)].data(), at, shape.pieces);
         at += MovesText(answer.distance, answer.moves, at);
       }
       mine.resize(static_cast<std::size_t>(at - mine.data()));
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; t++) {
-      try {
-        helpers.emplace_back(part, t);
-      } catch (const std::system_error&) {  // a thread not started: its run done here
-        part(t);
-      }
-    }
-    part(0);
-    for (std::thread& helper : helpers) helper.join();
+    });
     for (const std::vector<char>& lines : text)
       console.out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   }

@@ -1,6 +1,8 @@
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "levels/distance_table.h"
 #include "levels/distances.h"
@@ -153,13 +155,12 @@ void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n,
   // the last rank are never in a level.
   const int words = high_word - low_word;
   const std::int64_t ranks = RanksOf(shape);
-  constexpr int kMostThreads = 8;
   // The classic shape's nibbles are only counted here, in a moment: on one
   // thread, which asks for no more memory.
-  const int threads = words >= (1 << 16) && bits != 4 ? std::min(LevelThreads(), kMostThreads) : 1;
-  std::int64_t first_block[kMostThreads] = {};
-  std::int64_t last_block[kMostThreads] = {};
-  std::int64_t edge[kMostThreads][2] = {};
+  const int threads = words >= (1 << 16) && bits != 4 ? LevelThreads() : 1;
+  std::vector<std::int64_t> first_block(static_cast<std::size_t>(threads));
+  std::vector<std::int64_t> last_block(static_cast<std::size_t>(threads));
+  std::vector<std::array<std::int64_t, 2>> edge(static_cast<std::size_t>(threads));
   OnThreads(threads, [&](int part) {
     const auto low = low_word + static_cast<int>(static_cast<long long>(words) * part / threads);
     const auto high = low_word + static_cast<int>(static_cast<long long>(words) * (part + 1) / threads);
@@ -173,13 +174,13 @@ void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n,
         if (level[w]) counting->Word(w, level[w]);
     if (!counting) return;
     counter->Finish();
-    first_block[part] = counter->first_block;
-    last_block[part] = counter->last_block;
-    edge[part][0] = counter->edge[0];
-    edge[part][1] = counter->edge[1];
+    const auto at = static_cast<std::size_t>(part);
+    first_block[at] = counter->first_block;
+    last_block[at] = counter->last_block;
+    edge[at] = {counter->edge[0], counter->edge[1]};
   });
   if (!count) return;
-  for (int part = 0; part < threads; part++) {
+  for (std::size_t part = 0; part < first_block.size(); part++) {
     count[first_block[part]] += static_cast<std::uint32_t>(edge[part][0]);
     count[last_block[part]] += static_cast<std::uint32_t>(edge[part][1]);
   }

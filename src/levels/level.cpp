@@ -29,14 +29,6 @@ const ShapeSteps& StepsOf(Shape shape) {
   return *kept;
 }
 
-int LevelThreads() {
-#ifdef __EMSCRIPTEN__
-  return 1;  // the page's web worker is one thread
-#endif
-  unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8U));
-}
-
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
   assert(n == tables.levels_built + 1 && (n <= kLevels || tables.shape != kClassic));
   const std::int64_t unreached = tables.ranks - tables.reached_count;

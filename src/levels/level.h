@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "levels/tables.h"
+#include "levels/threads.h"
 #include "pattern/steps.h"
 
 namespace solver {
@@ -65,8 +66,6 @@ int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t
 // The child steps of a shape, made on first use and kept.
 const ShapeSteps& StepsOf(Shape shape);
 
-// The threads Level uses: the machine's cores.
-int LevelThreads();
 
 // Whether every move of the steps has deltas, so that no child is made from
 // the pattern's digits.

@@ -144,6 +144,13 @@ ShapeSteps::ShapeSteps(Shape shape)
   for (int p = 1; p < shape.pieces; p++) {
     digit_weight_[p] = Divisor(static_cast<std::uint64_t>(DigitWeight(shape, p)));
     digit_radix_[p] = Divisor(static_cast<std::uint64_t>(RadixOf(shape, p)));
+    if (RadixOf(shape, p) > 1) last_digit_ = p;
+  }
+  // The pieces of each class from position 1 on (from 2 for the other).
+  const bool classes = ParityClasses(shape);
+  for (int p = 1; p <= (classes ? 2 : 1) && p < shape.pieces; p++) {
+    const int count = classes ? (shape.pieces - p + 1) / 2 : shape.pieces - 1;
+    first_open_[p] = count >= 32 ? ~0U : (1U << count) - 1;
   }
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
@@ -182,36 +189,115 @@ std::uint64_t ShapeSteps::DeltaBytes(Shape shape) {
 // pieces of one class, 19 of two, below 2^40 digit ranks.
 std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
   if (by_digits_) {
-    const int window = shape_.window;
-    const int classes = ParityClasses(shape_) ? 1 : 0;
     const auto digits = static_cast<std::uint64_t>(half_ ? 2 * r + half_bit_.Of(static_cast<std::uint64_t>(r)) : r);
-    std::uint64_t fields[2] = {0xfedcba9876543210, 0xfedcba9876543210};
-    int value[kMostPieces] = {};
-    std::uint64_t parent = 0;
-    for (int k = 0; k < window; k++) {
-      const Divisor& weight = digit_weight_[m + k];
-      const std::uint64_t digit = digit_radix_[m + k].RestOfRank(weight.OfRank(digits));
-      parent += digit * weight.d;
-      std::uint64_t& open = fields[k & classes];
-      const auto shift = static_cast<unsigned>(4 * digit);
-      value[k] = static_cast<int>((open >> shift) & 15);
-      open = (open & ((std::uint64_t{1} << shift) - 1)) | ((open >> (shift + 4)) << shift);
-    }
-    unsigned unplaced[2] = {0xffff, 0xffff};
-    std::uint64_t child = 0;
-    for (int k = 0; k < window; k++) {
-      const int v = value[window - 1 - k];
-      unsigned& open = unplaced[k & classes];
-      child += static_cast<std::uint64_t>(std::popcount(open & ((1U << v) - 1))) * digit_weight_[m + k].d;
-      open &= ~(1U << v);
-    }
-    const std::uint64_t turned = digits - parent + child;
+    std::uint8_t digit[kMostPieces] = {};
+    for (int p = m; p < m + shape_.window; p++)
+      digit[p] = static_cast<std::uint8_t>(digit_radix_[p].RestOfRank(digit_weight_[p].OfRank(digits)));
+    const std::uint64_t turned = Reversed(digits, digit, m);
     return static_cast<std::int64_t>(half_ ? turned >> 1 : turned);
   }
   Pattern P{};
   Unrank(shape_, r, P.data());
   Reverse(shape_, P.data(), m);
   return Rank(shape_, P.data());
+}
+
+std::uint64_t ShapeSteps::Reversed(std::uint64_t digits, const std::uint8_t* digit, int m) const {
+  const int window = shape_.window;
+  const int classes = ParityClasses(shape_) ? 1 : 0;
+  std::uint64_t fields[2] = {0xfedcba9876543210, 0xfedcba9876543210};
+  int value[kMostPieces] = {};
+  std::uint64_t parent = 0;
+  for (int k = 0; k < window; k++) {
+    const std::uint64_t d = digit[m + k];
+    parent += d * digit_weight_[m + k].d;
+    std::uint64_t& open = fields[k & classes];
+    const auto shift = static_cast<unsigned>(4 * d);
+    value[k] = static_cast<int>((open >> shift) & 15);
+    open = (open & ((std::uint64_t{1} << shift) - 1)) | ((open >> (shift + 4)) << shift);
+  }
+  unsigned unplaced[2] = {0xffff, 0xffff};
+  std::uint64_t child = 0;
+  for (int k = 0; k < window; k++) {
+    const int v = value[window - 1 - k];
+    unsigned& open = unplaced[k & classes];
+    child += static_cast<std::uint64_t>(std::popcount(open & ((1U << v) - 1))) * digit_weight_[m + k].d;
+    open &= ~(1U << v);
+  }
+  return digits - parent + child;
+}
+
+// Places the pieces of positions p on from their digits: the digit-th
+// smallest of those of its class not placed before it.
+void ShapeSteps::PlaceFrom(int p, const WordBlocks& word) const {
+  const int step = ParityClasses(shape_) ? 2 : 1;
+  for (; p < shape_.pieces; p++) {
+    std::uint32_t open = first_open_[std::min(p, 2)];
+    std::uint64_t in_order = 0xfedcba9876543210;
+    if (p > step) {
+      const int before = p - step;
+      open = word.from[before] & ~(1U << word.piece[before]);
+      // The fields of `before` without its piece's.
+      const std::uint64_t fields = word.from_in_order[before];
+      const auto shift = 4U * word.digit[before];
+      in_order = (fields & ((std::uint64_t{1} << shift) - 1)) | ((fields >> (shift + 4)) << shift);
+    }
+    word.from[p] = open;
+    word.from_in_order[p] = in_order;
+    word.piece[p] = static_cast<std::uint8_t>((in_order >> (4U * word.digit[p])) & 15);
+  }
+}
+
+void ShapeSteps::StepDigits(int at, const WordBlocks& word) const {
+  if (word.digits_at < 0 || at < word.digits_at) {
+    const std::uint64_t digits = word.first_digits + static_cast<std::uint64_t>(at);
+    for (int p = 1; p < shape_.pieces; p++)
+      word.digit[p] = static_cast<std::uint8_t>(digit_radix_[p].RestOfRank(digit_weight_[p].OfRank(digits)));
+    word.digits_at = at;
+    word.from[shape_.pieces] = word.from[shape_.pieces + 1] = 0;
+    PlaceFrom(1, word);
+    return;
+  }
+  // Adds the step to the last digit and carries on: a rank is below the
+  // digit weight of position 0, so the carry ends by position 1.
+  if (at == word.digits_at) return;
+  auto carry = static_cast<unsigned>(at - word.digits_at);
+  word.digits_at = at;
+  int p = last_digit_;
+  for (; carry != 0 && p >= 1; p--) {
+    const unsigned sum = word.digit[p] + carry;
+    const auto radix = static_cast<unsigned>(digit_radix_[p].d);
+    if (sum < radix) {
+      word.digit[p] = static_cast<std::uint8_t>(sum);
+      break;
+    }
+    carry = sum / radix;
+    word.digit[p] = static_cast<std::uint8_t>(sum - carry * radix);
+  }
+  PlaceFrom(std::max(p, 1), word);
+}
+
+// The child's window holds the window's pieces reversed: the digit of the
+// child's position m + W - 1 - j, which holds the piece of m + j, counts the
+// smaller pieces of its class after it, those past the window and those of
+// m to m + j - 1. An odd window keeps each position's class.
+std::int64_t ShapeSteps::SlowInWord(int at, int m, const WordBlocks& word) const {
+  StepDigits(at, word);
+  const int window = shape_.window;
+  const int classes = ParityClasses(shape_) ? 1 : 0;
+  // after[c]: the pieces past the window of the class of m + c.
+  std::uint32_t after[2] = {word.from[m + window + classes], word.from[m + window]};
+  std::int64_t delta = 0;
+  for (int j = 0; j < window; j++) {
+    const unsigned piece = word.piece[m + j];
+    std::uint32_t& later = after[j & classes];
+    const int q = m + window - 1 - j;
+    const int digit = std::popcount(later & ((1U << piece) - 1));
+    delta += (digit - word.digit[q]) * static_cast<std::int64_t>(digit_weight_[q].d);
+    later |= 1U << piece;
+  }
+  const std::uint64_t turned = word.first_digits + static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(delta);
+  return static_cast<std::int64_t>(half_ ? turned >> 1 : turned);
 }
 
 }  // namespace solver

@@ -122,13 +122,28 @@ class ShapeSteps {
   // The rest within a run is below the block weight, at most 11!, and only
   // the moves with deltas have blocks, fewer than 2^31: both fit in 32 bits,
   // whatever the rank.
+  // The moves without deltas read the digits and pieces of a rank of the
+  // word instead, stepped on from the last rank they read: by a carry over
+  // the last few digits as a rule, whose pieces alone are placed anew, as
+  // the word's ranks share all their other digits.
   struct WordBlocks {
     unsigned rest[kMostMoves + 1];   // the first digit rank's rest within its run
     unsigned block[kMostMoves + 1];  // and its block
+    std::uint64_t first_digits;      // the word's first digit rank
+    mutable int digits_at;           // where the digits are of, -1 for none yet
+    mutable std::uint8_t digit[kMostPieces];
+    // By position from 1: its piece among those of its class from position
+    // 1 on; the pieces of its class from it on as bits (0 past the end), and
+    // in ascending order as 4-bit fields.
+    mutable std::uint8_t piece[kMostPieces];
+    mutable std::uint32_t from[kMostPieces + 2];
+    mutable std::uint64_t from_in_order[kMostPieces];
   };
   template <bool kWide, bool kHalf>
   void StartWord(std::int64_t first, WordBlocks& word) const {
     const auto base = static_cast<std::uint64_t>(kHalf ? 2 * first : first);
+    word.first_digits = base;
+    word.digits_at = -1;
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
       if (step.delta.empty()) continue;
@@ -155,7 +170,7 @@ class ShapeSteps {
   template <bool kWide, bool kHalf>
   std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordBlocks& word) const {
     const Move& step = move_[m];
-    if (step.delta.empty()) return Slow(r, m);
+    if (step.delta.empty()) return by_digits_ ? SlowInWord(at, m, word) : Slow(r, m);
     unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
     if (block >= step.blocks.d) block = step.blocks.Rest(block);
     const std::int64_t delta = DeltaOf<kWide>(step, block);
@@ -223,6 +238,13 @@ class ShapeSteps {
   // The child by a move without deltas: from r's digits, unranked and
   // ranked again only over the window.
   std::int64_t Slow(std::int64_t r, int m) const;
+  // The same for the rank at `at` in its word, from the word's digits.
+  std::int64_t SlowInWord(int at, int m, const WordBlocks& word) const;
+  // The child of the digit rank whose digits are given, by move m.
+  std::uint64_t Reversed(std::uint64_t digits, const std::uint8_t* digit, int m) const;
+  // Makes the word's digits and pieces those of the digit rank at `at`.
+  void StepDigits(int at, const WordBlocks& word) const;
+  void PlaceFrom(int p, const WordBlocks& word) const;
 
   Shape shape_;
   int moves_;
@@ -235,6 +257,8 @@ class ShapeSteps {
   bool by_digits_;
   Divisor digit_weight_[kMostPieces];
   Divisor digit_radix_[kMostPieces];
+  int last_digit_ = 0;  // the last position whose radix is more than 1
+  std::uint32_t first_open_[3] = {};  // the pieces of the class of positions 1 and 2
 };
 
 }  // namespace solver

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
-#include <system_error>
-#include <thread>
+
+#include "levels/threads.h"
 
 namespace solver {
 
@@ -258,23 +258,6 @@ void SearchShared(Search& search, int bound, Shared& shared, Searched& result) {
   shared.next = std::min(shared.next, search.next_bound());
   result.nodes += search.nodes();
   result.stopped = result.stopped || search.stopped();
-}
-
-// Runs work(0) to work(threads - 1), work(0) here and the others on threads
-// of their own, as many as the system starts; waits for all.
-template <class Work>
-void OnThreads(int threads, const Work& work) {
-  std::vector<std::thread> helpers;
-  int started = 1;
-  for (; started < threads; started++) {
-    try {
-      helpers.emplace_back(work, started);
-    } catch (const std::system_error&) {
-      break;  // the threads there are take every subtree between them
-    }
-  }
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
 }
 
 // The iterations, each bound one more than the last's least overreach: on

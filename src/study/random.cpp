@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "levels/level.h"
@@ -76,12 +74,9 @@ void Draws::NextMany(int n, Pattern* P, Answer* answers) {
   left_ -= std::min<std::uint64_t>(left_, static_cast<std::uint64_t>(rest));
   std::vector<std::int64_t> rank(static_cast<std::size_t>(rest));
   std::generate(rank.begin(), rank.end(), [this] { return DrawNumber(); });
-  const int threads = std::max(1, std::min(LevelThreads(), rest / kAhead));
-  auto part = [&](int t) {
-    const int low = static_cast<int>(static_cast<std::int64_t>(rest) * t / threads);
-    const int high = static_cast<int>(static_cast<std::int64_t>(rest) * (t + 1) / threads);
-    for (int i = low; i < high; i += kAhead) {
-      const int m = std::min(kAhead, high - i);
+  OnRuns(rest, ThreadsFor(rest, kAhead), [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    for (std::int64_t i = low; i < high; i += kAhead) {
+      const int m = static_cast<int>(std::min<std::int64_t>(kAhead, high - i));
       std::int64_t* r = rank.data() + i;
       for (int j = 0; j < m; j++) {
         r[j] = RankOf(r[j]);
@@ -90,17 +85,7 @@ void Draws::NextMany(int n, Pattern* P, Answer* answers) {
       if (answers) study_.AnswerRanks(r, m, answers + k + i);
       for (int j = 0; j < m; j++) study_.PatternOf(r[j], P[k + i + j]);
     }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; t++) {
-    try {
-      helpers.emplace_back(part, t);
-    } catch (const std::system_error&) {  // a thread not started: its run done here
-      part(t);
-    }
-  }
-  part(0);
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 void Draws::DrawAhead() {

@@ -7,12 +7,11 @@
 #include <memory>
 #include <new>
 #include <numeric>
-#include <system_error>
-#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "levels/threads.h"
 #include "levels/plan.h"
 #include "levels/search.h"
 #include "study/memory.h"
@@ -482,22 +481,9 @@ int Study::RankPatterns(const Pattern* P, int start, int end, const Target& targ
 void Study::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target) const {
   // Many are answered on every core, a run of at least kRunPatterns a thread.
   constexpr int kRunPatterns = 1024;
-  const int threads = std::max(1, std::min(LevelThreads(), count / kRunPatterns));
-  auto part = [&](int t) {
-    const int low = static_cast<int>(static_cast<std::int64_t>(count) * t / threads);
-    const int high = static_cast<int>(static_cast<std::int64_t>(count) * (t + 1) / threads);
-    SolveRun(P + low, high - low, answers + low, target);
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; t++) {
-    try {
-      helpers.emplace_back(part, t);
-    } catch (const std::system_error&) {  // a thread not started: its run answered here
-      part(t);
-    }
-  }
-  part(0);
-  for (std::thread& helper : helpers) helper.join();
+  OnRuns(count, ThreadsFor(count, kRunPatterns), [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    SolveRun(P + low, static_cast<int>(high - low), answers + low, target);
+  });
 }
 
 void Study::SolveRun(const Pattern* P, int count, Answer* answers, const Target& target) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "levels/level.h"
+#include "levels/threads.h"
 #include "pattern/pattern.h"
 
 namespace solver {
@@ -24,43 +25,6 @@ static_assert(kRanksPerDot % 64 == 0 && kRanks % 64 == 0, "chunks are whole bitm
 
 inline int ChunkBegin(int d) { return d * kRanksPerDot; }
 inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }
-
-// Runs work(0) to work(threads - 1), each once: work(0) on the calling
-// thread, the others on threads of their own, and waits for all. A thread the
-// system will not start (no memory for its stack, say) leaves its part to the
-// calling thread, after its own. What a part throws (std::bad_alloc, say)
-// is thrown again on the calling thread once every part is done, the first
-// of them; no thread is left running.
-template <class Work>
-void OnThreads(int threads, const Work& work) {
-  std::vector<std::thread> helpers;
-  std::vector<int> left;
-  // Before any thread starts, so that nothing after can throw with threads
-  // running.
-  helpers.reserve(static_cast<std::size_t>(threads));
-  left.reserve(static_cast<std::size_t>(threads));
-  std::mutex failing;
-  std::exception_ptr failed;
-  auto part = [&](int i) {
-    try {
-      work(i);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failing);
-      if (!failed) failed = std::current_exception();
-    }
-  };
-  for (int i = 1; i < threads; i++) {
-    try {
-      helpers.emplace_back(part, i);
-    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for its state
-      left.push_back(i);
-    }
-  }
-  part(0);
-  for (int i : left) part(i);
-  for (std::thread& helper : helpers) helper.join();
-  if (failed) std::rethrow_exception(failed);
-}
 
 // Calls on_chunk; where it throws (BuildStopped), sets stopped first, so
 // that the other threads of a level that each go through every chunk end
