@@ -323,13 +323,41 @@ std::int64_t ChildInItsWord(const ShapeSteps& steps, std::int64_t r, int m) {
   return steps.wide() ? InWord<true, false>(steps, r, m) : InWord<false, false>(steps, r, m);
 }
 
+// The children by move m of the ranks, as the level build steps through a
+// word: one word's blocks for all its ranks, taken in ascending order, so
+// that a move without deltas steps its digits from one rank to the next.
+template <bool kWide, bool kHalf>
+std::vector<std::int64_t> ThroughWords(const ShapeSteps& steps, const std::vector<std::int64_t>& ranks, int m) {
+  std::vector<std::int64_t> children;
+  ShapeSteps::WordBlocks word{};
+  std::int64_t first = -1;
+  for (const std::int64_t r : ranks) {
+    if (r / 64 * 64 != first) {
+      first = r / 64 * 64;
+      steps.StartWord<kWide, kHalf>(first, word);
+    }
+    children.push_back(steps.ChildInWord<kWide, kHalf>(r, steps.At<kHalf>(r, static_cast<int>(r - first)), m, word));
+  }
+  return children;
+}
+
+std::vector<std::int64_t> ChildrenThroughWords(const ShapeSteps& steps, const std::vector<std::int64_t>& ranks, int m) {
+  if (steps.half())
+    return steps.wide() ? ThroughWords<true, true>(steps, ranks, m) : ThroughWords<false, true>(steps, ranks, m);
+  return steps.wide() ? ThroughWords<true, false>(steps, ranks, m) : ThroughWords<false, false>(steps, ranks, m);
+}
+
 // Each rank's pattern ranks back to it, and each of its child steps, by
-// Child and within its word, is the rank of the move made.
+// Child, within its word alone and stepped to from the ranks before it in
+// its word, is the rank of the move made.
 void ExpectStepsAreTheMoves(Shape shape, const std::vector<std::int64_t>& ranks) {
   SCOPED_TRACE(ShapeText(shape));
   const ShapeSteps steps(shape);
   int failures = 0;
-  for (const std::int64_t r : ranks) {
+  std::vector<std::vector<std::int64_t>> stepped(static_cast<std::size_t>(shape.moves()) + 1);
+  for (int m = 1; m <= shape.moves(); m++) stepped[static_cast<std::size_t>(m)] = ChildrenThroughWords(steps, ranks, m);
+  for (std::size_t i = 0; i < ranks.size(); i++) {
+    const std::int64_t r = ranks[i];
     Pattern P{};
     Unrank(shape, r, P.data());
     ASSERT_EQ(P[0], 1) << r;
@@ -338,7 +366,8 @@ void ExpectStepsAreTheMoves(Shape shape, const std::vector<std::int64_t>& ranks)
       Pattern child = P;
       Reverse(shape, child.data(), m);
       const std::int64_t expected = Rank(shape, child.data());
-      if (steps.Child(r, m) != expected || ChildInItsWord(steps, r, m) != expected) {
+      if (steps.Child(r, m) != expected || ChildInItsWord(steps, r, m) != expected ||
+          stepped[static_cast<std::size_t>(m)][i] != expected) {
         ADD_FAILURE() << "rank " << r << " move " << m;
         failures++;
       }
@@ -391,8 +420,14 @@ TEST(Family, EveryChildStepIsTheMoveMade) {
   for (const Case& c : cases) {
     std::vector<std::int64_t> ranks;
     for (std::int64_t r = 0; r < RanksOf(c.shape); r += c.stride) ranks.push_back(r);
+    // And words taken in steps of 1 to 64 ranks, the carries of every digit
+    // among them, the last word too.
     for (std::int64_t r = std::max<std::int64_t>(0, RanksOf(c.shape) - 64); r < RanksOf(c.shape); r++)
       ranks.push_back(r);
+    for (std::int64_t w = 1; w < 64 && c.stride > 1; w++)
+      for (std::int64_t r = (RanksOf(c.shape) / 64 * w / 64 * 64), b = 0; b < 64 && r + b < RanksOf(c.shape); b += w)
+        ranks.push_back(r + b);
+    std::sort(ranks.begin(), ranks.end());
     ExpectStepsAreTheMoves(c.shape, ranks);
   }
 }

@@ -149,15 +149,12 @@ void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std:
 
 void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
                        std::int64_t block, std::uint32_t* count, int low_word, int high_word) {
-  if (bits == 4) MarkLevel(level, n, cells);
   // Every rank is marked once, over cells still 0, so OR writes it, the
   // threads each a part of the words (and so of the cells). The bits past
   // the last rank are never in a level.
   const int words = high_word - low_word;
   const std::int64_t ranks = RanksOf(shape);
-  // The classic shape's nibbles are only counted here, in a moment: on one
-  // thread, which asks for no more memory.
-  const int threads = words >= (1 << 16) && bits != 4 ? LevelThreads() : 1;
+  const int threads = words >= (1 << 16) ? LevelThreads() : 1;
   std::vector<std::int64_t> first_block(static_cast<std::size_t>(threads));
   std::vector<std::int64_t> last_block(static_cast<std::size_t>(threads));
   std::vector<std::array<std::int64_t, 2>> edge(static_cast<std::size_t>(threads));
@@ -169,9 +166,12 @@ void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n,
     BlockCounter* counting = counter ? &*counter : nullptr;
     if (bits == 8) MarkBytes(level, low, high, ranks, static_cast<std::uint64_t>(n), cells, counting);
     if (bits == 2) MarkPairs(level, low, high, static_cast<std::uint64_t>(ResidueMark(n)), cells, counting);
-    if (bits == 4 && counting)
-      for (int w = low; w < high; w++)
-        if (level[w]) counting->Word(w, level[w]);
+    if (bits == 4) {
+      MarkLevelWords(level, low, high, n, cells);
+      if (counting)
+        for (int w = low; w < high; w++)
+          if (level[w]) counting->Word(w, level[w]);
+    }
     if (!counting) return;
     counter->Finish();
     const auto at = static_cast<std::size_t>(part);

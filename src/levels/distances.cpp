@@ -26,10 +26,14 @@ constexpr Spread kSpread;
 }  // namespace
 
 void MarkLevel(const std::uint64_t* level, int n, std::uint8_t* distances) {
+  MarkLevelWords(level, 0, kWords, n, distances);
+}
+
+void MarkLevelWords(const std::uint64_t* level, int low_word, int high_word, int n, std::uint8_t* distances) {
   // Every rank is marked once, over nibbles still 0, so OR writes it: 16
   // ranks, 8 bytes of distances, at a time.
   const auto times = static_cast<std::uint64_t>(n);
-  for (int w = 0; w < kWords; w++) {
+  for (int w = low_word; w < high_word; w++) {
     const std::uint64_t bits = level[w];
     if (!bits) continue;
     for (int k = 0; k < 4; k++) {

@@ -17,6 +17,8 @@ inline int DistanceAt(const std::uint8_t* distances, int r) { return (distances[
 
 // Writes distance n for every rank of the bitmap `level`.
 void MarkLevel(const std::uint64_t* level, int n, std::uint8_t* distances);
+// The same for the bitmap's words low_word to high_word - 1 alone.
+void MarkLevelWords(const std::uint64_t* level, int low_word, int high_word, int n, std::uint8_t* distances);
 
 // The moves of a pattern, stepping to its neighbours by making the moves
 // rather than by the child-step tables, which take milliseconds to make:

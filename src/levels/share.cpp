@@ -144,9 +144,9 @@ std::int64_t ClaimOwned(const Level& level, Owned own, const std::vector<std::ve
 template <class Level>
 std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
                        std::int64_t round_ranks, Exchange& exchange, const OnChunk& on_chunk, int threads) {
-  // Where moves 1 or 2 have no deltas, the threads share their claims out
-  // (spread.h), and the children handed over are claimed as before.
-  const bool shares = PushShares(steps);
+  // Where the threads share their claims out (spread.h), the children
+  // handed over are claimed as before.
+  const bool shares = PushShares(steps, threads);
   threads = PushThreads(steps, threads);
   const Shape shape = steps.shape();
   const int parts = exchange.parts();

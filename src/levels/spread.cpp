@@ -46,7 +46,7 @@ std::int64_t PushShared(const Level& level, const Steps& steps, int threads, con
 
 template <class Level, class Steps>
 std::int64_t Push(const Level& level, const Steps& steps, int threads, const OnChunk& on_chunk) {
-  if (PushShares(steps)) return PushShared(level, steps, threads, on_chunk);
+  if (PushShares(steps, threads)) return PushShared(level, steps, threads, on_chunk);
   threads = PushThreads(steps, threads);
   std::atomic<std::int64_t> count{0};
   std::atomic<bool> stopped{false};  // on_chunk threw BuildStopped: the others end too

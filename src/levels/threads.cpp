@@ -1,6 +1,16 @@
 #include "levels/threads.h"
 
 #include <algorithm>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #ifdef __linux__
 #include <sched.h>
@@ -24,6 +34,81 @@ int LevelThreads() {
   }();
   return threads;
 #endif
+}
+
+namespace {
+
+// A thread of the pool: it waits for a task, runs it, and offers itself
+// again.
+struct Worker {
+  std::mutex state;
+  std::condition_variable woken;
+  std::function<void()> task;
+};
+
+struct Pool {
+  std::mutex state;
+  std::vector<Worker*> idle;
+  pid_t pid = getpid();
+};
+
+// Never destroyed: its threads may still be waiting as the process exits.
+Pool& ThePool() {
+  static Pool* const pool = new Pool;
+  return *pool;
+}
+
+void Serve(Worker* worker) {
+  Pool& pool = ThePool();
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(worker->state);
+      worker->woken.wait(lock, [&] { return static_cast<bool>(worker->task); });
+      task = std::move(worker->task);
+      worker->task = nullptr;
+    }
+    task();
+    task = nullptr;  // what the task held goes before the worker is offered
+    const std::lock_guard<std::mutex> lock(pool.state);
+    try {
+      pool.idle.push_back(worker);
+    } catch (const std::bad_alloc&) {
+      return;  // no room to wait in: the thread ends
+    }
+  }
+}
+
+}  // namespace
+
+bool RunOnPool(std::function<void()> task) {
+  Pool& pool = ThePool();
+  Worker* worker = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(pool.state);
+    // A child of fork() has none of its parent's threads.
+    if (pool.pid != getpid()) {
+      pool.idle.clear();
+      pool.pid = getpid();
+    }
+    if (!pool.idle.empty()) {
+      worker = pool.idle.back();
+      pool.idle.pop_back();
+    }
+  }
+  if (!worker) {
+    try {
+      auto made = std::make_unique<Worker>();
+      std::thread(Serve, made.get()).detach();
+      worker = made.release();  // the thread's for as long as the process lives
+    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc
+      return false;
+    }
+  }
+  const std::lock_guard<std::mutex> lock(worker->state);
+  worker->task = std::move(task);
+  worker->woken.notify_one();
+  return true;
 }
 
 int ThreadsFor(std::int64_t count, std::int64_t least) {

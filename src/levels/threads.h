@@ -1,10 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <thread>
+#include <functional>
 #include <vector>
 
 namespace solver {
@@ -18,40 +19,58 @@ int LevelThreads();
 // LevelThreads().
 int ThreadsFor(std::int64_t count, std::int64_t least);
 
+// Runs task() on a thread of the process's own pool: one left idle by the
+// work before, or a new one. Returns false, and runs nothing, where the
+// system will start no thread (no memory for its stack, say). The pool's
+// threads live as long as the process: a level build asks for its threads
+// a few times a level, and a new thread each time cost a twelve by sixes
+// build 742 of them.
+bool RunOnPool(std::function<void()> task);
+
 // Runs work(0) to work(threads - 1), each once: work(0) on the calling
-// thread, the others on threads of their own, and waits for all. A thread the
-// system will not start (no memory for its stack, say) leaves its part to the
-// calling thread, after its own. What a part throws (std::bad_alloc, say)
-// is thrown again on the calling thread once every part is done, the first
-// of them; no thread is left running.
+// thread, the others on threads of the pool, and waits for all. A thread the
+// system will not start leaves its part to the calling thread, after its
+// own. What a part throws (std::bad_alloc, say) is thrown again on the
+// calling thread once every part is done, the first of them; no part is
+// left running.
 template <class Work>
 void OnThreads(int threads, const Work& work) {
-  std::vector<std::thread> helpers;
   std::vector<int> left;
-  // Before any thread starts, so that nothing after can throw with threads
+  // Before any part starts, so that nothing after can throw with parts
   // running.
-  helpers.reserve(static_cast<std::size_t>(threads));
   left.reserve(static_cast<std::size_t>(threads));
-  std::mutex failing;
+  std::mutex state;
+  std::condition_variable all_done;
+  int running = 0;
   std::exception_ptr failed;
   auto part = [&](int i) {
     try {
       work(i);
     } catch (...) {
-      const std::lock_guard<std::mutex> lock(failing);
+      const std::lock_guard<std::mutex> lock(state);
       if (!failed) failed = std::current_exception();
     }
   };
   for (int i = 1; i < threads; i++) {
-    try {
-      helpers.emplace_back(part, i);
-    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for its state
+    {
+      const std::lock_guard<std::mutex> lock(state);
+      running++;
+    }
+    const bool started = RunOnPool([&, i] {
+      part(i);
+      const std::lock_guard<std::mutex> lock(state);
+      if (--running == 0) all_done.notify_one();
+    });
+    if (!started) {
+      const std::lock_guard<std::mutex> lock(state);
+      running--;
       left.push_back(i);
     }
   }
   part(0);
   for (int i : left) part(i);
-  for (std::thread& helper : helpers) helper.join();
+  std::unique_lock<std::mutex> lock(state);
+  all_done.wait(lock, [&] { return running == 0; });
   if (failed) std::rethrow_exception(failed);
 }
 

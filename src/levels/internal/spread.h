@@ -305,11 +305,17 @@ Owned ThreadOwns(const Steps& steps, std::int64_t low, std::int64_t high, int pa
   return {low + (blocks * part / threads * block_ranks), low + (blocks * (part + 1) / threads * block_ranks)};
 }
 
-// Whether a push shares its claims out instead: where move 1 or 2 has no
-// deltas, making that child costs more than a locked claim, and owned
-// claims would have every thread make it for every frontier pattern.
+// Whether a push shares its claims out instead: owned claims have every
+// thread make the children by moves 1 and 2 of every frontier pattern.
+// Where either has no deltas, making it costs more than a locked claim; and
+// on four threads and more, the children made over and over cost more too:
+// twelve by sixes' compact build took 0.22 s owned, 0.21 s shared on 4
+// cores, 0.165 and 0.13 on 15, but 0.32 and 0.37 on 2 (13/6: 1.85 and 0.89
+// s on 15).
+constexpr int kSharedThreads = 4;
 template <class Steps>
-bool PushShares(const Steps& steps) {
+bool PushShares(const Steps& steps, int threads) {
+  if (threads >= kSharedThreads) return true;
   for (int m = 1; m <= std::min(2, steps.moves()); m++)
     if (!steps.HasDeltas(m)) return true;
   return false;
