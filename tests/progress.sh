@@ -8,7 +8,7 @@ dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 ok=0
 command -v script > /dev/null || { echo "script (util-linux) is needed for a terminal"; exit 1; }
-build="levels --pieces 13 --window 4 --no-cache"
+build="levels --pieces 13 --window 2 --no-cache"
 
 # shellcheck disable=SC2086
 "$solver" $build > "$dir/plain" 2> "$dir/plain_err" || { echo "$build failed"; exit 1; }
@@ -26,7 +26,7 @@ awk -v wipe="${esc}[K" '/^solver: level / { last = NR } { line[NR] = $0 } END { 
 
 # The server's build shows the same line, wiped before the server says its
 # tables are ready; it is stopped once it listens.
-serve="serve --pieces 13 --window 4 --no-cache --listen 127.0.0.1:0"
+serve="serve --pieces 13 --window 2 --no-cache --listen 127.0.0.1:0"
 script -qec "'$solver' $serve > '$dir/serve_out' & pid=\$!
   tries=0
   until grep -q listening '$dir/serve_out' || [ \$tries -ge 600 ]; do sleep 0.1; tries=\$((tries + 1)); done

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "levels/threads.h"
 #include "command/run.h"
 #include "command/solve.h"
+#include "levels/threads.h"
 #include "text/levels_table.h"
 #include "text/lines.h"
 #include "text/tokens.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "levels/threads.h"
 #include "command/progress.h"
 #include "command/run.h"
 #include "command/solve.h"
 #include "command/stop.h"
 #include "console/console.h"
+#include "levels/threads.h"
 #include "study/memory.h"
 #include "study/random.h"
 #include "text/lines.h"

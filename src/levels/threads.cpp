@@ -1,15 +1,15 @@
 #include "levels/threads.h"
 
 #include <algorithm>
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -79,6 +79,27 @@ void Serve(Worker* worker) {
   }
 }
 
+// Starts the worker's thread, on a stack of its own size: the pool's threads
+// stay, and with the default's 8 MB each they would hold most of the
+// address space a limit leaves to the tables. The work needs tens of KB.
+bool Start(Worker* worker) {
+  constexpr std::size_t kStackBytes = std::size_t{1} << 20;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attributes, kStackBytes) == 0 &&
+                       pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                       pthread_create(
+                           &thread, &attributes,
+                           [](void* serving) -> void* {
+                             Serve(static_cast<Worker*>(serving));
+                             return nullptr;
+                           },
+                           worker) == 0;
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
 }  // namespace
 
 bool RunOnPool(std::function<void()> task) {
@@ -97,13 +118,9 @@ bool RunOnPool(std::function<void()> task) {
     }
   }
   if (!worker) {
-    try {
-      auto made = std::make_unique<Worker>();
-      std::thread(Serve, made.get()).detach();
-      worker = made.release();  // the thread's for as long as the process lives
-    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc
-      return false;
-    }
+    std::unique_ptr<Worker> made(new (std::nothrow) Worker);
+    if (!made || !Start(made.get())) return false;
+    worker = made.release();  // the thread's for as long as the process lives
   }
   const std::lock_guard<std::mutex> lock(worker->state);
   worker->task = std::move(task);

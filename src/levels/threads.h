@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace solver {

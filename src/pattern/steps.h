@@ -257,7 +257,7 @@ class ShapeSteps {
   bool by_digits_;
   Divisor digit_weight_[kMostPieces];
   Divisor digit_radix_[kMostPieces];
-  int last_digit_ = 0;  // the last position whose radix is more than 1
+  int last_digit_ = 0;                // the last position whose radix is more than 1
   std::uint32_t first_open_[3] = {};  // the pieces of the class of positions 1 and 2
 };
 

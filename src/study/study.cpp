@@ -11,9 +11,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "levels/threads.h"
 #include "levels/plan.h"
 #include "levels/search.h"
+#include "levels/threads.h"
 #include "study/memory.h"
 
 namespace solver {
@@ -328,6 +328,13 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   // Built breadth first with the bitmaps alone, each level's ranks marked
   // with its distance as it is found, and counted block by block where the
   // counts are kept.
+  // The child steps too, which the table's bytes count, before the level
+  // build's threads take their room.
+  try {
+    StepsOf(shape_);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(CompactBytes(shape_, cell_bits_));
+  }
   Tables bitmaps{};
   if (!ObtainBitmaps(bitmaps, shape_)) {
     if (cell_bits_ == 2) return BuildOnCells(cells, *count, on_step);
@@ -370,6 +377,9 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   } catch (const BuildStopped&) {
     ReleaseTables(bitmaps);
     return Failure{kBuildStopped};
+  } catch (const std::bad_alloc&) {
+    ReleaseTables(bitmaps);
+    return NoMemory(CompactBytes(shape_, cell_bits_));
   }
   ReleaseTables(bitmaps);
   try {
