@@ -7,6 +7,7 @@
 #include <numeric>
 #include <utility>
 
+#include "levels/internal/expand.h"
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
 #include "levels/plan.h"
@@ -336,7 +337,17 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
     for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
   const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
   std::int64_t found = 0;
-  if (tables.cells) {
+  if (exchange.parts() == 1) {
+    // One process trades nothing with itself: its level is a level of the
+    // one-process build, without rounds.
+    if (tables.cells) {
+      found = LevelOnCells(n, tables.shape, tables.cells, frontier_here, unreached_here, on_chunk, threads);
+    } else {
+      found =
+          pull ? PullAny(tables.bitmaps, steps, threads, on_chunk) : PushAny(tables.bitmaps, steps, threads, on_chunk);
+      std::swap(tables.bitmaps.frontier, tables.bitmaps.next);
+    }
+  } else if (tables.cells) {
     const OnCells level = OnCellsOfLevel(n, tables.shape, tables.cells);
     found = pull
                 ? PullShare(level, steps, tables.share, unreached_here, tables.round_ranks, exchange, on_chunk, threads)

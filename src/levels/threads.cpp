@@ -54,7 +54,7 @@ struct Pool {
 
 // Never destroyed: its threads may still be waiting as the process exits.
 Pool& ThePool() {
-  static Pool* const pool = new Pool;
+  static Pool* const pool = new Pool;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the pool's own
   return *pool;
 }
 
@@ -86,7 +86,7 @@ bool Start(Worker* worker) {
   constexpr std::size_t kStackBytes = std::size_t{1} << 20;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_t thread;
+  pthread_t thread{};
   const bool started = pthread_attr_setstacksize(&attributes, kStackBytes) == 0 &&
                        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
                        pthread_create(
