@@ -66,7 +66,6 @@ int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t
 // The child steps of a shape, made on first use and kept.
 const ShapeSteps& StepsOf(Shape shape);
 
-
 // Whether every move of the steps has deltas, so that no child is made from
 // the pattern's digits.
 bool EveryMoveHasDeltas(const ShapeSteps& steps);
