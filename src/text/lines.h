@@ -8,14 +8,16 @@
 
 namespace solver {
 
-// The output line of solve, list and random: the pattern as twelve numbers
-// split by single spaces, a tab, its distance, a tab, its moves (and for
+// The output line of solve, list and random: the pattern's numbers split by
+// single spaces, a tab, its distance, a tab, its moves (and for
 // solve --count a tab and their number), a line end. apply writes the
 // pattern alone, and for --steps a move, a tab and a pattern.
 
-// Long enough for any such line: fourteen numbers of up to two digits and
-// their spaces, three tabs, a distance, up to kMostLevels moves, a count of
-// up to 192 bits (58 digits) and the line end: 233 characters.
+// Long enough for any such line: up to 32 numbers (23 of two digits) and
+// their spaces, two tabs, a distance of up to three digits, up to
+// kMostLevels moves and the line end: 219 characters; with a count, which
+// only a table gives (20 pieces at most), a tab and up to 192 bits (58
+// digits) more: 242.
 constexpr int kLineChars = 256;
 
 // Output lines gathered into one write of the stream for many lines, which
