@@ -35,6 +35,11 @@ bool RunOnPool(std::function<void()> task);
 // left running.
 template <class Work>
 void OnThreads(int threads, const Work& work) {
+  // One part asks for nothing: an answer of one pattern comes this way.
+  if (threads <= 1) {
+    work(0);
+    return;
+  }
   std::vector<int> left;
   // Before any part starts, so that nothing after can throw with parts
   // running.
