@@ -180,21 +180,14 @@ std::uint64_t ShapeSteps::DeltaBytes(Shape shape) {
   return bytes;
 }
 
-// The window's digits name the values it holds among those of their class
-// from position m on (4-bit fields, as Unrank takes them); reversed, the
-// same values give the child's digits there, and the digits before and after
-// the window stay. An odd window keeps each position's class, so a class's
-// values are reversed among themselves, and its k-th digit is of class k & 1
-// counted from m. A class holds at most 14 values from position 1 on: 15
-// pieces of one class, 19 of two, below 2^40 digit ranks.
+// The child by a move without deltas, of one rank alone: its digits and
+// pieces made as a word's first rank's are.
 std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
   if (by_digits_) {
-    const auto digits = static_cast<std::uint64_t>(half_ ? 2 * r + half_bit_.Of(static_cast<std::uint64_t>(r)) : r);
-    std::uint8_t digit[kMostPieces] = {};
-    for (int p = m; p < m + shape_.window; p++)
-      digit[p] = static_cast<std::uint8_t>(digit_radix_[p].RestOfRank(digit_weight_[p].OfRank(digits)));
-    const std::uint64_t turned = Reversed(digits, digit, m);
-    return static_cast<std::int64_t>(half_ ? turned >> 1 : turned);
+    WordBlocks word;  // NOLINT(cppcoreguidelines-pro-type-member-init): only its digits are used, made below
+    word.first_digits = static_cast<std::uint64_t>(half_ ? 2 * r + half_bit_.Of(static_cast<std::uint64_t>(r)) : r);
+    word.digits_at = -1;
+    return SlowInWord(0, m, word);
   }
   Pattern P{};
   Unrank(shape_, r, P.data());
@@ -202,33 +195,10 @@ std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
   return Rank(shape_, P.data());
 }
 
-std::uint64_t ShapeSteps::Reversed(std::uint64_t digits, const std::uint8_t* digit, int m) const {
-  const int window = shape_.window;
-  const int classes = ParityClasses(shape_) ? 1 : 0;
-  std::uint64_t fields[2] = {0xfedcba9876543210, 0xfedcba9876543210};
-  int value[kMostPieces] = {};
-  std::uint64_t parent = 0;
-  for (int k = 0; k < window; k++) {
-    const std::uint64_t d = digit[m + k];
-    parent += d * digit_weight_[m + k].d;
-    std::uint64_t& open = fields[k & classes];
-    const auto shift = static_cast<unsigned>(4 * d);
-    value[k] = static_cast<int>((open >> shift) & 15);
-    open = (open & ((std::uint64_t{1} << shift) - 1)) | ((open >> (shift + 4)) << shift);
-  }
-  unsigned unplaced[2] = {0xffff, 0xffff};
-  std::uint64_t child = 0;
-  for (int k = 0; k < window; k++) {
-    const int v = value[window - 1 - k];
-    unsigned& open = unplaced[k & classes];
-    child += static_cast<std::uint64_t>(std::popcount(open & ((1U << v) - 1))) * digit_weight_[m + k].d;
-    open &= ~(1U << v);
-  }
-  return digits - parent + child;
-}
-
 // Places the pieces of positions p on from their digits: the digit-th
-// smallest of those of its class not placed before it.
+// smallest of those of its class not placed before it, read from 4-bit
+// fields in ascending order. A class holds at most 14 pieces from position
+// 1 on: 15 pieces of one class, 19 of two, below 2^40 digit ranks.
 void ShapeSteps::PlaceFrom(int p, const WordBlocks& word) const {
   const int step = ParityClasses(shape_) ? 2 : 1;
   for (; p < shape_.pieces; p++) {

@@ -235,13 +235,11 @@ class ShapeSteps {
   std::int64_t Step(std::int64_t r, int bit, std::int64_t delta) const {
     return half_ ? r + ((bit + delta) >> 1) : r + delta;
   }
-  // The child by a move without deltas: from r's digits, unranked and
-  // ranked again only over the window.
+  // The child by a move without deltas: from r's digits and pieces, the
+  // window's digits made anew.
   std::int64_t Slow(std::int64_t r, int m) const;
   // The same for the rank at `at` in its word, from the word's digits.
   std::int64_t SlowInWord(int at, int m, const WordBlocks& word) const;
-  // The child of the digit rank whose digits are given, by move m.
-  std::uint64_t Reversed(std::uint64_t digits, const std::uint8_t* digit, int m) const;
   // Makes the word's digits and pieces those of the digit rank at `at`.
   void StepDigits(int at, const WordBlocks& word) const;
   void PlaceFrom(int p, const WordBlocks& word) const;
