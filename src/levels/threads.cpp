@@ -48,7 +48,11 @@ struct Worker {
 
 struct Pool {
   std::mutex state;
+  // Room for every worker, made by the thread that starts one: a worker that
+  // allocated would get an arena of the allocator's own, which holds 64 MB
+  // of address space as long as the process lives.
   std::vector<Worker*> idle;
+  std::size_t workers = 0;
   pid_t pid = getpid();
 };
 
@@ -71,19 +75,18 @@ void Serve(Worker* worker) {
     task();
     task = nullptr;  // what the task held goes before the worker is offered
     const std::lock_guard<std::mutex> lock(pool.state);
-    try {
-      pool.idle.push_back(worker);
-    } catch (const std::bad_alloc&) {
-      return;  // no room to wait in: the thread ends
-    }
+    pool.idle.push_back(worker);  // within its room
   }
 }
 
 // Starts the worker's thread, on a stack of its own size: the pool's threads
 // stay, and with the default's 8 MB each they would hold most of the
-// address space a limit leaves to the tables. The work needs tens of KB.
+// address space a limit leaves to the tables (with 1 MB each, a count of
+// eleven by twos under 100 MB failed one time in five). The deepest need is
+// a search's: 127 moves deep at most, about 2.6 KB a move, 330 KB (256 KB
+// did not hold it); the thread's own variables take 64 KB more.
 bool Start(Worker* worker) {
-  constexpr std::size_t kStackBytes = std::size_t{1} << 20;
+  constexpr std::size_t kStackBytes = std::size_t{1} << 19;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   pthread_t thread{};
@@ -110,6 +113,7 @@ bool RunOnPool(std::function<void()> task) {
     // A child of fork() has none of its parent's threads.
     if (pool.pid != getpid()) {
       pool.idle.clear();
+      pool.workers = 0;
       pool.pid = getpid();
     }
     if (!pool.idle.empty()) {
@@ -119,7 +123,17 @@ bool RunOnPool(std::function<void()> task) {
   }
   if (!worker) {
     std::unique_ptr<Worker> made(new (std::nothrow) Worker);
-    if (!made || !Start(made.get())) return false;
+    if (!made) return false;
+    {
+      const std::lock_guard<std::mutex> lock(pool.state);
+      try {
+        pool.idle.reserve(pool.workers + 1);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (!Start(made.get())) return false;
+      pool.workers++;
+    }
     worker = made.release();  // the thread's for as long as the process lives
   }
   const std::lock_guard<std::mutex> lock(worker->state);

@@ -56,16 +56,20 @@ void OnThreads(int threads, const Work& work) {
       if (!failed) failed = std::current_exception();
     }
   };
+  auto end_part = [&](int i) {
+    part(i);
+    const std::lock_guard<std::mutex> lock(state);
+    if (--running == 0) all_done.notify_one();
+  };
   for (int i = 1; i < threads; i++) {
     {
       const std::lock_guard<std::mutex> lock(state);
       running++;
     }
-    const bool started = RunOnPool([&, i] {
-      part(i);
-      const std::lock_guard<std::mutex> lock(state);
-      if (--running == 0) all_done.notify_one();
-    });
+    // A pointer and a number, which the task holds in itself: a task the
+    // worker freed would give its thread an arena of the allocator's own,
+    // 64 MB of address space held as long as the process lives.
+    const bool started = RunOnPool([end_part = &end_part, i] { (*end_part)(i); });
     if (!started) {
       const std::lock_guard<std::mutex> lock(state);
       running--;
