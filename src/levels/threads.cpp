@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -85,10 +86,19 @@ void Serve(Worker* worker) {
 // eleven by twos under 100 MB failed one time in five). The deepest need is
 // a search's: 127 moves deep at most, about 2.6 KB a move, 330 KB (256 KB
 // did not hold it); the thread's own variables take 64 KB more.
+//
+// The thread blocks every signal, which it inherits from its starter's mask
+// as it is made: a signal that a process's own thread takes by sigwait
+// (the server's SIGTERM) would otherwise be delivered to a worker, where its
+// default action ends the process.
 bool Start(Worker* worker) {
   constexpr std::size_t kStackBytes = std::size_t{1} << 19;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
+  sigset_t every;
+  sigset_t before;
+  sigfillset(&every);
+  pthread_sigmask(SIG_SETMASK, &every, &before);
   pthread_t thread{};
   const bool started = pthread_attr_setstacksize(&attributes, kStackBytes) == 0 &&
                        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
@@ -99,6 +109,7 @@ bool Start(Worker* worker) {
                              return nullptr;
                            },
                            worker) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attributes);
   return started;
 }

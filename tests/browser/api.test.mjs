@@ -321,11 +321,31 @@ describe("start and stop", () => {
       const fifo = path.join(dir, "fifo");
       execFileSync("mkfifo", [fifo]);
       const other = await startServer(["--listen", "127.0.0.1:0", "--tables", fifo]);
-      assert.match(other.stderr(), /the table file .*fifo is left as it is \(a FIFO\)/);
+      assert.match(await other.stderrMatching(/fifo/), /the table file .*fifo is left as it is \(a FIFO\)/);
       assert.equal(await other.stop(), 0);
       assert.ok(fs.statSync(fifo).isFIFO());
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test("every thread of a server that built its tables leaves SIGTERM to the stop", async () => {
+    // A thread that took the signal would end the process by its default
+    // action, as a kill by SIGTERM; a run of the stop below shows it only
+    // now and then.
+    const other = await startServer(["--listen", "127.0.0.1:0", "--no-cache"]);
+    try {
+      // The main thread takes it by sigwait, which unblocks it meanwhile.
+      const tasks = fs.readdirSync(`/proc/${other.child.pid}/task`).filter((task) => task !== String(other.child.pid));
+      assert.ok(tasks.length > 1, "the build's threads are kept");
+      for (const task of tasks) {
+        const status = fs.readFileSync(`/proc/${other.child.pid}/task/${task}/status`, "utf8");
+        const blocked = BigInt(`0x${status.match(/^SigBlk:\s*([0-9a-f]+)$/m)[1]}`);
+        const name = status.match(/^Name:\s*(.*)$/m)[1];
+        assert.ok(blocked & (1n << 14n), `thread ${task} (${name}) takes SIGTERM`);
+      }
+    } finally {
+      assert.equal(await other.stop(), 0);
     }
   });
 

@@ -35,7 +35,7 @@ test("a searched answer is the command line's", async () => {
   const reply = await get(`/api/solve?pattern=${param(near)}${shapeParams}`);
   assert.equal(reply.status, 200);
   assert.deepEqual(reply.body, { pattern: near.split(" ").map(Number), distance: Number(distance), moves });
-  assert.match(server.stderr(), /the search's databases ready in/);
+  assert.match(await server.stderrMatching(/ready in/), /the search's databases ready in/);
 });
 
 test("a long search is stopped at the time limit, and holds up nothing meanwhile", async () => {

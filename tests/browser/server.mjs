@@ -7,6 +7,8 @@ export const solverPath = process.env.SOLVER ?? new URL("../../build/solver", im
 export async function startServer(args = ["--listen", "127.0.0.1:0"]) {
   const child = spawn(solverPath, ["serve", ...args], { stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
+  const closed = once(child, "close");
+  closed.catch(() => {});
   child.stderr.on("data", (chunk) => {
     stderr += chunk;
   });
@@ -23,12 +25,21 @@ export async function startServer(args = ["--listen", "127.0.0.1:0"]) {
     url,
     child,
     stderr: () => stderr,
+    // What it wrote to standard error once that matches pattern. Its two
+    // pipes are read apart, so a line written before "listening on" may
+    // still be on its way when the address is known.
+    async stderrMatching(pattern) {
+      while (!pattern.test(stderr)) {
+        const more = once(child.stderr, "data");
+        const ended = closed.then(() => null);
+        if ((await Promise.race([more, ended])) === null) break;
+      }
+      return stderr;
+    },
     // SIGTERM, and the exit status it ends with.
     async stop() {
-      if (child.exitCode !== null) return child.exitCode;
-      const exited = once(child, "exit");
-      child.kill("SIGTERM");
-      const [code] = await exited;
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      const [code] = await closed;
       return code;
     },
   };
