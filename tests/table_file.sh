@@ -63,11 +63,16 @@ put() {  # put OFFSET BYTE: one byte of the file set, as an octal escape
 }
 head -c 1000 "$dir/good" > "$file"; refused truncated "1000 bytes, not $short"
 fresh; printf x >> "$file"; refused "another size" "$((size + 1)) bytes, not $size"
-fresh; put 8 003; refused "another version" "format version 3, not 4"
+# The header's fields (src/study/table_file.cpp): the version at 8, the
+# pieces at 16, the window at 20, the levels at 24, the pieces placed at 32,
+# the ranks of a block count at 36 (16384 here), the level sizes from 48.
+fresh; put 8 004; refused "another version" "format version 4, not 5"
 fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 12"
 fresh; put 20 005; refused "another move" "made for moves of 5, not 6"
 fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"
 fresh; put 32 004; refused "a database's field" "made for the placements of other pieces"
+fresh; put 37 020; refused "other blocks" "block counts of 4096 ranks, not 16384"
+fresh; put 37 000; refused "no blocks" "it keeps no block counts"
 fresh; flip 56; refused "a byte of a level size" "its level sizes do not add up to all patterns"
 # Two sizes of 2^63 more each still add up, in 64 bits, to all patterns.
 fresh; put 63 200; put 71 200; refused "level sizes that wrap around" "its level sizes do not add up to all patterns"

@@ -32,13 +32,13 @@ struct Header {
   char magic[8];
   std::uint32_t version;
   std::uint32_t byte_order;
-  std::uint32_t pieces;      // 12 for the classic shape
-  std::uint32_t move_width;  // 6 for it: a move reverses this many positions
-  std::uint32_t levels;      // the deepest level: 15 for it
-  std::uint32_t cell_bits;   // 4 for it, 8 or 2 for every other shape
-  std::uint32_t placed;      // the placements of these pieces (bit v - 1 for piece v), or 0: the shape's patterns
-  std::uint32_t zero;        // 0
-  std::uint64_t ranks;       // (pieces - 1)! for the classic shape
+  std::uint32_t pieces;       // 12 for the classic shape
+  std::uint32_t move_width;   // 6 for it: a move reverses this many positions
+  std::uint32_t levels;       // the deepest level: 15 for it
+  std::uint32_t cell_bits;    // 4 for it, 8 or 2 for every other shape
+  std::uint32_t placed;       // the placements of these pieces (bit v - 1 for piece v), or 0: the shape's patterns
+  std::uint32_t block_ranks;  // the ranks each block count covers (CellsOfTable), 0: no block counts
+  std::uint64_t ranks;        // (pieces - 1)! for the classic shape
   std::uint64_t level_size[kMostLevels + 1];
   std::uint64_t chunk_bytes;  // kChunkBytes
   std::uint64_t body_bytes;   // the block counts and the distances, after the index
@@ -118,7 +118,6 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
   // shape's depth is what its build found, within what a cell and a move
   // string hold.
   if (h.placed != of.placed) return Failure{"made for the placements of other pieces"};
-  if (h.zero != 0) return Failure{"a field that is 0 is not"};
   if (classic && h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
   if (h.levels > kMostLevels) return wrong("made for ", h.levels, " levels", kMostLevels);
   const auto bits = static_cast<std::uint32_t>(kept.bits);
@@ -126,8 +125,9 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
   if (h.ranks != ranks) return wrong("made for ", h.ranks, " patterns", ranks);
   const auto chunk = static_cast<std::uint64_t>(kChunkBytes);
   if (h.chunk_bytes != chunk) return wrong("chunks of ", h.chunk_bytes, " bytes", chunk);
-  if (kept.block_ranks != 0 && h.body_bytes == BodyBytes(of, {kept.bits, 0}, h.levels))
-    return Failure{"it keeps no block counts"};
+  const auto block = static_cast<std::uint64_t>(kept.block_ranks);
+  if (block != 0 && h.block_ranks == 0) return Failure{"it keeps no block counts"};
+  if (h.block_ranks != block) return wrong("block counts of ", h.block_ranks, " ranks", block);
   if (h.body_bytes != BodyBytes(of, kept, h.levels))
     return wrong("a body of ", h.body_bytes, " bytes", BodyBytes(of, kept, h.levels));
   const std::uint64_t sum = std::accumulate(std::begin(h.level_size), std::end(h.level_size), std::uint64_t{0});
@@ -619,6 +619,10 @@ Outcome TableWriter::Begin(const std::string& path, const TableOf& of, CellsOfTa
   header.levels = static_cast<std::uint32_t>(levels);
   header.cell_bits = static_cast<std::uint32_t>(kept.bits);
   header.placed = of.placed;
+  // A block of a table that fits a machine is far within 32 bits: the
+  // largest shapes' are 2^-18 of their ranks.
+  assert(kept.block_ranks >= 0 && kept.block_ranks <= std::int64_t{UINT32_MAX});
+  header.block_ranks = static_cast<std::uint32_t>(kept.block_ranks);
   header.ranks = static_cast<std::uint64_t>(of.ranks);
   for (int d = 0; d <= levels; d++) header.level_size[d] = static_cast<std::uint64_t>(level_size[d]);
   header.chunk_bytes = static_cast<std::uint64_t>(kChunkBytes);

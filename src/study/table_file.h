@@ -11,7 +11,7 @@
 
 // The distances kept in a file: a header naming the format, the shape, the
 // pieces placed (for a search's database), the number of ranks, the bits of
-// a cell and the level sizes; an index of the
+// a cell, the ranks of a block count and the level sizes; an index of the
 // checksums of the body's chunks, in pages of 512 each with a checksum of
 // its own, those first; then the body, in chunks of kChunkBytes:
 // the counts of each level's ranks block by block, to a chunk's end, then
@@ -34,8 +34,9 @@
 namespace solver {
 
 // The format's version, written in every file: a file of another version is
-// built again, with a note. 4 names in its header whose distances it holds.
-constexpr std::uint32_t kTableVersion = 4;
+// built again, with a note. 4 names in its header whose distances it holds,
+// 5 the ranks of a block count.
+constexpr std::uint32_t kTableVersion = 5;
 // The bytes of the header that begins a file.
 constexpr std::size_t kHeaderBytes = 1096;
 
