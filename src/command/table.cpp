@@ -217,11 +217,16 @@ Result<Shape> ReadShape(const Arguments& args) {
   const Result<std::uint64_t> window = NumberValue(args, "--window", static_cast<std::uint64_t>(kClassic.window));
   if (!window) return window.failure();
   const Shape shape = {static_cast<int>(*pieces), static_cast<int>(*window)};
-  if (IsShape(shape)) return shape;
-  const std::string range = "a number from 2 to " + std::to_string(shape.pieces - 1);
-  if (args.Has("--window"))
-    return OutOfRange(args, "--window", range + " for " + std::to_string(shape.pieces) + " pieces");
-  return Failure{"--pieces " + std::to_string(shape.pieces) + " needs --window, " + range + " (6 is too wide)"};
+  // The pieces are within their option's range.
+  switch (FindShapeFault(shape.pieces, shape.window, args.Has("--window"))) {
+    case ShapeFault::kNone:
+      return shape;
+    case ShapeFault::kWindow:
+      return OutOfRange(args, "--window",
+                        WindowsText(shape.pieces) + " for " + std::to_string(shape.pieces) + " pieces");
+    default:
+      return Failure{"--pieces " + std::to_string(shape.pieces) + " needs --window, " + WindowNeededText(shape.pieces)};
+  }
 }
 
 Result<int> ReadLevel(const Arguments& args, Shape shape) {

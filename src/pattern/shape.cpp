@@ -21,6 +21,16 @@ std::string MoveCharsText(Shape shape) {
   return std::string("1 to 9, a to ") + MoveChar(moves);
 }
 
+std::string PiecesText() {
+  return "a number from " + std::to_string(kFewestPieces) + " to " + std::to_string(kMostPieces);
+}
+
+std::string WindowsText(int pieces) { return "a number from 2 to " + std::to_string(pieces - 1); }
+
+std::string WindowNeededText(int pieces) {
+  return WindowsText(pieces) + " (" + std::to_string(kClassic.window) + " is too wide)";
+}
+
 std::string ShapeText(Shape shape) {
   return std::to_string(shape.pieces) + " pieces, moves of " + std::to_string(shape.window);
 }

@@ -127,6 +127,28 @@ constexpr bool IsShape(Shape shape) {
          shape.window <= shape.pieces - 1;
 }
 
+// What keeps pieces and a window from making a shape, as a face is given
+// them: the one rule of the command line, the API and the module, each of
+// which words the fault its own way. A window not given is the classic 6.
+enum class ShapeFault {
+  kNone,
+  kPieces,        // not 4 to 32
+  kWindow,        // given, and not 2 to one less than the pieces
+  kWindowNeeded,  // not given, and the classic window is too wide for the pieces
+};
+constexpr ShapeFault FindShapeFault(std::int64_t pieces, std::int64_t window, bool window_given) {
+  if (pieces < kFewestPieces || pieces > kMostPieces) return ShapeFault::kPieces;
+  if (window >= 2 && window <= pieces - 1) return ShapeFault::kNone;
+  return window_given ? ShapeFault::kWindow : ShapeFault::kWindowNeeded;
+}
+
+// "a number from 4 to 32": what the pieces must be.
+std::string PiecesText();
+// "a number from 2 to 11": what the window of that many pieces must be.
+std::string WindowsText(int pieces);
+// The same, and why the classic window does not do: "(6 is too wide)".
+std::string WindowNeededText(int pieces);
+
 // The character of move m: '1' to '9', then 'a', 'b', 'c' and on for moves
 // 10 and up, so that every move is one character and no string reads two
 // ways.

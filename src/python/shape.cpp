@@ -82,12 +82,11 @@ std::string MovesOf(const Answer& answer) {
 
 PyShape::PyShape(int pieces, int window, std::optional<std::string> tables, bool cache, py::object progress)
     : shape_{pieces, window}, progress_(std::move(progress)) {
-  if (pieces < kFewestPieces || pieces > kMostPieces)
-    Refuse("pieces must be a number from " + std::to_string(kFewestPieces) + " to " + std::to_string(kMostPieces) +
-           ", not " + std::to_string(pieces));
-  if (!IsShape(shape_))
-    Refuse("window must be a number from 2 to " + std::to_string(pieces - 1) + " for " + std::to_string(pieces) +
-           " pieces, not " + std::to_string(window));
+  const ShapeFault fault = FindShapeFault(pieces, window, true);
+  if (fault == ShapeFault::kPieces) Refuse("pieces must be " + PiecesText() + ", not " + std::to_string(pieces));
+  if (fault != ShapeFault::kNone)
+    Refuse("window must be " + WindowsText(pieces) + " for " + std::to_string(pieces) + " pieces, not " +
+           std::to_string(window));
   if (tables && !cache) Refuse("tables and cache=False exclude each other");
   if (tables && (tables->empty() || tables->back() == '/'))
     Refuse("tables must be a file name, not \"" + *tables + "\"");

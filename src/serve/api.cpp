@@ -89,9 +89,9 @@ Result<Shape> ShapeParameter(const Parameters& parameters) {
   const Result<int> window = NumberParameter(parameters, "window", 2, *pieces - 1, kClassic.window);
   if (!window) return window.failure();
   const Shape shape = {*pieces, *window};
-  if (!IsShape(shape))
-    return Failure{"pieces=" + std::to_string(shape.pieces) + " needs window, a number from 2 to " +
-                   std::to_string(shape.pieces - 1) + " (6 is too wide)"};
+  // Both are within their ranges, a window given included.
+  if (FindShapeFault(shape.pieces, shape.window, Find(parameters, "window") != nullptr) != ShapeFault::kNone)
+    return Failure{"pieces=" + std::to_string(shape.pieces) + " needs window, " + WindowNeededText(shape.pieces)};
   return shape;
 }
 
