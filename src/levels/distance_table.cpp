@@ -13,7 +13,7 @@
 namespace solver {
 
 int DistanceTable::MovesOfPattern(const Pattern& P, char* moves) const {
-  return Moves(shape() == kClassic ? Num(P.data()) : Rank(shape(), P.data()), moves);
+  return Moves(Rank(shape(), P.data()), moves);
 }
 
 namespace {

@@ -93,7 +93,7 @@ void ReleaseTables(Tables& tables) {
 }
 
 void Seed(Tables& tables, const int* Start) {
-  const std::int64_t r = tables.shape == kClassic ? Num(Start) : Rank(tables.shape, Start);
+  const std::int64_t r = Rank(tables.shape, Start);
   // The bits past the last rank are never to be reached.
   if (tables.ranks % 64 != 0) tables.reached[tables.words - 1] = ~std::uint64_t{0} << (tables.ranks % 64);
   if (tables.PatternA) tables.PatternA[r] = 1;

@@ -6,10 +6,7 @@ int ApplyMoves(Shape shape, Pattern& P, const char* moves, int count, Pattern* s
   for (int i = 0; i < count; i++) {
     const int m = MoveOfChar(shape, moves[i]);
     if (m == 0) return i;
-    if (shape == kClassic)
-      move(P.data(), m);
-    else
-      Reverse(shape, P.data(), m);
+    Reverse(shape, P.data(), m);
     if (steps) steps[i] = P;
   }
   return count;

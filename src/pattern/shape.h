@@ -36,6 +36,10 @@ struct Shape {
 // instantiation of the level build has them compiled in.
 inline constexpr Shape kClassic{12, 6};
 constexpr int kClassicLevels = 15;
+// The deepest level a build of the shape's patterns may find: the classic
+// shape's 15 are known, and its build stops there; another's goes on until
+// a level finds nothing new, within what a move string holds.
+constexpr int MostLevelsOf(Shape shape) { return shape == kClassic ? kClassicLevels : kMostLevels; }
 
 // k! for k = 0 to 19. 13! passes 2^32, so the ranks of a shape are 64-bit
 // wherever any shape passes through; the classic shape's 11! keep to int.

@@ -83,7 +83,7 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
     build.level_size[0] = 1;
     build.levels = 0;
     std::int64_t reached = 1;
-    const int most = shape == kClassic ? kLevels : kMostLevels;
+    const int most = MostLevelsOf(shape);
     for (int n = 1; n <= most; n++) {
       step = {n, 0, step.chunks};
       std::int64_t frontier = build.level_size[n - 1];

@@ -362,9 +362,7 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   bool counted = mark_level(0);
   level_size_[0] = 1;
   levels_ = 0;
-  // The classic shape's 15 levels are known; another shape's build goes on
-  // until a level finds nothing new.
-  const int most = shape_ == kClassic ? kLevels : kMostLevels;
+  const int most = MostLevelsOf(shape_);
   try {
     for (int n = 1; n <= most && counted; n++) {
       step = {n, 0, step.chunks};
@@ -417,14 +415,10 @@ long long Study::reachable() const {
 
 void Study::PatternOf(std::int64_t r, Pattern& P) const {
   P = Pattern{};
-  if (shape_ == kClassic)
-    Pat(static_cast<int>(r), P.data());
-  else
-    Unrank(shape_, r, P.data());
+  Unrank(shape_, r, P.data());
 }
 
 std::int64_t Study::RankOf(const Pattern& P) const {
-  if (shape_ == kClassic) return Num(P.data());
   return InIndex(shape_, P.data()) ? Rank(shape_, P.data()) : -1;
 }
 
