@@ -5,11 +5,11 @@
 
 #include "pattern/shape.h"
 
-// A pattern holds the values 1 to 12 in positions 0 to 11; the solved pattern
-// holds i + 1 at position i. Its rank is its index in the lexicographic order
-// of all patterns, so the solved pattern has rank 0 and the patterns with 1 at
-// position 0 (the only ones a move can reach) have exactly the ranks 0 to
-// kRanks - 1.
+// A pattern of N pieces holds the values 1 to N in positions 0 to N - 1; the
+// solved pattern holds i + 1 at position i. Its rank is its index in the
+// lexicographic order of the shape's index (shape.h), so the solved pattern
+// has rank 0; the classic shape's patterns with 1 at position 0 (the only
+// ones a move can reach) have exactly the ranks 0 to kRanks - 1.
 //
 // The program's own names: Num ranks a pattern, Pat unranks a rank, move makes
 // one move in place; PatternA is the table of move codes by rank, PatternB the
@@ -41,12 +41,12 @@ constexpr Pattern Solved(Shape shape) {
 }
 inline constexpr Pattern kSolved = Solved(kClassic);
 
-// Rank of P. For a proper pattern this is its lexicographic rank; for any
-// other input it is still a number from 0 to 12! - 1, but not one that means
-// anything, so callers validate first.
+// Rank of a classic pattern P. For a proper pattern this is its lexicographic
+// rank; for any other input it is still a number from 0 to 12! - 1, but not
+// one that means anything, so callers validate first.
 int Num(const int* P);
 
-// Writes into P[0..11] the pattern of rank N, 0 <= N < 12!.
+// Writes into P[0..11] the classic pattern of rank N, 0 <= N < 12!.
 void Pat(int N, int* P);
 
 // Move n (1 to 6): reverses positions n to n + 5 of P in place, the window
