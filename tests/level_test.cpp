@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "levels/move_code.h"
+#include "levels/threads.h"
 #include "support.h"
 
 namespace solver {
@@ -110,4 +115,42 @@ TEST_F(FullBuild, EveryMoveStringSolvesItsPatternInItsLevel) {
 }
 
 }  // namespace
+
+// Work on the pool's threads: every part runs once, and what a part throws
+// reaches the caller only once every part is done.
+TEST(Threads, APartThatThrowsReachesTheCallerAfterEveryPart) {
+  constexpr int kParts = 8;
+  std::atomic<int> done{0};
+  EXPECT_THROW(OnThreads(kParts,
+                         [&](int part) {
+                           if (part == 3) throw std::runtime_error("part 3");
+                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                           done++;
+                         }),
+               std::runtime_error);
+  EXPECT_EQ(done.load(), kParts - 1);
+}
+
+// A stage of a pipeline runs apart from its caller, and its failure is
+// thrown at the Wait, once; the next work runs as before.
+TEST(Threads, BackgroundWorkRunsApartAndItsFailureIsThrownAtTheWait) {
+  Background stage;
+  std::atomic<bool> release{false};
+  std::atomic<bool> ran{false};
+  stage.Run([&] {
+    while (!release.load()) std::this_thread::yield();
+    ran = true;
+  });
+  release = true;  // would never be set, were the work run before Run returned
+  stage.Wait();
+  EXPECT_TRUE(ran.load());
+  stage.Run([] { throw std::runtime_error("stage"); });
+  EXPECT_THROW(stage.Wait(), std::runtime_error);
+  EXPECT_NO_THROW(stage.Wait());
+  ran = false;
+  stage.Run([&] { ran = true; });
+  stage.Wait();
+  EXPECT_TRUE(ran.load());
+}
+
 }  // namespace solver

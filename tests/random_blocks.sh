@@ -15,6 +15,10 @@ for draw in "--level 12" ""; do
   "$solver" random $draw --count 16 --seed 4 > "$dir/few" || ok=1
   head -16 "$dir/many" | cmp -s - "$dir/few" || { echo "random $draw: the first draws differ"; ok=1; }
   [ "$(wc -l < "$dir/many")" -eq 70000 ] || { echo "random $draw: $(wc -l < "$dir/many") lines"; ok=1; }
-  cut -f1 "$dir/many" | "$solver" solve | cmp -s - "$dir/many" || { echo "random $draw: answers differ from solve's"; ok=1; }
+  cut -f1 "$dir/many" > "$dir/patterns"
+  "$solver" solve < "$dir/patterns" > "$dir/solved"
+  cmp -s "$dir/solved" "$dir/many" || { echo "random $draw: answers differ from solve's"; ok=1; }
+  # solve's lines, made on every core, come in the order of its input.
+  cut -f1 "$dir/solved" | cmp -s - "$dir/patterns" || { echo "solve: the lines are not in their input's order"; ok=1; }
 done
 exit $ok

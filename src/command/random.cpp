@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "command/answer_texts.h"
 #include "command/progress.h"
 #include "command/run.h"
 #include "command/solve.h"
 #include "command/stop.h"
 #include "console/console.h"
-#include "levels/threads.h"
 #include "study/memory.h"
 #include "study/random.h"
 #include "text/lines.h"
@@ -57,24 +57,11 @@ int WriteMany(Draws& draws, Shape shape, std::uint64_t count, Console& console) 
   const int size = static_cast<int>(std::min<std::uint64_t>(count, kBlock));
   std::vector<Pattern> P(static_cast<std::size_t>(size));
   std::vector<Answer> answers(static_cast<std::size_t>(size));
-  const int threads = ThreadsFor(size, 1024);
-  std::vector<std::vector<char>> text(static_cast<std::size_t>(threads));
+  AnswerTexts texts;
   for (std::uint64_t done = 0; done < count && console.out; done += static_cast<std::uint64_t>(size)) {
     const int n = static_cast<int>(std::min<std::uint64_t>(count - done, static_cast<std::uint64_t>(size)));
     draws.NextMany(n, P.data(), answers.data());
-    OnRuns(n, threads, [&](int t, std::int64_t low, std::int64_t high) {
-      std::vector<char>& mine = text[static_cast<std::size_t>(t)];
-      mine.resize(static_cast<std::size_t>(high - low) * kLineChars);
-      char* at = mine.data();
-      for (auto i = static_cast<std::size_t>(low); i < static_cast<std::size_t>(high); i++) {
-        const Answer& answer = answers[static_cast<std::size_t>(i)];
-        at += PatternText(P[static_cast<std::size_t>(i)].data(), at, shape.pieces);
-        at += MovesText(answer.distance, answer.moves, at);
-      }
-      mine.resize(static_cast<std::size_t>(at - mine.data()));
-    });
-    for (const std::vector<char>& lines : text)
-      console.out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    WriteAnswerTexts(P.data(), answers.data(), n, shape.pieces, texts, console.out);
   }
   console.out.flush();
   return 0;

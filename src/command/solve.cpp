@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <csignal>
 #include <istream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "command/answer_texts.h"
+#include "command/held_lines.h"
 #include "command/progress.h"
 #include "command/run.h"
 #include "command/stop.h"
 #include "console/console.h"
+#include "levels/threads.h"
 #include "study/memory.h"
 #include "text/lines.h"
 #include "text/tokens.h"
@@ -36,7 +40,10 @@ struct Batch {
   std::vector<long long> line;   // the input line of each, 0 for the command line's
   std::vector<std::string> bad;  // why the line is no pattern; empty for a pattern
   std::vector<Answer> answer;
-  bool stopped = false;  // a search was stopped: the lines from the one it was for are not answered
+  bool answered = false;  // answer holds their answers (not for --all)
+  AnswerTexts texts;      // where their lines are made, on every core
+  int texts_made = 0;     // the texts that hold their lines, where every line is answered
+  bool stopped = false;   // a search was stopped: the lines from the one it was for are not answered
 };
 
 // One answer line: the pattern, its distance, its moves and, with --count,
@@ -72,6 +79,14 @@ int SearchAnswers(const SolveOptions& options, Batch& batch) {
   return batch.count;
 }
 
+// Whether every line of the batch is a pattern with its answer: a batch with
+// none to complain about.
+bool EveryLineAnswered(const Batch& batch) {
+  for (std::size_t i = 0; i < Batch::Room(batch.count); i++)
+    if (!batch.bad[i].empty() || batch.answer[i].fault.fault != Fault::None) return false;
+  return true;
+}
+
 // Writes the answer lines of the batch's patterns, in order, and empties it.
 // A pattern the moves never reach is told on standard error, with its line;
 // returns whether one was.
@@ -86,8 +101,17 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   };
   auto refuse = [&](std::size_t i, const PatternFault& fault) { refuse_with(i, Describe(fault)); };
   const int answered = options.searched ? SearchAnswers(options, batch) : batch.count;
-  if (!options.searched && !options.all)
+  if (!options.searched && !options.all && !batch.answered)
     study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
+  if (batch.texts_made == 0 && !options.searched && !options.all && !options.count && EveryLineAnswered(batch))
+    batch.texts_made = MakeAnswerTexts(batch.P.data(), batch.answer.data(), batch.count, pieces, batch.texts);
+  batch.answered = false;
+  if (batch.texts_made > 0) {
+    WriteAnswerTexts(batch.texts, batch.texts_made, out);
+    batch.texts_made = 0;
+    batch.count = 0;
+    return false;
+  }
   for (std::size_t i = 0; i < Batch::Room(answered); i++) {
     const Pattern& P = batch.P[i];
     if (!batch.bad[i].empty()) {
@@ -202,7 +226,134 @@ int Stopped(Console& console) {
   return StopOnSignals::Status();
 }
 
+namespace {
+
+// Puts the line read into the batch's place at.
+void Store(const PatternLine& line, const Pattern& solved, Batch& batch, std::size_t at) {
+  if (line.kind == PatternLine::Bad) {
+    // Answered as the solved pattern, whose answer is not written.
+    batch.P[at] = solved;
+    batch.bad[at] = line.fault;
+  } else {
+    batch.P[at] = line.numbers.P;
+  }
+}
+
+// Reads the held lines of the batch (held_of[i] for its place i, -1 for a
+// line read as it was taken) on every core, then drops the places of the
+// lines that are skipped, keeping the others in order.
+void ReadHeld(const HeldLines& held, const std::vector<int>& held_of, const Pattern& solved, Shape shape,
+              Batch& batch) {
+  std::vector<char> skipped(Batch::Room(batch.count), 0);
+  constexpr std::int64_t kRunLines = 1024;
+  OnRuns(batch.count, ThreadsFor(batch.count, kRunLines), [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    HeldLineReader reader(shape);
+    for (auto i = static_cast<std::size_t>(low); i < static_cast<std::size_t>(high); i++) {
+      if (held_of[i] < 0) continue;
+      const PatternLine& line = reader.Read(held, static_cast<std::size_t>(held_of[i]));
+      if (line.kind == PatternLine::Skipped)
+        skipped[i] = 1;
+      else
+        Store(line, solved, batch, i);
+    }
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < skipped.size(); i++) {
+    if (skipped[i] != 0) continue;
+    if (kept != i) {
+      batch.P[kept] = batch.P[i];
+      batch.line[kept] = batch.line[i];
+      batch.bad[kept] = std::move(batch.bad[i]);
+      batch.bad[i].clear();
+    }
+    kept++;
+  }
+  batch.count = static_cast<int>(kept);
+}
+
+// A batch and the lines it is taken from: a stream is answered in two, one
+// taken from the input while the other is answered.
+struct HeldBatch {
+  HeldBatch() : batch(Batch::kMost), held(Batch::Room(Batch::kMost)), held_of(Batch::Room(Batch::kMost)) {}
+  Batch batch;
+  HeldLines held;
+  std::vector<int> held_of;  // for each place of the batch, its held line; -1 for a line read as taken
+};
+
+// What a batch's answers need that can be done on any thread, in any order:
+// its lines read, its patterns answered and, where each is, their lines made.
+void Prepare(const Study& study, const SolveOptions& options, const Pattern& solved, HeldBatch& lot) {
+  Batch& batch = lot.batch;
+  ReadHeld(lot.held, lot.held_of, solved, options.shape, batch);
+  if (options.all) return;
+  study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
+  batch.answered = true;
+  if (!options.count && EveryLineAnswered(batch))
+    batch.texts_made =
+        MakeAnswerTexts(batch.P.data(), batch.answer.data(), batch.count, options.shape.pieces, batch.texts);
+}
+
+// The lines of a file or a pipe: each taken as it comes, its bytes held;
+// every so many, or as the input pauses, read as patterns and answered on
+// every core while the next are taken, and their answers written in order.
+int AnswerHeldLines(const Study& study, const SolveOptions& options, Console& console) {
+  const std::unique_ptr<HeldBatch> lots[2] = {std::make_unique<HeldBatch>(), std::make_unique<HeldBatch>()};
+  int filling = 0;         // the lot that lines are taken into
+  bool in_flight = false;  // the other lot is being answered
+  LineBlock block;
+  int status = 0;
+  PatternLine line;
+  InputBytes in(*console.in.rdbuf());
+  const Pattern solved = Solved(options.shape);
+  // Destroyed first: it waits for the lot in flight.
+  Background answering;
+  // Writes the answers of the lot in flight, once they are found.
+  auto write_answered = [&] {
+    answering.Wait();
+    if (!in_flight) return;
+    HeldBatch& lot = *lots[1 - filling];
+    if (WriteAnswers(study, options, lot.batch, block, console)) status = 1;
+    lot.held.clear();
+    in_flight = false;
+  };
+  // The lot taken goes to be answered, and the other is taken into.
+  auto hand_off = [&] {
+    write_answered();
+    HeldBatch* lot = lots[filling].get();
+    answering.Run([&study, &options, &solved, lot] { Prepare(study, options, solved, *lot); });
+    in_flight = true;
+    filling = 1 - filling;
+  };
+  for (long long number = 1; console.out; number++) {
+    HeldBatch& lot = *lots[filling];
+    Batch& batch = lot.batch;
+    const Taken taken = TakeLine(in, lot.held, line, options.shape);
+    if (taken == Taken::kEnd) break;
+    if (taken == Taken::kRead && line.kind == PatternLine::Skipped) continue;
+    const std::size_t at = Batch::Room(batch.count);
+    batch.line[at] = number;
+    lot.held_of[at] = taken == Taken::kHeld ? static_cast<int>(lot.held.count() - 1) : -1;
+    if (taken == Taken::kRead) Store(line, solved, batch, at);
+    batch.count++;
+    if (batch.count == Batch::kMost) {
+      hand_off();
+    } else if (!in.Waits()) {
+      // As AnswerLines does: what is read is answered where no more input
+      // is waiting.
+      hand_off();
+      write_answered();
+      console.out.flush();
+    }
+  }
+  hand_off();
+  write_answered();
+  return status;
+}
+
+}  // namespace
+
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
+  if (!console.interactive && !options.searched) return AnswerHeldLines(study, options, console);
   // At a terminal every answer goes out as soon as its line is read, and so
   // does every answer a search finds.
   const int most = console.interactive || options.searched ? 1 : Batch::kMost;

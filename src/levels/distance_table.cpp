@@ -12,9 +12,7 @@
 
 namespace solver {
 
-int DistanceTable::MovesOfPattern(const Pattern& P, char* moves) const {
-  return Moves(Rank(shape(), P.data()), moves);
-}
+int DistanceTable::MovesOfPattern(const Pattern& P, char* moves) const { return Moves(Rank(shape(), P.data()), moves); }
 
 namespace {
 
@@ -129,11 +127,13 @@ class WalkedTable : public DistanceTable {
   }
   void Prefetch(std::int64_t r) const override { walk_.distance.Prefetch(r); }
 
-  std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const override {
+  std::int64_t RanksAt(int d, std::int64_t begin, std::int64_t end, std::int64_t size,
+                       std::uint32_t* ranks) const override {
     // Without a branch, as a level holds up to a third of all ranks: every
     // rank goes into the next place, which only one of the level keeps.
+    // None goes past size, where another part's ranks may begin.
     std::int64_t found = 0;
-    for (std::int64_t r = 0; r < ranks_ && found <= size; r++) {
+    for (std::int64_t r = begin; r < std::min(end, ranks_) && found < size; r++) {
       ranks[found] = static_cast<std::uint32_t>(r);
       found += walk_.IsAt(r, d);
     }
@@ -203,10 +203,11 @@ class FoundTable : private FoundHolder, public WalkedTable<FoundDistance, Patter
     return found.ranks.data();
   }
 
-  std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const override {
+  std::int64_t RanksAt(int d, std::int64_t begin, std::int64_t end, std::int64_t size,
+                       std::uint32_t* ranks) const override {
     const FoundDistance& at = distance();
     std::int64_t taken = 0;
-    for (std::int64_t i = 0; i < at.count && taken < size; i++)
+    for (std::int64_t i = at.PlaceOf(begin); i < at.count && at.ranks[i] < end && taken < size; i++)
       if (at.distances[i] == d) ranks[taken++] = static_cast<std::uint32_t>(at.ranks[i]);
     return taken;
   }

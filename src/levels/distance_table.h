@@ -81,11 +81,12 @@ class DistanceTable {
   // Asks for rank r's cell ahead of its answer.
   virtual void Prefetch(std::int64_t r) const = 0;
 
-  // Writes the ranks d moves from solved into ranks, in ascending order, and
-  // returns their number: one pass, where level d holds size of them and
-  // ranks has room for size + 1. For a shape of at most 2^32 ranks, which
-  // then take half the room.
-  virtual std::int64_t RanksAt(int d, std::int64_t size, std::uint32_t* ranks) const = 0;
+  // Writes the ranks from begin to end - 1 that are d moves from solved into
+  // ranks, in ascending order, and returns their number: one pass, where
+  // that part of level d holds size of them and ranks has room for size.
+  // For a shape of at most 2^32 ranks, which then take half the room.
+  virtual std::int64_t RanksAt(int d, std::int64_t begin, std::int64_t end, std::int64_t size,
+                               std::uint32_t* ranks) const = 0;
   // Adds to in_level[d] the ranks from begin to end - 1 that are d moves
   // from solved, for every d; unreachable ones count nowhere.
   virtual void CountLevels(std::int64_t begin, std::int64_t end, std::int64_t* in_level) const = 0;

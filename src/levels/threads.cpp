@@ -153,6 +153,46 @@ bool RunOnPool(std::function<void()> task) {
   return true;
 }
 
+Background::~Background() {
+  std::unique_lock<std::mutex> lock(state_);
+  // A failure no one waited for is dropped with the work.
+  finished_.wait(lock, [&] { return !running_; });
+}
+
+void Background::Finish() {
+  std::exception_ptr failed;
+  try {
+    work_();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  const std::lock_guard<std::mutex> lock(state_);
+  failed_ = failed;
+  running_ = false;
+  finished_.notify_all();
+}
+
+void Background::Run(std::function<void()> work) {
+  Wait();
+  work_ = std::move(work);
+  {
+    const std::lock_guard<std::mutex> lock(state_);
+    running_ = true;
+  }
+  // The task is a pointer, which the task holds in itself (see OnThreads).
+  if (!RunOnPool([this] { Finish(); })) Finish();
+}
+
+void Background::Wait() {
+  std::unique_lock<std::mutex> lock(state_);
+  finished_.wait(lock, [&] { return !running_; });
+  if (failed_) {
+    std::exception_ptr failed = failed_;
+    failed_ = nullptr;
+    std::rethrow_exception(failed);
+  }
+}
+
 int ThreadsFor(std::int64_t count, std::int64_t least) {
   return static_cast<int>(std::clamp<std::int64_t>(count / std::max<std::int64_t>(least, 1), 1, LevelThreads()));
 }

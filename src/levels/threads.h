@@ -90,4 +90,32 @@ void OnRuns(std::int64_t count, int threads, const Run& run) {
   OnThreads(threads, [&](int t) { run(t, count * t / threads, count * (t + 1) / threads); });
 }
 
+// One piece of work at a time on a thread of the pool while the caller goes
+// on: a stage of a pipeline. Wait waits for it, and throws again what it
+// threw; a Background destroyed waits for its work first.
+class Background {
+ public:
+  Background() = default;
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  Background(Background&&) = delete;
+  Background& operator=(Background&&) = delete;
+
+  // Starts work, after the work before it is waited for. Where no thread
+  // will start, work is done here, before Run returns.
+  void Run(std::function<void()> work);
+  // Waits for the work started, if any.
+  void Wait();
+
+ private:
+  void Finish();
+
+  std::function<void()> work_;
+  std::mutex state_;
+  std::condition_variable finished_;
+  bool running_ = false;
+  std::exception_ptr failed_;
+};
+
 }  // namespace solver

@@ -418,9 +418,7 @@ void Study::PatternOf(std::int64_t r, Pattern& P) const {
   Unrank(shape_, r, P.data());
 }
 
-std::int64_t Study::RankOf(const Pattern& P) const {
-  return InIndex(shape_, P.data()) ? Rank(shape_, P.data()) : -1;
-}
+std::int64_t Study::RankOf(const Pattern& P) const { return InIndex(shape_, P.data()) ? Rank(shape_, P.data()) : -1; }
 
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(kClassic, P.data());
@@ -600,7 +598,37 @@ LevelIndex Study::IndexLevel(int d) const {
   const auto words = (static_cast<std::size_t>(level_size_[d]) + 2) / 2;
   index.ranks.reset(static_cast<std::uint32_t*>(static_cast<void*>(Zeroed(words))));
   if (!index.ranks) return index;
-  index.size = table_->RanksAt(d, level_size_[d], index.ranks.get());
+  // In parts of whole blocks on every core, each part's ranks from where
+  // the counts of the blocks before it end.
+  constexpr std::int64_t kPartBlocks = 16;
+  const std::int64_t blocks = Blocks();
+  const int parts = ThreadsFor(blocks, kPartBlocks);
+  std::vector<std::int64_t> first(static_cast<std::size_t>(parts) + 1, 0);
+  try {
+    const LevelBlocks& level = BlocksOf(d);
+    for (int p = 0; p < parts; p++) {
+      std::int64_t in_part = 0;
+      for (std::int64_t b = blocks * p / parts; b < blocks * (p + 1) / parts; b++) in_part += level.count[b];
+      first[static_cast<std::size_t>(p) + 1] = first[static_cast<std::size_t>(p)] + in_part;
+    }
+  } catch (const std::bad_alloc&) {
+    first.back() = -1;
+  }
+  // Without counts, or counts of a file that do not add up to the level (a
+  // file read on demand has its chunks checked, not their sums), in one
+  // pass, within the level's room whatever the counts say.
+  if (first.back() != level_size_[d]) {
+    index.size = table_->RanksAt(d, 0, RanksOf(shape_), level_size_[d], index.ranks.get());
+    assert(index.size == level_size_[d]);
+    return index;
+  }
+  std::vector<std::int64_t> found(static_cast<std::size_t>(parts), 0);
+  OnThreads(parts, [&](int p) {
+    const auto at = static_cast<std::size_t>(p);
+    found[at] = table_->RanksAt(d, blocks * p / parts * BlockRanks(), blocks * (p + 1) / parts * BlockRanks(),
+                                first[at + 1] - first[at], index.ranks.get() + first[at]);
+  });
+  index.size = std::accumulate(found.begin(), found.end(), std::int64_t{0});
   assert(index.size == level_size_[d]);
   return index;
 }

@@ -28,30 +28,54 @@ void SkipLine(std::streambuf& in) {
   while (!EndsLine(c)) c = in.sbumpc();
 }
 
-void ReadNumbers(std::streambuf& in, int& c, Numbers& numbers, bool stop_at_tab) {
-  numbers.count = 0;
-  numbers.fault.clear();
-  auto stops = [&](int ch) { return EndsLine(ch) || (stop_at_tab && ch == '\t'); };
-  auto skip = [&] {
-    while (!stops(c) && IsBlank(c)) c = in.sbumpc();
-  };
-  for (skip(); !stops(c); skip()) {
-    if (c == '#') {
-      while (!EndsLine(c)) c = in.sbumpc();
+namespace {
+
+bool Stops(int c, bool stop_at_tab) { return EndsLine(c) || (stop_at_tab && c == '\t'); }
+
+// Reads the item that begins at c into numbers, c left after it. The item
+// of every pattern line, up to 9 digits, is taken as it comes; any other
+// goes through NumberItem, from its first character.
+void ReadItem(std::streambuf& in, int& c, bool stop_at_tab, Numbers& numbers) {
+  int value = 0;
+  int digits = 0;
+  for (; c >= '0' && c <= '9' && digits < 9; c = in.sbumpc(), digits++) value = (value * 10) + (c - '0');
+  if (digits == 0 || !(Stops(c, stop_at_tab) || IsBlank(c))) {
+    NumberItem item;
+    // The digits read, as they were typed: value, with its leading zeros.
+    char read[9];
+    for (int i = digits - 1, left = value; i >= 0; i--, left /= 10) read[i] = static_cast<char>('0' + (left % 10));
+    for (int i = 0; i < digits; i++) item.Add(read[i]);
+    for (; !Stops(c, stop_at_tab) && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
+    // Only the first fault of a line is told.
+    if (!numbers.fault.empty() || item.Kind(value) != Item::Number) {
+      if (numbers.fault.empty()) numbers.fault = item.Fault();
+      numbers.count++;
       return;
     }
-    NumberItem item;
-    for (; !stops(c) && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
-    int value = 0;
-    if (!numbers.fault.empty()) {
-      // Only the first fault of a line is told.
-    } else if (item.Kind(value) != Item::Number) {
-      numbers.fault = item.Fault();
-    } else if (numbers.count < kMostPieces) {
-      numbers.P[static_cast<std::size_t>(numbers.count)] = value;
-    }
-    numbers.count++;
   }
+  if (numbers.fault.empty() && numbers.count < kMostPieces) numbers.P[static_cast<std::size_t>(numbers.count)] = value;
+  numbers.count++;
+}
+
+}  // namespace
+
+void ReadNumbers(std::streambuf& in, int& c_at, Numbers& numbers, bool stop_at_tab) {
+  numbers.count = 0;
+  numbers.fault.clear();
+  // The character in hand, kept apart from the caller's: a character read
+  // through a reference would be stored and loaded again at every step.
+  int c = c_at;
+  auto skip = [&] {
+    while (!Stops(c, stop_at_tab) && IsBlank(c)) c = in.sbumpc();
+  };
+  for (skip(); !Stops(c, stop_at_tab); skip()) {
+    if (c == '#') {
+      while (!EndsLine(c)) c = in.sbumpc();
+      break;
+    }
+    ReadItem(in, c, stop_at_tab, numbers);
+  }
+  c_at = c;
 }
 
 namespace {
