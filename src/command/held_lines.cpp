@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace solver {
 
@@ -44,6 +45,16 @@ bool InputBytes::Fill() {
   bytes_[0] = static_cast<char>(c);
   end_ = 1;
   return true;
+}
+
+void HeldLines::Grow(std::size_t most) {
+  const std::size_t used = count_ == 0 ? 0 : end_[count_ - 1];
+  std::unique_ptr<char[]> bytes(new char[most * (kMostHeld + 1)]);
+  std::unique_ptr<std::size_t[]> end(new std::size_t[most]);
+  std::memcpy(bytes.get(), bytes_.get(), used);
+  std::copy(end_.get(), end_.get() + count_, end.get());
+  bytes_ = std::move(bytes);
+  end_ = std::move(end);
 }
 
 Taken TakeLine(InputBytes& in, HeldLines& lines, PatternLine& line, Shape shape) {

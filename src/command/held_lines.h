@@ -54,6 +54,9 @@ class HeldLines {
 
   explicit HeldLines(std::size_t most) : bytes_(new char[most * (kMostHeld + 1)]), end_(new std::size_t[most]) {}
 
+  // Room for `most` lines, those held kept.
+  void Grow(std::size_t most);
+
   std::size_t count() const { return count_; }
   const char* begin_of(std::size_t i) const { return bytes_.get() + (i == 0 ? 0 : end_[i - 1]); }
   const char* end_of(std::size_t i) const { return bytes_.get() + end_[i]; }

@@ -273,8 +273,27 @@ void ReadHeld(const HeldLines& held, const std::vector<int>& held_of, const Patt
 
 // A batch and the lines it is taken from: a stream is answered in two, one
 // taken from the input while the other is answered.
+// Each starts with room for a few lines, and doubles it as a stream goes on
+// to Batch::kMost: a line or two piped in costs no batch of thousands.
 struct HeldBatch {
-  HeldBatch() : batch(Batch::kMost), held(Batch::Room(Batch::kMost)), held_of(Batch::Room(Batch::kMost)) {}
+  static constexpr int kFirstRoom = 64;
+  HeldBatch() : batch(kFirstRoom), held(Batch::Room(kFirstRoom)), held_of(Batch::Room(kFirstRoom)) {}
+  // Whether there is room for another line, made where it can be.
+  bool Room() {
+    if (batch.count < room) return true;
+    if (room == Batch::kMost) return false;
+    room *= 2;
+    const std::size_t lines = Batch::Room(room);
+    batch.P.resize(lines);
+    batch.line.resize(lines);
+    batch.bad.resize(lines);
+    batch.answer.resize(lines);
+    held.Grow(lines);
+    held_of.resize(lines);
+    return true;
+  }
+
+  int room = kFirstRoom;
   Batch batch;
   HeldLines held;
   std::vector<int> held_of;  // for each place of the batch, its held line; -1 for a line read as taken
@@ -335,7 +354,7 @@ int AnswerHeldLines(const Study& study, const SolveOptions& options, Console& co
     lot.held_of[at] = taken == Taken::kHeld ? static_cast<int>(lot.held.count() - 1) : -1;
     if (taken == Taken::kRead) Store(line, solved, batch, at);
     batch.count++;
-    if (batch.count == Batch::kMost) {
+    if (!lot.Room()) {
       hand_off();
     } else if (!in.Waits()) {
       // As AnswerLines does: what is read is answered where no more input
