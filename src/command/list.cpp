@@ -40,36 +40,44 @@ struct ListedPattern {
   }
 };
 
-// The lines of one part of the ranks, into its own text.
-void ListPart(const Study& study, int level, int part, int parts, std::string& text) {
+// The lines of one part of the ranks, into its own text: written in place,
+// with room for the longest line kept ahead, the text doubled as it fills
+// and kept for the next part. Returns the bytes written.
+std::size_t ListPart(const Study& study, int level, int part, int parts, std::vector<char>& text) {
   const int pieces = study.shape().pieces;
   ListedPattern listed(study.shape());
-  text.clear();
-  char line[kLineChars];
+  if (text.size() < 2 * kLineChars) text.resize(2 * kLineChars);
+  std::size_t used = 0;
   study.EachPatternOfPart(level, part, parts, [&](const Pattern& P, int changed, const Answer& answer) {
+    if (text.size() - used < kLineChars) text.resize(2 * text.size());
     listed.Rewrite(P, changed);
+    char* at = text.data() + used;
     const int chars = listed.start[pieces];
-    text.append(listed.text, static_cast<std::size_t>(chars));
-    text.append(line, static_cast<std::size_t>(MovesText(answer.distance, answer.moves, line)));
+    std::memcpy(at, listed.text, static_cast<std::size_t>(chars));
+    used += static_cast<std::size_t>(chars + MovesText(answer.distance, answer.moves, at + chars));
     return true;
   });
+  return used;
 }
 
 // Into a file or a pipe, the ranks in parts of about 2^16, listed a round
 // of them at a time on every core, each part into its own text, and the
 // texts written in rank order: the lines one pass writes, byte for byte,
-// with a round's texts held (about 40 MB of the classic list's 1.7 GB).
+// with a round's texts held (about 60 MB of the classic list's 1.7 GB).
 void ListInParts(const Study& study, int level, std::ostream& out) {
   constexpr std::int64_t kPartRanks = std::int64_t{1} << 16;
   const int parts = study.ListingParts(kPartRanks);
   const int threads = ThreadsFor(parts, 1);
-  std::vector<std::string> text(static_cast<std::size_t>(threads));
+  std::vector<std::vector<char>> text(static_cast<std::size_t>(threads));
+  std::vector<std::size_t> used(static_cast<std::size_t>(threads));
   for (int first = 0; first < parts && out.good(); first += threads) {
     const int round = std::min(threads, parts - first);
-    OnThreads(round, [&](int t) { ListPart(study, level, first + t, parts, text[static_cast<std::size_t>(t)]); });
-    for (int t = 0; t < round; t++)
-      out.write(text[static_cast<std::size_t>(t)].data(),
-                static_cast<std::streamsize>(text[static_cast<std::size_t>(t)].size()));
+    OnThreads(round, [&](int t) {
+      const auto at = static_cast<std::size_t>(t);
+      used[at] = ListPart(study, level, first + t, parts, text[at]);
+    });
+    for (std::size_t t = 0; t < static_cast<std::size_t>(round); t++)
+      out.write(text[t].data(), static_cast<std::streamsize>(used[t]));
   }
 }
 
