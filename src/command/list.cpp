@@ -46,10 +46,11 @@ struct ListedPattern {
 std::size_t ListPart(const Study& study, int level, int part, int parts, std::vector<char>& text) {
   const int pieces = study.shape().pieces;
   ListedPattern listed(study.shape());
-  if (text.size() < 2 * kLineChars) text.resize(2 * kLineChars);
+  constexpr auto kLine = static_cast<std::size_t>(kLineChars);
+  if (text.size() < 2 * kLine) text.resize(2 * kLine);
   std::size_t used = 0;
   study.EachPatternOfPart(level, part, parts, [&](const Pattern& P, int changed, const Answer& answer) {
-    if (text.size() - used < kLineChars) text.resize(2 * text.size());
+    if (text.size() - used < kLine) text.resize(2 * text.size());
     listed.Rewrite(P, changed);
     char* at = text.data() + used;
     const int chars = listed.start[pieces];
