@@ -219,6 +219,7 @@ std::int64_t DigitRank(Shape shape, const int* P) {
 }
 
 std::int64_t Rank(Shape shape, const int* P) {
+  if (shape == kClassic) return Num(P);  // with its constants compiled in
   const std::int64_t digits = DigitRank(shape, P);
   return HalfIndex(shape) ? digits >> 1 : digits;
 }
@@ -236,6 +237,10 @@ int NextInRankOrder(Shape shape, int* P) {
 
 void Unrank(Shape shape, std::int64_t N, int* P) {
   assert(N >= 0 && N < RanksOf(shape));
+  if (shape == kClassic) {
+    Pat(static_cast<int>(N), P);  // with its constants compiled in
+    return;
+  }
   if (!HalfIndex(shape)) {
     UnrankDigits(shape, N, P);
     return;
