@@ -16,22 +16,74 @@
 
 namespace solver {
 
+void LevelCounts::Reset() {
+  for (int d = 0; d <= kMostLevels; d++) {
+    level_[d] = {};
+    counted_[d].store(false, std::memory_order_relaxed);
+  }
+  all_ = {};
+  blocks_ = 0;
+}
+
+void LevelCounts::TakeAll(std::vector<std::uint32_t> count, std::int64_t blocks, int levels) const {
+  // A level counted before has counts of its own, read from a file: every
+  // level is counted once all are taken, so none points into all_ here.
+  all_ = std::move(count);
+  blocks_ = blocks;
+  const auto stride = static_cast<std::size_t>(blocks);
+  for (int d = 0; d <= levels; d++) {
+    if (counted_[d].load(std::memory_order_relaxed)) continue;
+    level_[d].count = all_.data() + static_cast<std::size_t>(d) * stride;
+    Group(d);
+  }
+}
+
+void LevelCounts::Take(int d, std::vector<std::uint32_t> room, std::size_t first, std::int64_t blocks) const {
+  Level& level = level_[d];
+  level.room = std::move(room);
+  level.count = level.room.data() + first;
+  blocks_ = blocks;
+  Group(d);
+}
+
+void LevelCounts::Group(int d) const {
+  Level& level = level_[d];
+  level.before.assign(static_cast<std::size_t>((blocks_ + kGroupBlocks - 1) / kGroupBlocks), 0);
+  std::int64_t before = 0;
+  for (std::int64_t b = 0; b < blocks_; b++) {
+    if (b % kGroupBlocks == 0) level.before[static_cast<std::size_t>(b / kGroupBlocks)] = before;
+    before += level.count[b];
+  }
+  counted_[d].store(true, std::memory_order_release);
+}
+
+std::pair<std::int64_t, std::int64_t> LevelCounts::BlockOf(const Level& level, std::int64_t i) const {
+  // The last group whose ranks before it are at most i holds it, then the
+  // block in the group; every count is within the level's size, whose sum
+  // they are, so the block is within the ranks.
+  const auto after = std::upper_bound(level.before.begin(), level.before.end(), i);
+  const std::int64_t group = static_cast<std::int64_t>(after - level.before.begin()) - 1;
+  std::int64_t b = group * kGroupBlocks;
+  std::int64_t left = i - level.before[static_cast<std::size_t>(group)];
+  const std::int64_t last = std::min(blocks_, b + kGroupBlocks) - 1;
+  while (b < last && left >= level.count[b]) left -= level.count[b++];
+  return {b, left};
+}
+
 bool Study::LevelCountsFromFile(int d) const {
   if (!reader_ || kept_.block_ranks == 0) return false;
-  LevelBlocks& level = level_blocks_[d];
+  std::vector<std::uint32_t> room;
   std::size_t first = 0;
   // Level d's counts add up to its size, as the whole file's check finds,
   // or they are not used.
-  if (reader_->ReadLevelCounts(d, level.room, first)) {
-    level.count = level.room.data() + first;
+  if (reader_->ReadLevelCounts(d, room, first)) {
+    const std::uint32_t* count = room.data() + first;
     const auto blocks = static_cast<std::ptrdiff_t>(Blocks());
-    if (std::accumulate(level.count, level.count + blocks, std::int64_t{0}) == level_size_[d]) {
-      GroupCounts(d);
+    if (std::accumulate(count, count + blocks, std::int64_t{0}) == level_size_[d]) {
+      counts_.Take(d, std::move(room), first, Blocks());
       return true;
     }
   }
-  level.count = nullptr;
-  level.room = {};
   // Built again, with every chunk: the scan then counts from the cells.
   chunks_->WhileNoneFills([this] { Recover(); });
   return false;
@@ -52,7 +104,7 @@ LevelIndex Study::IndexLevel(int d) const {
   const int parts = ThreadsFor(blocks, kPartBlocks);
   std::vector<std::int64_t> first(static_cast<std::size_t>(parts) + 1, 0);
   try {
-    const LevelBlocks& level = BlocksOf(d);
+    const LevelCounts::Level& level = BlocksOf(d);
     for (int p = 0; p < parts; p++) {
       std::int64_t in_part = 0;
       for (std::int64_t b = blocks * p / parts; b < blocks * (p + 1) / parts; b++) in_part += level.count[b];
@@ -80,77 +132,32 @@ LevelIndex Study::IndexLevel(int d) const {
   return index;
 }
 
-void Study::ForgetCounts() {
-  for (int d = 0; d <= kMostLevels; d++) {
-    level_blocks_[d] = {};
-    level_counted_[d].store(false, std::memory_order_relaxed);
-  }
-  counts_ = {};
-}
-
 void Study::CountBlocks() const {
   const std::int64_t blocks = Blocks();
   const std::int64_t block_ranks = BlockRanks();
   const std::int64_t ranks = RanksOf(shape_);
   const auto stride = static_cast<std::size_t>(blocks);
-  counts_.assign(static_cast<std::size_t>(levels_ + 1) * stride, 0);
+  std::vector<std::uint32_t> count(static_cast<std::size_t>(levels_ + 1) * stride, 0);
   std::vector<std::int64_t> in_block(static_cast<std::size_t>(levels_ + 1));
   for (std::int64_t b = 0; b < blocks; b++) {
     std::fill(in_block.begin(), in_block.end(), 0);
     table_->CountLevels(b * block_ranks, std::min(ranks, (b + 1) * block_ranks), in_block.data());
     for (int d = 0; d <= levels_; d++)
-      counts_[static_cast<std::size_t>(d) * stride + static_cast<std::size_t>(b)] =
+      count[static_cast<std::size_t>(d) * stride + static_cast<std::size_t>(b)] =
           static_cast<std::uint32_t>(in_block[static_cast<std::size_t>(d)]);
   }
-  // The levels counted before are being read: they stay as they are.
-  for (int d = 0; d <= levels_; d++) {
-    if (level_counted_[d].load(std::memory_order_relaxed)) continue;
-    level_blocks_[d].count = counts_.data() + static_cast<std::size_t>(d) * stride;
-    GroupCounts(d);
-  }
+  counts_.TakeAll(std::move(count), blocks, levels_);
 }
 
-void Study::TakeBlockCounts(const std::vector<std::uint32_t>& count) const {
-  const auto blocks = static_cast<std::size_t>(Blocks());
-  counts_ = count;
-  for (int d = 0; d <= levels_; d++) {
-    level_blocks_[d].count = counts_.data() + static_cast<std::size_t>(d) * blocks;
-    GroupCounts(d);
-  }
-}
-
-void Study::GroupCounts(int d) const {
-  const std::int64_t blocks = Blocks();
-  LevelBlocks& level = level_blocks_[d];
-  level.before.assign(static_cast<std::size_t>((blocks + kGroupBlocks - 1) / kGroupBlocks), 0);
-  std::int64_t before = 0;
-  for (std::int64_t b = 0; b < blocks; b++) {
-    if (b % kGroupBlocks == 0) level.before[static_cast<std::size_t>(b / kGroupBlocks)] = before;
-    before += level.count[b];
-  }
-  level_counted_[d].store(true, std::memory_order_release);
-}
-
-const Study::LevelBlocks& Study::BlocksOf(int d) const {
-  if (!level_counted_[d].load(std::memory_order_acquire)) {
-    const std::lock_guard<std::mutex> counting(counting_);
-    if (!level_counted_[d].load(std::memory_order_relaxed) && !LevelCountsFromFile(d)) CountBlocks();
-  }
-  return level_blocks_[d];
+const LevelCounts::Level& Study::BlocksOf(int d) const {
+  return counts_.Of(d, [&] {
+    if (!LevelCountsFromFile(d)) CountBlocks();
+  });
 }
 
 std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
-  const LevelBlocks& level = BlocksOf(d);
-  // The last group whose ranks before it are at most i holds it, then the
-  // block in the group; every count is within the level's size, whose sum
-  // they are, so the block is within the ranks.
-  const auto after = std::upper_bound(level.before.begin(), level.before.end(), i);
-  const std::int64_t group = static_cast<std::int64_t>(after - level.before.begin()) - 1;
-  std::int64_t b = group * kGroupBlocks;
-  std::int64_t left = i - level.before[static_cast<std::size_t>(group)];
-  const std::int64_t last = std::min(Blocks(), b + kGroupBlocks) - 1;
-  while (b < last && left >= level.count[b]) left -= level.count[b++];
+  const auto [b, left] = counts_.BlockOf(BlocksOf(d), i);
   return table_->NthAt(d, b * BlockRanks(), left);
 }
 

@@ -51,7 +51,7 @@ OnChunk CountingChunks(BuildStep& step, const OnBuildStep& on_step) {
 
 Outcome Study::Start() {
   table_.reset();
-  ForgetCounts();
+  counts_.Reset();
   ReleaseTables(tables_);
   shape_ = kClassic;
   if (!ObtainTables(tables_)) return NoMemory(kStudyBytes);
@@ -112,7 +112,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   reader_.reset();
   cells_ = nullptr;
   recovered_.store(false, std::memory_order_relaxed);
-  ForgetCounts();
+  counts_.Reset();
   shape_ = shape;
   // A shape too large for the machine is refused before anything is asked
   // for, not found out by running out of memory part of the way.
@@ -143,7 +143,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
   }
   if (found == TableFound::Loaded) {
     try {
-      TakeBlockCounts(count);
+      counts_.TakeAll(count, Blocks(), levels_);
       report.loaded = true;
     } catch (const std::bad_alloc&) {
       no_memory = true;
@@ -297,7 +297,7 @@ Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& cou
     return Failure{kBuildStopped};
   }
   try {
-    TakeBlockCounts(count);
+    counts_.TakeAll(count, Blocks(), levels_);
   } catch (const std::bad_alloc&) {
     return NoMemory(CompactBytes(shape_, cell_bits_));
   }
@@ -367,7 +367,7 @@ Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* cou
   ReleaseTables(bitmaps);
   try {
     if (!counted) throw std::bad_alloc();
-    if (count) TakeBlockCounts(*count);
+    if (count) counts_.TakeAll(*count, Blocks(), levels_);
   } catch (const std::bad_alloc&) {
     return NoMemory(CompactBytes(shape_, cell_bits_));
   }

@@ -22,6 +22,7 @@
 #include "pattern/pattern.h"
 #include "pattern/result.h"
 #include "pattern/target.h"
+#include "study/level_counts.h"
 #include "study/table_file.h"
 
 // The study layer: the finished tables of one run, for one shape, and every
@@ -283,26 +284,10 @@ class Study {
   std::int64_t BlockRanks() const { return BlockRanksOf(shape_, cell_bits_); }
   std::int64_t Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
   // Counts every level's ranks block by block, one pass, for the levels
-  // not counted yet.
+  // not counted yet; throws std::bad_alloc if the memory cannot be had.
   void CountBlocks() const;
-  // Makes the block counts from count[d * Blocks() + b], level d's ranks in
-  // block b, for levels 0 to levels(); throws std::bad_alloc if the memory
-  // cannot be had.
-  void TakeBlockCounts(const std::vector<std::uint32_t>& count) const;
-  // A level's ranks block by block: the counts, and the ranks of the level
-  // before each group of kGroupBlocks blocks, which a draw searches first.
-  static constexpr std::int64_t kGroupBlocks = 64;
-  struct LevelBlocks {
-    std::vector<std::uint32_t> room;  // read on demand: the chunks of the file that hold them
-    const std::uint32_t* count = nullptr;
-    std::vector<std::int64_t> before;
-  };
-  // Makes the groups of level d from its counts, and marks it counted;
-  // throws std::bad_alloc if the memory cannot be had.
-  void GroupCounts(int d) const;
   // Level d's counts, made first if they are not.
-  const LevelBlocks& BlocksOf(int d) const;
-  void ForgetCounts();
+  const LevelCounts::Level& BlocksOf(int d) const;
   // The cells of the compact table, all 0, held in built_; nullptr if the
   // memory cannot be had.
   std::uint8_t* ObtainCells(std::size_t bytes);
@@ -362,12 +347,8 @@ class Study {
   std::unique_ptr<DistanceTable> table_;
   std::unique_ptr<std::uint8_t[], LevelIndex::Free> built_;
   // Each level's block counts, made once a level for the tables of each
-  // start, under counting_; level_counted_[d] once level d's are made. The
-  // counts of every level, where they are made at once, are in counts_.
-  mutable LevelBlocks level_blocks_[kMostLevels + 1];
-  mutable std::atomic<bool> level_counted_[kMostLevels + 1] = {};
-  mutable std::vector<std::uint32_t> counts_;
-  mutable std::mutex counting_;
+  // start.
+  LevelCounts counts_;
 };
 
 }  // namespace solver
