@@ -11,10 +11,11 @@ namespace solver {
 
 namespace {
 
-// Threads own whole blocks of child ranks, which moves 3 to 6 never leave.
-constexpr int kBlockRanks = OwnedRanks(kClassic);  // 9!
-constexpr int kRankBlocks = kRanks / kBlockRanks;
-static_assert(kBlockRanks % 64 == 0, "a block is whole bitmap words");
+// Threads own whole runs of child ranks, which moves 3 to 6 never leave
+// (OwnedRanks).
+constexpr int kRunRanks = OwnedRanks(kClassic);  // 9!
+constexpr int kRuns = kRanks / kRunRanks;
+static_assert(kRunRanks % 64 == 0, "a run is whole bitmap words");
 
 // Children per batch, at least: enough for the scattered reads of one stage
 // to overlap however sparse the frontier is.
@@ -100,7 +101,7 @@ int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChun
   std::atomic<int> count{0};
   std::atomic<bool> stopped{false};  // on_chunk threw BuildStopped: the others end too
   OnThreads(threads, [&](int part) {
-    const Owned own = {kRankBlocks * part / threads * kBlockRanks, kRankBlocks * (part + 1) / threads * kBlockRanks};
+    const Owned own = {kRuns * part / threads * kRunRanks, kRuns * (part + 1) / threads * kRunRanks};
     for (int w = own.low / 64; w < own.high / 64; w++) tables.next[w] = tables.reached[w];
     Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): 8 KB filled batch by batch
     for (int d = kChunks - 1; d >= 0 && !stopped.load(std::memory_order_relaxed); d--) {
