@@ -30,7 +30,7 @@ int MakeAnswerTexts(const Pattern* P, const Answer* answers, int count, int piec
 void WriteAnswerTexts(const AnswerTexts& texts, int made, std::ostream& out) {
   for (int t = 0; t < made; t++) {
     const std::vector<char>& lines = texts.text[static_cast<std::size_t>(t)];
-    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    if (!lines.empty()) out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   }
 }
 

@@ -68,6 +68,8 @@ ConsoleOutput::int_type ConsoleOutput::overflow(int_type c) {
 int ConsoleOutput::sync() { return Drain() ? 0 : -1; }
 
 std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
+  // Nothing to write: s may be null (an empty vector's data).
+  if (n <= 0) return 0;
   const auto room = epptr() - pptr();
   if (n <= room) {
     std::memcpy(pptr(), s, static_cast<std::size_t>(n));
