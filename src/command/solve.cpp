@@ -272,9 +272,9 @@ void ReadHeld(const HeldLines& held, const std::vector<int>& held_of, const Patt
 }
 
 // A batch and the lines it is taken from: a stream is answered in two, one
-// taken from the input while the other is answered.
-// Each starts with room for a few lines, and doubles it as a stream goes on
-// to Batch::kMost: a line or two piped in costs no batch of thousands.
+// taken from the input while the other is answered. Each starts with room
+// for a few lines, and doubles it as a stream goes on to Batch::kMost: a
+// line or two piped in costs no batch of thousands.
 struct HeldBatch {
   static constexpr int kFirstRoom = 64;
   HeldBatch() : batch(kFirstRoom), held(Batch::Room(kFirstRoom)), held_of(Batch::Room(kFirstRoom)) {}

@@ -113,9 +113,9 @@ LevelIndex Study::IndexLevel(int d) const {
   } catch (const std::bad_alloc&) {
     first.back() = -1;
   }
-  // Without counts, or counts of a file that do not add up to the level (a
-  // file read on demand has its chunks checked, not their sums), in one
-  // pass, within the level's room whatever the counts say.
+  // Without counts (their memory could not be had), in one pass. Counts
+  // taken add up to the level's size (LevelCountsFromFile checks a file's),
+  // so every part writes within the level's room.
   if (first.back() != level_size_[d]) {
     index.size = table_->RanksAt(d, 0, RanksOf(shape_), level_size_[d], index.ranks.get());
     assert(index.size == level_size_[d]);
