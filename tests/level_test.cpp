@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "levels/move_code.h"
-#include "levels/threads.h"
 #include "support.h"
+#include "threads/threads.h"
 
 namespace solver {
 namespace {

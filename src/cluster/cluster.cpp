@@ -19,12 +19,11 @@
 #include "cluster/mpi_exchange.h"
 #include "command/command.h"
 #include "command/solve.h"
-#include "levels/plan.h"
-#include "levels/threads.h"
 #include "study/memory.h"
 #include "study/share_build.h"
 #include "study/study.h"
 #include "text/levels_table.h"
+#include "threads/threads.h"
 
 namespace solver {
 
@@ -371,7 +370,7 @@ int Build(const Job& job, int part, int parts) {
     if (part == 0) Say(FitsMemory(shape, machine).why());
     return 1;
   }
-  const BuildPlan plan = Plan(shape, BuildLimit(machine), {}, Shares{parts, most_sharing});
+  const BuildPlan plan = PlanShares(shape, parts, most_sharing, machine);
   if (plan.way == BuildWay::kPatterns) return SearchAlone(job, part);
   // Refused at once, before anything large is asked for.
   if (!plan.fits) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "levels/share.h"
+#include "study/share_build.h"
 
 // The trades of a share's build over MPI: one all-to-all a trade, the
 // counts first, then the ranks. A failed call stops the job (MPI's own

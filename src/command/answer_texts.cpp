@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "levels/threads.h"
 #include "text/lines.h"
+#include "threads/threads.h"
 
 namespace solver {
 

@@ -7,10 +7,10 @@
 
 #include "command/run.h"
 #include "command/solve.h"
-#include "levels/threads.h"
 #include "text/levels_table.h"
 #include "text/lines.h"
 #include "text/tokens.h"
+#include "threads/threads.h"
 
 namespace solver {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ostream>
 
-#include "search/ida.h"
+#include "study/searched.h"
 #include "study/study.h"
 
 namespace solver {

@@ -16,11 +16,11 @@
 #include "command/run.h"
 #include "command/stop.h"
 #include "console/console.h"
-#include "levels/threads.h"
 #include "study/memory.h"
 #include "text/lines.h"
 #include "text/tokens.h"
 #include "text/words.h"
+#include "threads/threads.h"
 
 namespace solver {
 

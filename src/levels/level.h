@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "levels/tables.h"
-#include "levels/threads.h"
 #include "pattern/steps.h"
+#include "threads/threads.h"
 
 namespace solver {
 

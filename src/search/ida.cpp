@@ -6,7 +6,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "levels/threads.h"
+#include "threads/threads.h"
 
 namespace solver {
 

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "levels/threads.h"
 #include "study/memory.h"
+#include "threads/threads.h"
 
 // The answers of a study's table: the distance and moves of patterns, one
 // or many at once, every shortest string and their number, and the listing

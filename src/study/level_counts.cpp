@@ -6,8 +6,8 @@
 #include <new>
 #include <numeric>
 
-#include "levels/threads.h"
 #include "study/memory.h"
+#include "threads/threads.h"
 
 // The count of each level's ranks in every block of ranks, by which the
 // draws from a level find their ranks, and a level's index of its ranks: a

@@ -55,6 +55,10 @@ CellsOfTable TableCellsOf(Shape shape, int bits) {
   return {bits, BlockRanksOf(shape, bits)};
 }
 
+BuildPlan PlanShares(Shape shape, int parts, int sharing, std::uint64_t machine) {
+  return Plan(shape, BuildLimit(machine), {}, Shares{parts, sharing});
+}
+
 Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
   const Shape shape = build.shape;
   const int bits = build.bits();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "levels/plan.h"
 #include "levels/share.h"
 #include "pattern/result.h"
 #include "pattern/shape.h"
@@ -45,6 +46,13 @@ struct ShareBuild {
 // What a file of the shape's table keeps: the cells (of CellBitsOf's bits
 // where 0) and their block counts.
 CellsOfTable TableCellsOf(Shape shape, int bits = 0);
+
+// The plan of a build in `parts` shares, a process each, on machines of
+// `machine` bytes with `sharing` of the processes at most on one: a
+// search over patterns (which the first process makes alone, as one
+// process would), or the cells of every share, on the bitmaps or alone,
+// and whether each fits within the part of its machine a build may take.
+BuildPlan PlanShares(Shape shape, int parts, int sharing, std::uint64_t machine);
 
 // Builds every level of this part's share, in step with the other parts,
 // on its cells alone where the plan says so (levels/plan.h); on_step is

@@ -12,8 +12,8 @@
 
 #include "levels/plan.h"
 #include "levels/search.h"
-#include "levels/threads.h"
 #include "study/memory.h"
+#include "threads/threads.h"
 
 // A study's table, had where it is chosen from: the classic move codes built
 // level by level for the dialogue; the distances of any shape read from

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "levels/level.h"
-#include "levels/threads.h"
 #include "pattern/pattern.h"
+#include "threads/threads.h"
 
 namespace solver {
 

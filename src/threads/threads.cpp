@@ -1,4 +1,4 @@
-#include "levels/threads.h"
+#include "threads/threads.h"
 
 #include <algorithm>
 #include <condition_variable>
