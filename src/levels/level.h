@@ -51,14 +51,13 @@ std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, 
 std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
                           const OnChunk& on_chunk, int threads);
 
-// Builds every level on two-bit cells alone, all 0 but for the solved rank
-// (0), which this marks: into level_size[0..] (kMostLevels + 1 of them) the
-// size of each, calling after_level(n) once level n is marked. Returns the
-// deepest level. The shape's index, or an index of placements
-// (placements.h), the same loop and kernels over either.
+// Builds every level of an index of placements (placements.h) on two-bit
+// cells alone, all 0 but for the solved rank (0), which this marks: into
+// level_size[0..] (kMostLevels + 1 of them) the size of each, calling
+// after_level(n) once level n is marked. Returns the deepest level. The
+// kernels are LevelOnCells's; a shape's own index is built by the study's
+// level loop (study/share_build.h).
 using AfterLevel = std::function<void(int n)>;
-int LevelsOnCells(Shape shape, std::uint8_t* cells, std::int64_t* level_size, const AfterLevel& after_level,
-                  const OnChunk& on_chunk, int threads);
 class PlacementSteps;
 int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t* level_size,
                   const AfterLevel& after_level, const OnChunk& on_chunk, int threads);

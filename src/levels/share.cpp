@@ -51,7 +51,16 @@ void Unreserve(void* block, std::size_t bytes) {
   if (block) munmap(block, bytes);
 }
 
+namespace {
+
+bool WholeIndex(const ShareTables& tables) {
+  return tables.share.low == 0 && tables.share.high == RanksOf(tables.shape);
+}
+
+}  // namespace
+
 bool ReserveBitmaps(ShareTables& tables) {
+  if (WholeIndex(tables)) return ObtainBitmaps(tables.bitmaps, tables.shape);
   Tables& bitmaps = tables.bitmaps;
   bitmaps.shape = tables.shape;
   bitmaps.ranks = RanksOf(tables.shape);
@@ -67,6 +76,10 @@ bool ReserveBitmaps(ShareTables& tables) {
 
 void ReleaseShare(ShareTables& tables) {
   Tables& bitmaps = tables.bitmaps;
+  if (WholeIndex(tables)) {
+    ReleaseTables(bitmaps);
+    return;
+  }
   for (std::uint64_t* block : {bitmaps.reached, bitmaps.frontier, bitmaps.next})
     Unreserve(block, BitmapBytes(tables.shape));
   bitmaps = Tables{};

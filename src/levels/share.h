@@ -75,6 +75,21 @@ class Exchange {
   virtual void SumEach(std::vector<std::uint32_t>& values) = 0;
 };
 
+// The exchange of a build of one part, over the whole index: there is no
+// one to trade with.
+class OnePart final : public Exchange {
+ public:
+  int parts() const override { return 1; }
+  int part() const override { return 0; }
+  void Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) override {
+    in.swap(out);
+    out.assign(in.size(), {});
+  }
+  std::int64_t Sum(std::int64_t mine) override { return mine; }
+  std::int64_t Most(std::int64_t mine) override { return mine; }
+  void SumEach(std::vector<std::uint32_t>& /*values*/) override {}
+};
+
 // A share's tables: the bitmaps (reached, frontier, next), or the two-bit
 // cells alone, each laid out over the whole index as in a build of one
 // process, but reserved without being taken: only the share's pages are
@@ -99,7 +114,9 @@ void* Reserve(std::size_t bytes);
 void Unreserve(void* block, std::size_t bytes);
 
 // Reserves the bitmaps of the shape for share's build on them; false if
-// they cannot be had (then nothing is held). Released by ReleaseShare.
+// they cannot be had (then nothing is held). Released by ReleaseShare. A
+// share of the whole index takes them as a build of one process does
+// (ObtainBitmaps), with room left beside them under a limit.
 bool ReserveBitmaps(ShareTables& tables);
 void ReleaseShare(ShareTables& tables);
 

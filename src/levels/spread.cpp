@@ -134,12 +134,6 @@ std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t 
   return LevelOn(n, steps, RanksOf(shape), cells, frontier, unreached, EveryMoveHasDeltas(steps), on_chunk, threads);
 }
 
-int LevelsOnCells(Shape shape, std::uint8_t* cells, std::int64_t* level_size, const AfterLevel& after_level,
-                  const OnChunk& on_chunk, int threads) {
-  const ShapeSteps& steps = StepsOf(shape);
-  return LevelsOn(steps, RanksOf(shape), cells, level_size, EveryMoveHasDeltas(steps), after_level, on_chunk, threads);
-}
-
 int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t* level_size,
                   const AfterLevel& after_level, const OnChunk& on_chunk, int threads) {
   // Every child of a placement is made from its digits, but they are made

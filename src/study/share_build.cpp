@@ -44,7 +44,9 @@ void CountLevel(ShareBuild& build, const ShareTables& tables, int n) {
 
 }  // namespace
 
-ShareBuild::~ShareBuild() { Unreserve(cells, CellBytes(shape, bits())); }
+ShareBuild::~ShareBuild() {
+  if (owns_cells) Unreserve(cells, CellBytes(shape, bits()));
+}
 
 int ShareBuild::bits() const { return cell_bits != 0 ? cell_bits : CellBitsOf(shape); }
 std::size_t ShareBuild::FirstByte() const { return ByteOfRank(shape, bits(), share.low); }
@@ -59,37 +61,38 @@ BuildPlan PlanShares(Shape shape, int parts, int sharing, std::uint64_t machine)
   return Plan(shape, BuildLimit(machine), {}, Shares{parts, sharing});
 }
 
-Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
+void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
   const Shape shape = build.shape;
-  const int bits = build.bits();
   ShareTables tables;
   tables.shape = shape;
   tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
   tables.round_ranks = build.round_ranks;
-  const std::uint64_t need = ShareBuildBytes(shape, exchange.part(), exchange.parts(), on_cells);
-  build.cells = static_cast<std::uint8_t*>(Reserve(CellBytes(shape, bits)));
-  const bool reserved = build.cells && (on_cells || ReserveBitmaps(tables));
-  // Every part stops together, before the first trade, if any cannot go on.
-  if (exchange.Sum(reserved ? 0 : 1) != 0) {
+  // The child steps too, which the build's bytes count, before the level
+  // build's threads take their room.
+  StepsOf(shape);
+  // Every part takes the same way, before the first trade: on the cells
+  // alone where the bitmaps cannot be had by all, if the cells are two-bit.
+  if (!on_cells && exchange.Sum(ReserveBitmaps(tables) ? 0 : 1) != 0) {
     ReleaseShare(tables);
-    return NoMemory(need);
+    if (build.bits() != 2) throw std::bad_alloc();
+    on_cells = true;
   }
   if (on_cells) tables.cells = build.cells;
   SeedShare(tables);
-  auto count_level = [&](int n) { CountLevel(build, tables, n); };
   BuildStep step{0, 0, (build.share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
   const OnChunk on_chunk = [&] {
     step.done++;
-    if (on_step) on_step(step);
+    on_step(step);
   };
   try {
-    count_level(0);
+    CountLevel(build, tables, 0);
     build.level_size[0] = 1;
     build.levels = 0;
     std::int64_t reached = 1;
     const int most = MostLevelsOf(shape);
     for (int n = 1; n <= most; n++) {
       step = {n, 0, step.chunks};
+      // On the cells alone, the frontier is every cell of its residue.
       std::int64_t frontier = build.level_size[n - 1];
       if (on_cells)
         for (int d = n - 4; d >= 0; d -= 3) frontier += build.level_size[d];
@@ -99,14 +102,28 @@ Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int thr
       build.level_size[n] = found;
       build.levels = n;
       reached += found;
-      count_level(n);
+      CountLevel(build, tables, n);
     }
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     ReleaseShare(tables);
-    return NoMemory(need);
+    throw;
   }
   ReleaseShare(tables);
-  if (TableCellsOf(shape, bits).block_ranks != 0) exchange.SumEach(build.count);
+  if (TableCellsOf(shape, build.bits()).block_ranks != 0) exchange.SumEach(build.count);
+}
+
+Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
+  const Shape shape = build.shape;
+  const std::uint64_t need = ShareBuildBytes(shape, exchange.part(), exchange.parts(), on_cells);
+  build.cells = static_cast<std::uint8_t*>(Reserve(CellBytes(shape, build.bits())));
+  build.owns_cells = build.cells != nullptr;
+  // Every part stops together, before the first trade, if any cannot go on.
+  if (exchange.Sum(build.cells ? 0 : 1) != 0) return NoMemory(need);
+  try {
+    BuildLevels(build, exchange, on_cells, threads, on_step);
+  } catch (const std::bad_alloc&) {
+    return NoMemory(need);
+  }
   return Done{};
 }
 

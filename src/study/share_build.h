@@ -30,7 +30,8 @@ struct ShareBuild {
   Shape shape{};
   int cell_bits = 0;  // of the cells: CellBitsOf's where 0
   Share share;
-  std::uint8_t* cells = nullptr;                  // over the whole index, reserved; the share's alone written
+  std::uint8_t* cells = nullptr;                  // over the whole index; the share's alone written
+  bool owns_cells = false;                        // reserved by BuildShare, given back with the build
   std::int64_t level_size[kMostLevels + 1] = {};  // over every share
   int levels = 0;
   std::vector<std::uint32_t> count;        // the block counts (two-bit cells), summed over every share
@@ -54,9 +55,18 @@ CellsOfTable TableCellsOf(Shape shape, int bits = 0);
 // and whether each fits within the part of its machine a build may take.
 BuildPlan PlanShares(Shape shape, int parts, int sharing, std::uint64_t machine);
 
-// Builds every level of this part's share, in step with the other parts,
-// on its cells alone where the plan says so (levels/plan.h); on_step is
-// called as each level's scan of the share goes on.
+// The level loop of every build of a shape's cells, the one process's
+// (a build of one part, OnePart) and the cluster's: builds every level of
+// this part's share into build.cells, in step with the other parts, on the
+// cells alone where the plan says so (levels/plan.h) or where the bitmaps
+// cannot be had beside two-bit cells; each level's ranks are counted in
+// build.count's blocks where the table keeps them. on_step is called as
+// each level's scan of the share goes on. Throws std::bad_alloc where
+// memory runs out, and what on_step throws; nothing is held then.
+void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step);
+
+// BuildLevels for a process of the cluster, into cells it reserves for
+// the whole index, of which its share's alone take memory.
 Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step);
 
 }  // namespace solver

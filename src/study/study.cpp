@@ -13,6 +13,7 @@
 #include "levels/plan.h"
 #include "levels/search.h"
 #include "study/memory.h"
+#include "study/share_build.h"
 #include "threads/threads.h"
 
 // A study's table, had where it is chosen from: the classic move codes built
@@ -35,16 +36,6 @@ namespace {
 
 Failure NoMemory(std::size_t bytes) {
   return Failure{"cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables"};
-}
-
-// What a level's scan calls for each chunk: counts it into step and tells
-// on_step, if there is one.
-OnChunk CountingChunks(BuildStep& step, const OnBuildStep& on_step) {
-  if (!on_step) return {};
-  return [&step, &on_step] {
-    step.done++;
-    on_step(step);
-  };
 }
 
 }  // namespace
@@ -158,7 +149,7 @@ Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport&
     table_ = DistancesOf(shape, cell_bits_, cells);
     return Done{};
   }
-  if (Outcome built = BuildCompact(cells, &count, on_step); !built) {
+  if (Outcome built = BuildCompact(cells, count, on_step); !built) {
     built_.reset();
     cells_ = nullptr;
     return built;
@@ -270,106 +261,24 @@ Outcome Study::SearchCompact(const OnBuildStep& on_step) {
   return Done{};
 }
 
-Outcome Study::BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step) {
-  // Built breadth first on the cells alone, the solved pattern first. Each
-  // level's ranks in each block are the cells of its residue there less
-  // those of every third level before it.
-  const auto blocks = static_cast<std::size_t>(Blocks());
-  BuildStep step{1, 0, LevelChunks(shape_)};
-  const OnChunk on_chunk = CountingChunks(step, on_step);
+Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step) {
+  // A build of one part, the whole index, into the study's cells.
+  ShareBuild build;
+  build.shape = shape_;
+  build.cell_bits = cell_bits_;
+  build.cells = cells;
+  OnePart alone;
   try {
-    count.assign(blocks, 0);
-    count[0] = 1;
-    levels_ = LevelsOnCells(
-        shape_, cells, level_size_,
-        [&](int n) {
-          step = {n + 1, 0, step.chunks};
-          count.resize(blocks * static_cast<std::size_t>(n + 1));
-          std::uint32_t* in_block = count.data() + (blocks * static_cast<std::size_t>(n));
-          CountInBlocks(shape_, cells, ResidueMark(n), BlockRanks(), in_block);
-          for (int d = n - 3; d >= 0; d -= 3)
-            for (std::size_t b = 0; b < blocks; b++) in_block[b] -= count[(blocks * static_cast<std::size_t>(d)) + b];
-        },
-        on_chunk, LevelThreads());
-  } catch (const std::bad_alloc&) {
-    return NoMemory(CompactBytes(shape_, cell_bits_));
-  } catch (const BuildStopped&) {
-    return Failure{kBuildStopped};
-  }
-  try {
+    BuildLevels(build, alone, on_cells_alone_, LevelThreads(), on_step);
+    std::copy(std::begin(build.level_size), std::end(build.level_size), std::begin(level_size_));
+    levels_ = build.levels;
+    // What a damaged file's counts left there is not kept.
+    count = std::move(build.count);
     counts_.TakeAll(count, Blocks(), levels_);
   } catch (const std::bad_alloc&) {
     return NoMemory(CompactBytes(shape_, cell_bits_));
-  }
-  return Done{};
-}
-
-Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step) {
-  // What a damaged file's counts left there is not added to.
-  if (count) count->clear();
-  // On the cells alone where the plan says so; else on the bitmaps, and if
-  // those cannot be had after all, two-bit cells on their own.
-  if (on_cells_alone_) return BuildOnCells(cells, *count, on_step);
-  // Built breadth first with the bitmaps alone, each level's ranks marked
-  // with its distance as it is found, and counted block by block where the
-  // counts are kept.
-  // The child steps too, which the table's bytes count, before the level
-  // build's threads take their room.
-  try {
-    StepsOf(shape_);
-  } catch (const std::bad_alloc&) {
-    return NoMemory(CompactBytes(shape_, cell_bits_));
-  }
-  Tables bitmaps{};
-  if (!ObtainBitmaps(bitmaps, shape_)) {
-    if (cell_bits_ == 2) return BuildOnCells(cells, *count, on_step);
-    return NoMemory(CompactBytes(shape_, cell_bits_));
-  }
-  Seed(bitmaps, Solved(shape_).data());
-  const auto blocks = static_cast<std::size_t>(Blocks());
-  // Marks level n's cells, and counts its ranks in each block where the
-  // counts are kept.
-  const auto mark_level = [&](int n) {
-    std::uint32_t* in_block = nullptr;
-    if (count) {
-      try {
-        count->resize(blocks * static_cast<std::size_t>(n + 1));
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-      in_block = count->data() + blocks * static_cast<std::size_t>(n);
-    }
-    MarkAndCount(shape_, cell_bits_, bitmaps.frontier, n, cells, BlockRanks(), in_block);
-    return true;
-  };
-  BuildStep step{0, 0, LevelChunks(shape_)};
-  const OnChunk on_chunk = CountingChunks(step, on_step);
-  bool counted = mark_level(0);
-  level_size_[0] = 1;
-  levels_ = 0;
-  const int most = MostLevelsOf(shape_);
-  try {
-    for (int n = 1; n <= most && counted; n++) {
-      step = {n, 0, step.chunks};
-      const std::int64_t found = Level(n, bitmaps, on_chunk);
-      if (found == 0) break;
-      level_size_[n] = found;
-      levels_ = n;
-      counted = mark_level(n);
-    }
   } catch (const BuildStopped&) {
-    ReleaseTables(bitmaps);
     return Failure{kBuildStopped};
-  } catch (const std::bad_alloc&) {
-    ReleaseTables(bitmaps);
-    return NoMemory(CompactBytes(shape_, cell_bits_));
-  }
-  ReleaseTables(bitmaps);
-  try {
-    if (!counted) throw std::bad_alloc();
-    if (count) counts_.TakeAll(*count, Blocks(), levels_);
-  } catch (const std::bad_alloc&) {
-    return NoMemory(CompactBytes(shape_, cell_bits_));
   }
   return Done{};
 }

@@ -296,13 +296,11 @@ class Study {
   // be had.
   TableFound LoadCompact(const std::string& path, CellsOfTable kept, std::uint8_t* cells,
                          std::vector<std::uint32_t>& count, TableReport& report);
-  // Builds two-bit cells on themselves alone, with each level's block counts.
-  Outcome BuildOnCells(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step);
   // Builds the table by a search over the shape's patterns, in memory.
   Outcome SearchCompact(const OnBuildStep& on_step);
-  // Builds the compact table into cells, in memory, and each level's block
-  // counts into count where it is given.
-  Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>* count, const OnBuildStep& on_step);
+  // Builds the compact table into cells, in memory, on the bitmaps or the
+  // cells alone as the plan says, and each level's block counts into count.
+  Outcome BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step);
   // Opens the file at path to be read on demand; false if it cannot be, and
   // the whole-file start then finds out why.
   bool OpenOnDemand(const std::string& path, CellsOfTable kept);
