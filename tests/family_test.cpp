@@ -312,7 +312,7 @@ TEST(Family, PushAndPullAgreeForElevenPieces) {
 // blocks of r's word, of the kind the steps are.
 template <bool kWide, bool kHalf>
 std::int64_t InWord(const ShapeSteps& steps, std::int64_t r, int m) {
-  ShapeSteps::WordBlocks word{};
+  ShapeSteps::WordWindows word{};
   const std::int64_t first = r / 64 * 64;
   steps.StartWord<kWide, kHalf>(first, word);
   return steps.ChildInWord<kWide, kHalf>(r, steps.At<kHalf>(r, static_cast<int>(r - first)), m, word);
@@ -329,7 +329,7 @@ std::int64_t ChildInItsWord(const ShapeSteps& steps, std::int64_t r, int m) {
 template <bool kWide, bool kHalf>
 std::vector<std::int64_t> ThroughWords(const ShapeSteps& steps, const std::vector<std::int64_t>& ranks, int m) {
   std::vector<std::int64_t> children;
-  ShapeSteps::WordBlocks word{};
+  ShapeSteps::WordWindows word{};
   std::int64_t first = -1;
   for (const std::int64_t r : ranks) {
     if (r / 64 * 64 != first) {

@@ -75,12 +75,12 @@ class PlacementSteps {
   static bool wide() { return true; }
   // The placement of the rank whose children are being made, kept from
   // its first move to the others: a rank is unranked once, not once a move.
-  struct WordBlocks {
+  struct WordWindows {
     mutable std::int64_t rank = -1;
     mutable int at[kMostPlaced] = {};
   };
   template <bool kWide, bool kHalf>
-  void StartWord(std::int64_t /*first*/, WordBlocks& word) const {
+  void StartWord(std::int64_t /*first*/, WordWindows& word) const {
     word.rank = -1;
   }
   template <bool kHalf>
@@ -88,7 +88,7 @@ class PlacementSteps {
     return b;
   }
   template <bool kWide, bool kHalf>
-  std::int64_t ChildInWord(std::int64_t r, int /*at*/, int m, const WordBlocks& word) const {
+  std::int64_t ChildInWord(std::int64_t r, int /*at*/, int m, const WordWindows& word) const {
     if (word.rank != r) {
       Unrank(r, word.at);
       word.rank = r;
@@ -97,9 +97,9 @@ class PlacementSteps {
   }
   static bool HasDeltas(int /*m*/) { return false; }
   static int Run(int /*m*/) { return 1; }
-  static int Blocks(int /*m*/) { return 1; }
+  static int Values(int /*m*/) { return 1; }
   template <bool kWide>
-  int Block(std::int64_t /*r*/, int /*m*/) const {
+  int Window(std::int64_t /*r*/, int /*m*/) const {
     return 0;
   }
   template <bool kWide>
@@ -107,7 +107,7 @@ class PlacementSteps {
     return 0;
   }
   template <bool kWide>
-  std::int64_t Delta(int /*m*/, int /*block*/) const {
+  std::int64_t Delta(int /*m*/, int /*window*/) const {
     return 0;
   }
   std::int64_t owned_ranks() const { return ranks_; }

@@ -22,22 +22,22 @@ namespace {
 
 // For the 64 ranks of word w, those whose move-m neighbour is in the
 // frontier; above gets the ranks whose move-m neighbour ranks higher. Ranks
-// share their delta over runs of kBlockWeight[m], so a run's neighbours are
+// share their delta over runs of kWindowWeight[m], so a run's neighbours are
 // consecutive ranks too and their bits come in one window.
 template <int m>
 std::uint64_t NeighbourInFrontier(const Tables& tables, const ChildSteps& steps, int w, std::uint64_t& above) {
-  constexpr int kRun = kBlockWeight[m];
+  constexpr int kRun = kWindowWeight[m];
   const int first = w * 64;
-  int block = first / kRun % kBlocks[m];
+  int window = first / kRun % kWindowValues[m];
   int length = kRun - first % kRun;
   std::uint64_t in = 0;
   above = 0;
   for (int b = 0; b < 64; b += length, length = kRun) {
     length = std::min(length, 64 - b);
-    const int delta = steps.delta[m][block];
+    const int delta = steps.delta[m][window];
     in |= Window(tables.frontier, first + b + delta, length) << b;
     if (delta > 0) above |= (length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) << b;
-    if (++block == kBlocks[m]) block = 0;
+    if (++window == kWindowValues[m]) window = 0;
   }
   return in;
 }

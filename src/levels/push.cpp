@@ -44,8 +44,8 @@ void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own
     batch.from[batch.children] = r * 8 + m;
     batch.children++;
   };
-  // A word lies in one block, so one test tells whether its parents' moves 3
-  // to 6 stay with this thread.
+  // A word lies in one run of OwnedRanks, so one test tells whether its
+  // parents' moves 3 to 6 stay with this thread.
   const bool inside = Owns(own, w * 64);
   for (std::uint64_t bits = tables.frontier[w]; bits;) {
     const int b = 63 - std::countl_zero(bits);

@@ -240,14 +240,14 @@ void AskOutside(const Level& level, const ShapeSteps& steps, Share share, std::i
   if (!open) return;
   const int far_moves = std::min(2, steps.shape().moves());
   const std::int64_t first = w * 64;
-  ShapeSteps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
-  steps.StartWord<kWide, kHalf>(first, blocks_of_word);
+  ShapeSteps::WordWindows windows_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.StartWord<kWide, kHalf>(first, windows_of_word);
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const std::int64_t r = first + b;
     const int at = steps.At<kHalf>(r, b);
     for (int m = 1; m <= far_moves; m++) {
-      const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word);
+      const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, windows_of_word);
       if (!Holds(share, t)) ask(t);
     }
   }

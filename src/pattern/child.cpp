@@ -6,22 +6,22 @@ namespace solver {
 
 namespace {
 
-constexpr int kAllBlocks = [] {
+constexpr int kAllDeltas = [] {
   int all = 0;
-  for (int m = 1; m <= kMoves; m++) all += kBlocks[m];
+  for (int m = 1; m <= kMoves; m++) all += kWindowValues[m];
   return all;
 }();
 
 ChildSteps MakeSteps() {
-  // All six delta tables in one static block: nothing to allocate, so
+  // All six delta tables in one static array: nothing to allocate, so
   // nothing that can fail once the program runs.
-  static int deltas[kAllBlocks];
+  static int deltas[kAllDeltas];
   ChildSteps steps{};
   int* next = deltas;
   for (int m = 1; m <= kMoves; m++) {
     WriteDeltas(kClassic, m, next);
     steps.delta[m] = next;
-    next += kBlocks[m];
+    next += kWindowValues[m];
   }
   return steps;
 }

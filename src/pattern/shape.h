@@ -103,13 +103,13 @@ constexpr std::int64_t RanksOf(Shape shape) { return DigitWeight(shape, 0) / (Ha
 
 // Move m rewrites only the W digits of the positions it reverses: the
 // pieces after the window stay, and so does each digit's count of the
-// pieces after it. Read as one mixed-radix number, the block, those digits
-// have the digit weight of their last digit, and take the weight of the
-// digit before them over that many values: (N - W - m)! and
-// (N - m)! / (N - W - m)! in an index of every arrangement. The steps go
-// by digit ranks.
-constexpr std::int64_t BlockWeight(Shape shape, int m) { return DigitWeight(shape, m + shape.window - 1); }
-constexpr std::int64_t BlockCount(Shape shape, int m) {
+// pieces after it. Read as one mixed-radix number, the window value, those
+// digits have the digit weight of their last digit (the window weight), and
+// take the weight of the digit before them over that many values:
+// (N - W - m)! and (N - m)! / (N - W - m)! in an index of every
+// arrangement. The steps go by digit ranks.
+constexpr std::int64_t WindowWeight(Shape shape, int m) { return DigitWeight(shape, m + shape.window - 1); }
+constexpr std::int64_t WindowValues(Shape shape, int m) {
   return DigitWeight(shape, m - 1) / DigitWeight(shape, m + shape.window - 1);
 }
 

@@ -7,23 +7,23 @@ namespace solver {
 
 namespace {
 
-// Writes the deltas of move m for every block, in ascending block order.
+// Writes the deltas of move m for every window value, in ascending order.
 // Only the pieces' order among positions m to N - 1 matters, within each
 // class of the index (one class for an index of every arrangement, the two
 // parities for one of parity classes), so each class's values are taken
-// from 0. The block's digit at position m + k is the number of values of
+// from 0. The window's digit at position m + k is the number of values of
 // its class not yet placed that are smaller than the one placed there, and
 // placing the W values depth first, the smallest unplaced one first, meets
-// the blocks in ascending order. An odd window's reversal keeps each
+// the window values in ascending order. An odd window's reversal keeps each
 // position's class, so each class's values are reversed among themselves.
-struct BlockDeltas {
+struct WindowDeltas {
   int window = 0;
-  std::int64_t weight_of_block = 0;
+  std::int64_t weight_of_window = 0;
   int* out = nullptr;
   std::int64_t unit = 1;
-  std::int64_t block = 0;
+  std::int64_t window_value = 0;
   int class_of[kMostPieces] = {};         // by window digit: 0, or 1 for the other parity
-  std::int64_t weight[kMostPieces] = {};  // of each window digit within the block
+  std::int64_t weight[kMostPieces] = {};  // of each window digit within the window value
   int value[kMostPieces] = {};
 
   void Place(int k, unsigned open, unsigned other_open) {
@@ -44,9 +44,9 @@ struct BlockDeltas {
     }
   }
 
-  // The reversed block puts value[i] at digit W - 1 - i, where its digit is
+  // The reversed window puts value[i] at digit W - 1 - i, where its digit is
   // the value less the smaller ones of its class placed after it in the
-  // original block.
+  // original window.
   void Write() {
     unsigned later[2] = {0, 0};
     std::int64_t reversed = 0;
@@ -56,8 +56,8 @@ struct BlockDeltas {
       reversed += (value[i] - smaller_placed) * weight[window - 1 - i];
       placed |= 1U << value[i];
     }
-    out[block] = static_cast<int>((reversed - block) * (weight_of_block / unit));
-    block++;
+    out[window_value] = static_cast<int>((reversed - window_value) * (weight_of_window / unit));
+    window_value++;
   }
 };
 
@@ -67,7 +67,7 @@ struct BlockDeltas {
 void WriteDeltas(Shape shape, int m, int* out, std::int64_t unit) {
   const int N = shape.pieces;
   const int W = shape.window;
-  BlockDeltas deltas{W, BlockWeight(shape, m), out, unit};
+  WindowDeltas deltas{W, WindowWeight(shape, m), out, unit};
   // Each class's positions from m on, and the radix of each window digit:
   // how many of its class are left from it on.
   const bool classes = ParityClasses(shape);
@@ -79,7 +79,7 @@ void WriteDeltas(Shape shape, int m, int* out, std::int64_t unit) {
     deltas.class_of[k] = classes ? k % 2 : 0;
     radix[k] = left[deltas.class_of[k]]--;
   }
-  // weight[k] is the weight of digit k within the block: the product of the
+  // weight[k] is the weight of digit k within the window value: the product of the
   // radices of the digits after it.
   deltas.weight[W - 1] = 1;
   for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * radix[k + 1];
@@ -154,29 +154,29 @@ ShapeSteps::ShapeSteps(Shape shape)
   }
   for (int m = 1; m <= moves_; m++) {
     Move& step = move_[m];
-    step.weight = Divisor(static_cast<std::uint64_t>(BlockWeight(shape, m)));
-    step.blocks = Divisor(static_cast<std::uint64_t>(BlockCount(shape, m)));
-    if (DeltaBlocks(shape, m) == 0) continue;
-    step.unit = wide_ ? BlockWeight(shape, m) : 1;
-    step.delta.resize(static_cast<std::size_t>(step.blocks.d));
+    step.weight = Divisor(static_cast<std::uint64_t>(WindowWeight(shape, m)));
+    step.values = Divisor(static_cast<std::uint64_t>(WindowValues(shape, m)));
+    if (DeltaCount(shape, m) == 0) continue;
+    step.unit = wide_ ? WindowWeight(shape, m) : 1;
+    step.delta.resize(static_cast<std::size_t>(step.values.d));
     WriteDeltas(shape, m, step.delta.data(), step.unit);
   }
 }
 
-std::int64_t ShapeSteps::DeltaBlocks(Shape shape, int m) {
-  const std::int64_t blocks = BlockCount(shape, m);
+std::int64_t ShapeSteps::DeltaCount(Shape shape, int m) {
+  const std::int64_t values = WindowValues(shape, m);
   const std::int64_t most = std::min(std::max<std::int64_t>(kMostDeltas, RanksOf(shape) / 16), RanksOf(shape) / 4);
-  if (blocks > most) return 0;
+  if (values > most) return 0;
   // The divisions of a rank hold below 2^40 (15 pieces' 14! among them).
   if (DigitWeight(shape, 0) >= (std::int64_t{1} << Divisor::kWideBits)) return 0;
-  // A delta in blocks is less than the blocks in size.
-  if (blocks >= (std::int64_t{1} << 31)) return 0;
-  return blocks;
+  // A delta in window weights is less than the values in number.
+  if (values >= (std::int64_t{1} << 31)) return 0;
+  return values;
 }
 
 std::uint64_t ShapeSteps::DeltaBytes(Shape shape) {
   std::uint64_t bytes = 0;
-  for (int m = 1; m <= shape.moves(); m++) bytes += static_cast<std::uint64_t>(DeltaBlocks(shape, m)) * sizeof(int);
+  for (int m = 1; m <= shape.moves(); m++) bytes += static_cast<std::uint64_t>(DeltaCount(shape, m)) * sizeof(int);
   return bytes;
 }
 
@@ -184,7 +184,7 @@ std::uint64_t ShapeSteps::DeltaBytes(Shape shape) {
 // pieces made as a word's first rank's are.
 std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
   if (by_digits_) {
-    WordBlocks word;  // NOLINT(cppcoreguidelines-pro-type-member-init): only its digits are used, made below
+    WordWindows word;  // NOLINT(cppcoreguidelines-pro-type-member-init): only its digits are used, made below
     word.first_digits = static_cast<std::uint64_t>(half_ ? 2 * r + half_bit_.Of(static_cast<std::uint64_t>(r)) : r);
     word.digits_at = -1;
     return SlowInWord(0, m, word);
@@ -199,7 +199,7 @@ std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
 // smallest of those of its class not placed before it, read from 4-bit
 // fields in ascending order. A class holds at most 14 pieces from position
 // 1 on: 15 pieces of one class, 19 of two, below 2^40 digit ranks.
-void ShapeSteps::PlaceFrom(int p, const WordBlocks& word) const {
+void ShapeSteps::PlaceFrom(int p, const WordWindows& word) const {
   const int step = ParityClasses(shape_) ? 2 : 1;
   for (; p < shape_.pieces; p++) {
     std::uint32_t open = first_open_[std::min(p, 2)];
@@ -218,7 +218,7 @@ void ShapeSteps::PlaceFrom(int p, const WordBlocks& word) const {
   }
 }
 
-void ShapeSteps::StepDigits(int at, const WordBlocks& word) const {
+void ShapeSteps::StepDigits(int at, const WordWindows& word) const {
   if (word.digits_at < 0 || at < word.digits_at) {
     const std::uint64_t digits = word.first_digits + static_cast<std::uint64_t>(at);
     for (int p = 1; p < shape_.pieces; p++)
@@ -251,7 +251,7 @@ void ShapeSteps::StepDigits(int at, const WordBlocks& word) const {
 // child's position m + W - 1 - j, which holds the piece of m + j, counts the
 // smaller pieces of its class after it, those past the window and those of
 // m to m + j - 1. An odd window keeps each position's class.
-std::int64_t ShapeSteps::SlowInWord(int at, int m, const WordBlocks& word) const {
+std::int64_t ShapeSteps::SlowInWord(int at, int m, const WordWindows& word) const {
   StepDigits(at, word);
   const int window = shape_.window;
   const int classes = ParityClasses(shape_) ? 1 : 0;

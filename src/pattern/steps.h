@@ -44,9 +44,9 @@ struct Divisor {
 };
 
 // The deltas of move m of the shape, child rank minus parent rank, for each
-// of its BlockCount(shape, m) blocks in ascending order, into out, in units
-// of `unit`, 1 or the block weight: every delta is a multiple of the block
-// weight, and in those units less than the blocks in size, so that 14 and 15
+// of its WindowValues(shape, m) window values in ascending order, into out,
+// in units of `unit`, 1 or the window weight: every delta is a multiple of the
+// window weight, and in those units less than the values in number, so that 14 and 15
 // pieces' move 1, which moves a rank by up to 13! or 14!, fits in 32 bits.
 void WriteDeltas(Shape shape, int m, int* out, std::int64_t unit = 1);
 
@@ -77,10 +77,10 @@ class HalfBit {
 // The rank step of a move for any shape, as pattern/child.h does it for the
 // classic one with its constants compiled in: move m rewrites only the W
 // digits of the positions it reverses, and those digits, read as one
-// mixed-radix number (the block), fix the reversed block's digits. So a
+// mixed-radix number (the window value), fix the reversed window's digits. So a
 // child's digit rank is its parent's plus a delta looked up by move and
-// block (and a half index's rank is the digit rank halved). A move with more
-// blocks than kMostDeltas or a sixteenth of the shape's ranks, whichever is
+// window value (and a half index's rank is the digit rank halved). A move
+// with more window values than kMostDeltas or a sixteenth of the shape's ranks, whichever is
 // more, or than a quarter of its ranks (a wide window, whose deltas would
 // cost more than the table they serve), unranks, reverses and ranks
 // instead.
@@ -90,9 +90,9 @@ class ShapeSteps {
 
   explicit ShapeSteps(Shape shape);
 
-  // The blocks of move m's deltas, 0 for a move without; and the bytes of
+  // The deltas of move m, one a window value, 0 for a move without; and the bytes of
   // all the shape's deltas, which a build holds beside its cells.
-  static std::int64_t DeltaBlocks(Shape shape, int m);
+  static std::int64_t DeltaCount(Shape shape, int m);
   static std::uint64_t DeltaBytes(Shape shape);
 
   Shape shape() const { return shape_; }
@@ -106,31 +106,31 @@ class ShapeSteps {
     if (step.delta.empty()) return Slow(r, m);
     const int bit = half_ ? half_bit_.Of(static_cast<std::uint64_t>(r)) : 0;
     const auto digits = static_cast<std::uint64_t>(half_ ? 2 * r + bit : r);
-    const std::uint64_t block = step.blocks.RestOfRank(step.weight.OfRank(digits));
-    return Step(r, bit, DeltaOf<true>(step, static_cast<std::size_t>(block)));
+    const std::uint64_t window = step.values.RestOfRank(step.weight.OfRank(digits));
+    return Step(r, bit, DeltaOf<true>(step, static_cast<std::size_t>(window)));
   }
 
   // What follows comes in two kinds: kWide for a shape with digit ranks past
-  // 2^31 (14 pieces), with divisions of 64 bits and deltas in blocks, the
+  // 2^31 (14 pieces), with divisions of 64 bits and deltas in window weights, the
   // other with neither, which the level build of every other shape runs on.
   bool wide() const { return wide_; }
   // Whether the index is half the digit ranks (shape.h).
   bool half() const { return half_; }
 
-  // The blocks of a word's first rank, from which those of the word's other
+  // The window values of a word's first rank, from which those of the word's other
   // ranks follow by one small division a move rather than two large ones.
-  // The rest within a run is below the block weight, at most 11!, and only
-  // the moves with deltas have blocks, fewer than 2^31: both fit in 32 bits,
+  // The rest within a run is below the window weight, at most 11!, and only
+  // the moves with deltas have window values, fewer than 2^31: both fit in 32 bits,
   // whatever the rank.
   // The moves without deltas read the digits and pieces of a rank of the
   // word instead, stepped on from the last rank they read: by a carry over
   // the last few digits as a rule, whose pieces alone are placed anew, as
   // the word's ranks share all their other digits.
-  struct WordBlocks {
-    unsigned rest[kMostMoves + 1];   // the first digit rank's rest within its run
-    unsigned block[kMostMoves + 1];  // and its block
-    std::uint64_t first_digits;      // the word's first digit rank
-    mutable int digits_at;           // where the digits are of, -1 for none yet
+  struct WordWindows {
+    unsigned rest[kMostMoves + 1];    // the first digit rank's rest within its run
+    unsigned window[kMostMoves + 1];  // and its window value
+    std::uint64_t first_digits;       // the word's first digit rank
+    mutable int digits_at;            // where the digits are of, -1 for none yet
     mutable std::uint8_t digit[kMostPieces];
     // By position from 1: its piece among those of its class from position
     // 1 on; the pieces of its class from it on as bits (0 past the end), and
@@ -140,7 +140,7 @@ class ShapeSteps {
     mutable std::uint64_t from_in_order[kMostPieces];
   };
   template <bool kWide, bool kHalf>
-  void StartWord(std::int64_t first, WordBlocks& word) const {
+  void StartWord(std::int64_t first, WordWindows& word) const {
     const auto base = static_cast<std::uint64_t>(kHalf ? 2 * first : first);
     word.first_digits = base;
     word.digits_at = -1;
@@ -150,11 +150,11 @@ class ShapeSteps {
       if constexpr (kWide) {
         const std::uint64_t q = step.weight.OfRank(base);
         word.rest[m] = static_cast<unsigned>(base - q * step.weight.d);
-        word.block[m] = static_cast<unsigned>(step.blocks.RestOfRank(q));
+        word.window[m] = static_cast<unsigned>(step.values.RestOfRank(q));
       } else {
         const unsigned q = step.weight.Of(static_cast<unsigned>(base));
         word.rest[m] = static_cast<unsigned>(base) - q * static_cast<unsigned>(step.weight.d);
-        word.block[m] = step.blocks.Rest(q);
+        word.window[m] = step.values.Rest(q);
       }
     }
   }
@@ -168,12 +168,12 @@ class ShapeSteps {
   }
   // The child by move m of rank r, which lies at `at` in its word.
   template <bool kWide, bool kHalf>
-  std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordBlocks& word) const {
+  std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordWindows& word) const {
     const Move& step = move_[m];
     if (step.delta.empty()) return by_digits_ ? SlowInWord(at, m, word) : Slow(r, m);
-    unsigned block = word.block[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
-    if (block >= step.blocks.d) block = step.blocks.Rest(block);
-    const std::int64_t delta = DeltaOf<kWide>(step, block);
+    unsigned window = word.window[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
+    if (window >= step.values.d) window = step.values.Rest(window);
+    const std::int64_t delta = DeltaOf<kWide>(step, window);
     if constexpr (kHalf) return r + (((at & 1) + delta) >> 1);
     return r + delta;
   }
@@ -195,8 +195,9 @@ class ShapeSteps {
     return run % 2 == 0 ? run / 2 : 1;
   }
 
-  // For an index that is not half: rank r's place in its run, its block
-  // for move m, and the delta of a block; for a move with deltas only.
+  // For an index that is not half: rank r's place in its run, its window
+  // value for move m and how many there are, and the delta of a window
+  // value; for a move with deltas only.
   template <bool kWide>
   int InRun(std::int64_t r, int m) const {
     const Divisor& weight = move_[m].weight;
@@ -204,30 +205,30 @@ class ShapeSteps {
     return static_cast<int>(weight.Rest(static_cast<unsigned>(r)));
   }
   template <bool kWide>
-  int Block(std::int64_t r, int m) const {
+  int Window(std::int64_t r, int m) const {
     const Move& step = move_[m];
     if constexpr (kWide)
-      return static_cast<int>(step.blocks.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
-    return static_cast<int>(step.blocks.Rest(step.weight.Of(static_cast<unsigned>(r))));
+      return static_cast<int>(step.values.RestOfRank(step.weight.OfRank(static_cast<std::uint64_t>(r))));
+    return static_cast<int>(step.values.Rest(step.weight.Of(static_cast<unsigned>(r))));
   }
-  int Blocks(int m) const { return static_cast<int>(move_[m].blocks.d); }
+  int Values(int m) const { return static_cast<int>(move_[m].values.d); }
   template <bool kWide>
-  std::int64_t Delta(int m, int block) const {
-    return DeltaOf<kWide>(move_[m], static_cast<std::size_t>(block));
+  std::int64_t Delta(int m, int window) const {
+    return DeltaOf<kWide>(move_[m], static_cast<std::size_t>(window));
   }
   bool HasDeltas(int m) const { return !move_[m].delta.empty(); }
 
  private:
   struct Move {
-    Divisor weight;          // BlockWeight(shape, m)
-    Divisor blocks;          // BlockCount(shape, m)
+    Divisor weight;          // WindowWeight(shape, m)
+    Divisor values;          // WindowValues(shape, m)
     std::vector<int> delta;  // in units of unit
     std::int64_t unit = 1;
   };
   template <bool kWide>
-  static std::int64_t DeltaOf(const Move& step, std::size_t block) {
-    if constexpr (kWide) return step.delta[block] * step.unit;
-    return step.delta[block];
+  static std::int64_t DeltaOf(const Move& step, std::size_t window) {
+    if constexpr (kWide) return step.delta[window] * step.unit;
+    return step.delta[window];
   }
   // The child of rank r, of bit `bit` in a half index, whose digit rank the
   // move changes by delta: the child's digit rank halved, where the index is
@@ -239,10 +240,10 @@ class ShapeSteps {
   // window's digits made anew.
   std::int64_t Slow(std::int64_t r, int m) const;
   // The same for the rank at `at` in its word, from the word's digits.
-  std::int64_t SlowInWord(int at, int m, const WordBlocks& word) const;
+  std::int64_t SlowInWord(int at, int m, const WordWindows& word) const;
   // Makes the word's digits and pieces those of the digit rank at `at`.
-  void StepDigits(int at, const WordBlocks& word) const;
-  void PlaceFrom(int p, const WordBlocks& word) const;
+  void StepDigits(int at, const WordWindows& word) const;
+  void PlaceFrom(int p, const WordWindows& word) const;
 
   Shape shape_;
   int moves_;

@@ -240,20 +240,20 @@ void AddChildren(const Level& level, const Steps& steps, std::int64_t w, std::ui
     level.Ask(t);
     batch.child[batch.children++] = t;
   };
-  // A word lies in one block, so one test tells whether its moves 3 and up
+  // A word lies in one run of OwnedRanks, so one test tells whether its moves 3 and up
   // stay with this thread.
   const std::int64_t first = w * 64;
   const bool inside = Owns(own, first);
-  typename Steps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
-  steps.template StartWord<kWide, kHalf>(first, blocks_of_word);
+  typename Steps::WordWindows windows_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.template StartWord<kWide, kHalf>(first, windows_of_word);
   for (; bits; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
     const std::int64_t r = first + b;
     const int at = steps.template At<kHalf>(r, b);
     if (inside)
-      for (int m = 3; m <= moves; m++) add(steps.template ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word));
+      for (int m = 3; m <= moves; m++) add(steps.template ChildInWord<kWide, kHalf>(r, at, m, windows_of_word));
     for (int m = 1; m <= std::min(2, moves); m++) {
-      const std::int64_t t = steps.template ChildInWord<kWide, kHalf>(r, at, m, blocks_of_word);
+      const std::int64_t t = steps.template ChildInWord<kWide, kHalf>(r, at, m, windows_of_word);
       if (Owns(own, t))
         add(t);
       else if (remote.ranks && !Owns(remote.held, t))
@@ -300,9 +300,9 @@ int PushThreads(const Steps& steps, int threads) {
 template <class Steps>
 Owned ThreadOwns(const Steps& steps, std::int64_t low, std::int64_t high, int part, int threads) {
   if (threads == 1) return {low, high};
-  const std::int64_t block_ranks = steps.owned_ranks();
-  const std::int64_t blocks = (high - low) / block_ranks;
-  return {low + (blocks * part / threads * block_ranks), low + (blocks * (part + 1) / threads * block_ranks)};
+  const std::int64_t run_ranks = steps.owned_ranks();
+  const std::int64_t runs = (high - low) / run_ranks;
+  return {low + (runs * part / threads * run_ranks), low + (runs * (part + 1) / threads * run_ranks)};
 }
 
 // Whether a push shares its claims out instead: owned claims have every
@@ -322,7 +322,7 @@ bool PushShares(const Steps& steps, int threads) {
 }
 
 // For the ranks of word w, those whose move-m neighbour is in the frontier:
-// ranks share their delta over runs of the move's block weight, so a run's
+// ranks share their delta over runs of the move's window weight, so a run's
 // neighbours are consecutive ranks too and their bits come in one window.
 template <class Level, bool kWide, bool kHalf, class Steps>
 std::uint64_t NeighbourInFrontier(const Level& level, const Steps& steps, int m, std::int64_t w) {
@@ -338,14 +338,14 @@ std::uint64_t NeighbourInFrontier(const Level& level, const Steps& steps, int m,
     }
     return in;
   }
-  const int blocks = steps.Blocks(m);
-  int block = steps.template Block<kWide>(first, m);
+  const int values = steps.Values(m);
+  int window = steps.template Window<kWide>(first, m);
   int length = run - steps.template InRun<kWide>(first, m);
   std::uint64_t in = 0;
   for (int b = 0; b < last; b += length, length = run) {
     length = std::min(length, last - b);
-    in |= level.Sources(first + b + steps.template Delta<kWide>(m, block), length) << b;
-    if (++block == blocks) block = 0;
+    in |= level.Sources(first + b + steps.template Delta<kWide>(m, window), length) << b;
+    if (++window == values) window = 0;
   }
   return in;
 }
@@ -399,8 +399,8 @@ std::uint64_t PullWord(const Level& level, const Steps& steps, const PullPlan& p
   }
   if (!open) return found;
   const std::int64_t first = w * 64;
-  typename Steps::WordBlocks blocks_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
-  steps.template StartWord<kWide, kHalf>(first, blocks_of_word);
+  typename Steps::WordWindows windows_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.template StartWord<kWide, kHalf>(first, windows_of_word);
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const std::int64_t r = first + b;
@@ -409,12 +409,12 @@ std::uint64_t PullWord(const Level& level, const Steps& steps, const PullPlan& p
     std::uint64_t any = 0;
     for (int k = 0; k < tested; k++)
       any |= static_cast<std::uint64_t>(
-          level.Source(steps.template ChildInWord<kWide, kHalf>(r, at, plan.order[k], blocks_of_word)));
+          level.Source(steps.template ChildInWord<kWide, kHalf>(r, at, plan.order[k], windows_of_word)));
     // A move without deltas costs more than a branch: made only while no
     // neighbour has been found.
     for (int k = 0; k < plan.slow && !any; k++)
       any = static_cast<std::uint64_t>(
-          level.Source(steps.template ChildInWord<kWide, kHalf>(r, at, plan.slow_moves[k], blocks_of_word)));
+          level.Source(steps.template ChildInWord<kWide, kHalf>(r, at, plan.slow_moves[k], windows_of_word)));
     found |= any << b;
   }
   return found;
@@ -427,7 +427,7 @@ void FetchFar(const Level& level, const Steps& steps, const PullPlan& plan, std:
   for (int k = 0; k < plan.far; k++) {
     const int m = plan.run_moves[k];
     const std::int64_t child =
-        kHalf ? steps.Child(first, m) : first + steps.template Delta<kWide>(m, steps.template Block<kWide>(first, m));
+        kHalf ? steps.Child(first, m) : first + steps.template Delta<kWide>(m, steps.template Window<kWide>(first, m));
     level.Fetch(child);
   }
 }
