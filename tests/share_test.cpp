@@ -134,14 +134,17 @@ TEST(Share, SharesMakeTheTableFileOfOneProcess) {
   // Pushes and pulls, byte cells, the classic shape's nibbles, and two-bit
   // cells on the bitmaps and on the cells alone, whose levels' block counts
   // are summed over the shares; eleven by eights' move 1 has no deltas, so
-  // its pushes share their claims among threads.
+  // its pushes share their claims among threads. Nine by threes is one
+  // unit of shares: the first part holds the whole index, beside others
+  // that hold nothing.
   const struct {
     Shape shape;
     int bits;
     bool on_cells;
   } cases[] = {
-      {{10, 4}, 8, false}, {{11, 3}, 8, false}, {{9, 2}, 8, false},  {{12, 6}, 4, false}, {{10, 4}, 2, false},
-      {{11, 5}, 2, true},  {{10, 6}, 2, true},  {{11, 8}, 8, false}, {{11, 8}, 2, true},
+      {{10, 4}, 8, false}, {{11, 3}, 8, false}, {{9, 2}, 8, false}, {{12, 6}, 4, false},
+      {{10, 4}, 2, false}, {{11, 5}, 2, true},  {{10, 6}, 2, true}, {{11, 8}, 8, false},
+      {{11, 8}, 2, true},  {{9, 3}, 8, false},  {{5, 2}, 8, false},
   };
   for (const auto& c : cases) {
     const std::string one = testing::TempDir() + "share-one";

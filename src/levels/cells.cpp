@@ -186,6 +186,20 @@ void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n,
   }
 }
 
+void MarkAndCountRanks(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
+                       std::int64_t block, std::uint32_t* count, const std::int64_t* ranks, std::size_t listed) {
+  // Each rank's word is marked whole, the level's other ranks in it with
+  // it: marking ORs, so a word met twice is marked the same.
+  const std::int64_t all = RanksOf(shape);
+  for (std::size_t i = 0; i < listed; i++) {
+    const auto w = static_cast<int>(ranks[i] / 64);
+    if (bits == 8) MarkBytes(level, w, w + 1, all, static_cast<std::uint64_t>(n), cells, nullptr);
+    if (bits == 2) MarkPairs(level, w, w + 1, static_cast<std::uint64_t>(ResidueMark(n)), cells, nullptr);
+    if (bits == 4) MarkLevelWords(level, w, w + 1, n, cells);
+    if (count) count[ranks[i] / block]++;
+  }
+}
+
 namespace {
 
 // values[b]: how many of the four cells of byte b hold each value, a byte a

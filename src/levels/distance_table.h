@@ -115,6 +115,11 @@ void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std:
 void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
                        std::int64_t block, std::uint32_t* count, int low_word, int high_word);
 
+// The same for a level of few ranks, listed (in any order): the words that
+// hold them alone are read.
+void MarkAndCountRanks(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
+                       std::int64_t block, std::uint32_t* count, const std::int64_t* ranks, std::size_t listed);
+
 // Adds to of_value[v] the two-bit cells of ranks low to high - 1 that hold
 // v, for v = 0 to 3.
 void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t high, std::int64_t* of_value);

@@ -100,6 +100,9 @@ void SeedShare(ShareTables& tables) {
     Add(bitmaps.reached, 0);
     Add(bitmaps.frontier, 0);
   }
+  tables.listed = WholeIndex(tables);
+  tables.newest.assign(1, 0);
+  tables.before.clear();
 }
 
 namespace {
@@ -337,6 +340,29 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
   return count;
 }
 
+// The next level from the listed newest one, by its children alone:
+// afterwards the frontier is the new level, as after a pass, and it is
+// listed (while it is few). The next bitmap holds the level before the
+// newest (the frontier before last), which is taken out of it first.
+std::int64_t ListedLevel(ShareTables& tables, const ShapeSteps& steps) {
+  Tables& bitmaps = tables.bitmaps;
+  for (std::int64_t r : tables.before) bitmaps.next[r >> 6] &= ~(std::uint64_t{1} << (r & 63));
+  std::vector<std::int64_t> found;
+  const int moves = steps.moves();
+  for (std::int64_t r : tables.newest)
+    for (int m = 1; m <= moves; m++) {
+      const std::int64_t t = steps.Child(r, m);
+      if (Has(bitmaps.reached, t)) continue;
+      Add(bitmaps.reached, t);
+      Add(bitmaps.next, t);
+      found.push_back(t);
+    }
+  std::swap(bitmaps.frontier, bitmaps.next);
+  tables.before = std::move(tables.newest);
+  tables.newest = std::move(found);
+  return static_cast<std::int64_t>(tables.newest.size());
+}
+
 }  // namespace
 
 std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
@@ -349,12 +375,16 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
   if (tables.cells)
     for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
   const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
+  // Listed while the newest level is, and few, in a build of one part.
+  tables.listed = tables.listed && exchange.parts() == 1 && frontier_here <= MostListed(tables.shape);
   std::int64_t found = 0;
   if (exchange.parts() == 1) {
     // One process trades nothing with itself: its level is a level of the
     // one-process build, without rounds.
     if (tables.cells) {
       found = LevelOnCells(n, tables.shape, tables.cells, frontier_here, unreached_here, on_chunk, threads);
+    } else if (tables.listed) {
+      found = ListedLevel(tables, steps);
     } else {
       found =
           pull ? PullAny(tables.bitmaps, steps, threads, on_chunk) : PushAny(tables.bitmaps, steps, threads, on_chunk);

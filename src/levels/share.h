@@ -106,7 +106,21 @@ struct ShareTables {
   std::uint8_t* cells = nullptr;           // the two-bit cells, for a build on them alone
   std::vector<std::int64_t> level_here;    // the size of each level built, in the share
   std::int64_t round_ranks = kRoundRanks;  // of a trade's round; fewer in tests, for many rounds
+  // A build of one part on the bitmaps lists the ranks of its first levels,
+  // those of few patterns, and pushes each from the list of the one before
+  // it: a pass over the bitmaps costs more than such a level (twelve by
+  // sixes' first levels took 3 ms each so, the compact build 90 ms in all).
+  // `listed` while the newest level is listed; the level before it is
+  // listed too from level 1 on.
+  bool listed = false;
+  std::vector<std::int64_t> newest;
+  std::vector<std::int64_t> before;
 };
+
+// The most patterns a listed level may have: the level after it is made
+// from the list alone, on one thread, in less time than a pass over the
+// bitmaps takes on every core.
+constexpr std::int64_t MostListed(Shape shape) { return RanksOf(shape) / 16384; }
 
 // Bytes of address space, all 0, pages taken only as they are written;
 // nullptr if the space cannot be had. Given back by Unreserve.

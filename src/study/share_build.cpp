@@ -32,6 +32,11 @@ void CountLevel(ShareBuild& build, const ShareTables& tables, int n) {
   const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
   build.count.resize(blocks * (static_cast<std::size_t>(n) + 1));
   std::uint32_t* in_block = blocks ? build.count.data() + (blocks * static_cast<std::size_t>(n)) : nullptr;
+  if (tables.listed) {
+    MarkAndCountRanks(shape, build.bits(), tables.bitmaps.frontier, n, build.cells, kept.block_ranks, in_block,
+                      tables.newest.data(), tables.newest.size());
+    return;
+  }
   if (!tables.cells) {
     MarkAndCountWords(shape, build.bits(), tables.bitmaps.frontier, n, build.cells, kept.block_ranks, in_block,
                       static_cast<int>(share.low / 64), static_cast<int>((share.high + 63) / 64));
