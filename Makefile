@@ -89,6 +89,9 @@ lint: configure
 	@# A library's internal headers are its own: no other folder includes them.
 	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "[a-z]+/internal/' src | grep -v -E '^src/([a-z]+)/[^:]*:[0-9]+:#include "\1/internal/' \
 	  || { echo "an internal header included from outside its library"; exit 1; }
+	@# The faces stand on the study layer: none includes the engine's headers.
+	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(levels|search)/' src/dialogue src/command src/serve \
+	  src/page src/cluster src/python || { echo "a face includes an engine header past the study layer"; exit 1; }
 	cppcheck --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr --std=c++20 --quiet \
 	  -I src -I tests/oracle -I tests/support src tests/oracle tests/support
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "levels/count.h"
 #include "pattern/apply.h"
 #include "pattern/check.h"
 #include "pattern/reach.h"
