@@ -119,8 +119,12 @@ struct ShareTables {
 
 // The most patterns a listed level may have: the level after it is made
 // from the list alone, on one thread, in less time than a pass over the
-// bitmaps takes on every core.
-constexpr std::int64_t MostListed(Shape shape) { return RanksOf(shape) / 16384; }
+// bitmaps takes on every core. At most 65536, so that the list of the
+// level after, its moves' children at most, stays within a few MB, and its
+// thread within milliseconds, whatever the shape.
+constexpr std::int64_t MostListed(Shape shape) {
+  return std::min<std::int64_t>(RanksOf(shape) / 16384, std::int64_t{1} << 16);
+}
 
 // Bytes of address space, all 0, pages taken only as they are written;
 // nullptr if the space cannot be had. Given back by Unreserve.
