@@ -6,9 +6,11 @@
 #include <random>
 #include <string>
 
+#include "levels/distance_table.h"
 #include "levels/distances.h"
 #include "levels/level.h"
 #include "levels/move_code.h"
+#include "levels/solution.h"
 #include "study/random.h"
 #include "study/study.h"
 #include "support.h"

@@ -21,6 +21,7 @@
 #include "pattern/steps.h"
 #include "study/random.h"
 #include "study/study.h"
+#include "study/table_file.h"
 #include "support/studies.h"
 #include "text/lines.h"
 

@@ -16,9 +16,9 @@ OnBuildStep ProgressLine::Callback() {
   return [this](const BuildStep& step) { Show(step); };
 }
 
-OnSearchStep ProgressLine::SearchCallback() {
+OnSearchProgress ProgressLine::SearchCallback() {
   if (!shown_) return {};
-  return [this](const SearchStep& step) { Show(step); };
+  return [this](const SearchProgress& step) { Show(step); };
 }
 
 bool ProgressLine::Due(Clock::time_point now) {
@@ -27,7 +27,7 @@ bool ProgressLine::Due(Clock::time_point now) {
   return true;
 }
 
-void ProgressLine::Show(const SearchStep& step) {
+void ProgressLine::Show(const SearchProgress& step) {
   const Clock::time_point now = Clock::now();
   if (!Due(now)) return;
   const double seconds = std::chrono::duration<double>(now - start_).count();

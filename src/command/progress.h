@@ -26,14 +26,14 @@ class ProgressLine {
   // What the study is to call; empty when nothing is shown.
   OnBuildStep Callback();
   // What a search is to call: its bound, its nodes and their rate.
-  OnSearchStep SearchCallback();
+  OnSearchProgress SearchCallback();
   // Wipes the line, if one was written; the time shown starts again.
   void Done();
 
  private:
   using Clock = std::chrono::steady_clock;
   void Show(const BuildStep& step);
-  void Show(const SearchStep& step);
+  void Show(const SearchProgress& step);
   // Whether a line is due now: a second after the start, ten a second.
   bool Due(Clock::time_point now);
 

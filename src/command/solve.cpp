@@ -68,8 +68,9 @@ int SearchAnswers(const SolveOptions& options, Batch& batch) {
   for (std::size_t i = 0; i < Batch::Room(batch.count); i++) {
     if (!batch.bad[i].empty()) continue;
     bool stopped = false;
-    batch.answer[i] = options.searched->Solve(batch.P[i], options.target, options.stop, stopped,
-                                              options.progress ? options.progress->SearchCallback() : OnSearchStep{});
+    batch.answer[i] =
+        options.searched->Solve(batch.P[i], options.target, options.stop, stopped,
+                                options.progress ? options.progress->SearchCallback() : OnSearchProgress{});
     if (options.progress) options.progress->Done();
     if (stopped) {
       batch.stopped = true;

@@ -1,5 +1,6 @@
 #include "dialogue/dialogue.h"
 
+#include <functional>
 #include <istream>
 #include <ostream>
 
@@ -23,7 +24,7 @@ void WritePrompt(std::ostream& out, bool list) {
 // Builds level after level, each with its line of dots, until a pending
 // search for End is answered or level 15 is done.
 void Build(Study& study, int& n, bool& list, bool Goal, const Pattern& End, std::ostream& out) {
-  const OnChunk dot = [&out] { out << '.' << std::flush; };
+  const std::function<void()> dot = [&out] { out << '.' << std::flush; };
   while (n <= kLevels) {
     const auto count = static_cast<int>(study.BuildLevel(dot));  // a classic level
     WriteLevelDone(out, n, count);

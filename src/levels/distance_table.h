@@ -11,6 +11,7 @@
 #include "levels/count.h"
 #include "levels/tables.h"
 #include "pattern/pattern.h"
+#include "pattern/strings.h"
 
 // The one interface every answer is read through, for any shape: a rank's
 // distance from solved, its moves, every shortest move string and their
@@ -39,12 +40,6 @@
 // a pattern the moves never reach.
 
 namespace solver {
-
-// A rank's moves: one character each, as MoveChar writes them.
-using MoveString = char[kMostLevels];
-
-// Called with every shortest move string in turn; returning false stops.
-using EachString = std::function<bool(const char* moves, int length)>;
 
 class DistanceTable {
  public:

@@ -14,9 +14,9 @@ namespace solver {
 // nothing.
 using OnChunk = std::function<void()>;
 
-// What an OnChunk throws to stop a build: the level's threads take no chunk
-// after the one each is on, and the build ends at once, its tables let go.
-struct BuildStopped {};
+// What an OnChunk throws stops the build (the study's BuildStopped): the
+// level's threads take no chunk after the one each is on, and the build
+// ends at once, its tables let go, the throw passed on to its caller.
 
 constexpr int kRanksPerDot = 1000000;
 

@@ -99,7 +99,7 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
 // bit by bit at scattered places during the push.
 int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
-  std::atomic<bool> stopped{false};  // on_chunk threw BuildStopped: the others end too
+  std::atomic<bool> stopped{false};  // on_chunk threw: the others end too
   OnThreads(threads, [&](int part) {
     const Owned own = {kRuns * part / threads * kRunRanks, kRuns * (part + 1) / threads * kRunRanks};
     for (int w = own.low / 64; w < own.high / 64; w++) tables.next[w] = tables.reached[w];

@@ -49,7 +49,7 @@ std::int64_t Push(const Level& level, const Steps& steps, int threads, const OnC
   if (PushShares(steps, threads)) return PushShared(level, steps, threads, on_chunk);
   threads = PushThreads(steps, threads);
   std::atomic<std::int64_t> count{0};
-  std::atomic<bool> stopped{false};  // on_chunk threw BuildStopped: the others end too
+  std::atomic<bool> stopped{false};  // on_chunk threw: the others end too
   OnThreads(threads, [&](int part) {
     const Owned own = ThreadOwns(steps, 0, level.ranks(), part, threads);
     const std::int64_t low_word = threads == 1 ? 0 : own.low / 64;

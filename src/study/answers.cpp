@@ -4,7 +4,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "levels/distance_table.h"
+#include "levels/distances.h"
+#include "levels/solution.h"
+#include "levels/tables.h"
 #include "study/memory.h"
+#include "study/store.h"
 #include "threads/threads.h"
 
 // The answers of a study's table: the distance and moves of patterns, one
@@ -13,46 +18,40 @@
 
 namespace solver {
 
-long long Study::reachable() const {
-  long long total = 0;
-  for (int d = 0; d <= levels_; d++) total += level_size_[d];
-  return total;
-}
-
 void Study::PatternOf(std::int64_t r, Pattern& P) const {
   P = Pattern{};
-  Unrank(shape_, r, P.data());
+  Unrank(shape(), r, P.data());
 }
 
-std::int64_t Study::RankOf(const Pattern& P) const { return InIndex(shape_, P.data()) ? Rank(shape_, P.data()) : -1; }
+std::int64_t Study::RankOf(const Pattern& P) const { return InIndex(shape(), P.data()) ? Rank(shape(), P.data()) : -1; }
+
+bool Study::ReachedRank(std::int64_t r) const { return r >= 0 && store_->table().Reached(r); }
+
+void Study::Prefetch(std::int64_t r) const { store_->table().Prefetch(r); }
 
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(kClassic, P.data());
   if (answer.fault.fault != Fault::None) return false;
   const int r = Num(P.data());
-  if (PatternB(tables_, r) == 0) return false;
-  answer.distance = MoveDigits(tables_.PatternA[r], answer.moves);
+  const Tables& tables = store_->tables();
+  if (PatternB(tables, r) == 0) return false;
+  answer.distance = MoveDigits(tables.PatternA[r], answer.moves);
   return true;
 }
 
 PatternFault Study::FaultOf(const Pattern& P) const {
-  const PatternFault fault = FindFault(shape_, P.data());
+  const PatternFault fault = FindFault(shape(), P.data());
   if (fault.fault != Fault::None) return fault;
-  if (!ReachedRank(RankOf(P))) return UnreachableFault(shape_);
+  if (!ReachedRank(RankOf(P))) return UnreachableFault(shape());
   return fault;
-}
-
-void Study::Decode(std::int64_t r, Answer& answer) const {
-  answer.fault = kNoFault;
-  answer.distance = Moves(r, answer.moves);
 }
 
 int Study::DropUnreachable(std::int64_t* rank, int* good, int count, Answer* answers) const {
   // A pattern the moves never reach is told apart by its cell.
   int reached = 0;
   for (int k = 0; k < count; k++) {
-    if (!table_->Reached(rank[k])) {
-      answers[good[k]].fault = UnreachableFault(shape_);
+    if (!store_->table().Reached(rank[k])) {
+      answers[good[k]].fault = UnreachableFault(shape());
       continue;
     }
     rank[reached] = rank[k];
@@ -69,15 +68,17 @@ Answer Study::Solve(const Pattern& P, const Target& target) const {
 
 int Study::RankPatterns(const Pattern* P, int start, int end, const Target& target, std::int64_t* rank, int* good,
                         Answer* answers) const {
+  const Shape of = shape();
   const bool relabel = !target.solved();
   int goods = 0;
   for (int i = start; i < end; i++) {
-    answers[i].fault = FindFault(shape_, P[i].data());
+    answers[i].fault = FindFault(of, P[i].data());
     answers[i].distance = 0;
     if (answers[i].fault.fault != Fault::None) continue;
-    const std::int64_t r = RankOf(relabel ? target.Relabel(P[i]) : P[i]);
+    const Pattern& towards = relabel ? target.Relabel(P[i]) : P[i];
+    const std::int64_t r = InIndex(of, towards.data()) ? Rank(of, towards.data()) : -1;
     if (r < 0) {
-      answers[i].fault = UnreachableFault(shape_);
+      answers[i].fault = UnreachableFault(of);
       continue;
     }
     rank[goods] = r;
@@ -111,13 +112,14 @@ void Study::SolveRun(const Pattern* P, int count, Answer* answers, const Target&
     if (count < kFew) {
       for (int k = 0; k < reached; k++) {
         const Pattern& p = P[good[k]];
-        answers[good[k]].distance = table_->MovesOfPattern(relabel ? target.Relabel(p) : p, answers[good[k]].moves);
+        answers[good[k]].distance =
+            store_->table().MovesOfPattern(relabel ? target.Relabel(p) : p, answers[good[k]].moves);
       }
       continue;
     }
     static thread_local MoveString moves[kBatch];
     int length[kBatch];
-    table_->MovesMany(rank, reached, moves, length);
+    store_->table().MovesMany(rank, reached, moves, length);
     for (int k = 0; k < reached; k++) {
       Answer& answer = answers[good[k]];
       answer.distance = length[k];
@@ -128,11 +130,11 @@ void Study::SolveRun(const Pattern* P, int count, Answer* answers, const Target&
 
 PatternFault Study::EachShortest(const Pattern& P, const Target& target, const EachString& each) const {
   assert(complete());
-  const PatternFault fault = FindFault(shape_, P.data());
+  const PatternFault fault = FindFault(shape(), P.data());
   if (fault.fault != Fault::None) return fault;
   const std::int64_t r = RankOf(target.Relabel(P));
-  if (!ReachedRank(r)) return UnreachableFault(shape_);
-  table_->EachShortest(r, each);
+  if (!ReachedRank(r)) return UnreachableFault(shape());
+  store_->table().EachShortest(r, each);
   return fault;
 }
 
@@ -153,14 +155,14 @@ PatternFault Study::Shortest(const Pattern& P, ShortestStrings& found, const Tar
 
 PathCount Study::CountShortest(const Pattern& P, const Target& target) const {
   assert(complete());
-  if (FindFault(shape_, P.data()).fault != Fault::None) return {};
+  if (FindFault(shape(), P.data()).fault != Fault::None) return {};
   const std::int64_t r = RankOf(target.Relabel(P));
   if (!ReachedRank(r)) return {};
   // Within what a build may take of the machine, beside the table itself.
   const std::uint64_t limit = BuildLimit(MachineBytes());
-  const std::uint64_t table = CellBytes(shape_, cell_bits_);
-  const CountBudget budget{limit == 0 ? UINT64_MAX : limit > table ? limit - table : 0, level_size_};
-  return table_->CountShortest(r, budget);
+  const std::uint64_t table = store_->cell_bytes();
+  const CountBudget budget{limit == 0 ? UINT64_MAX : limit > table ? limit - table : 0, store_->level_sizes()};
+  return store_->table().CountShortest(r, budget);
 }
 
 void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const {
@@ -172,7 +174,7 @@ void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const
       Pattern P{};
       PatternOf(r[i], P);
       answers[i].fault = kNoFault;
-      answers[i].distance = table_->MovesOfPattern(P, answers[i].moves);
+      answers[i].distance = store_->table().MovesOfPattern(P, answers[i].moves);
     }
     return;
   }
@@ -181,7 +183,7 @@ void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const
   int length[kBatch];
   for (int start = 0; start < count; start += kBatch) {
     const int n = std::min(kBatch, count - start);
-    table_->MovesMany(r + start, n, moves, length);
+    store_->table().MovesMany(r + start, n, moves, length);
     for (int i = 0; i < n; i++) {
       Answer& answer = answers[start + i];
       answer.fault = kNoFault;
@@ -192,41 +194,45 @@ void Study::AnswerRanks(const std::int64_t* r, int count, Answer* answers) const
 }
 
 void Study::AnswerRank(std::int64_t r, Answer& answer) const {
-  assert(complete() && r >= 0 && r < RanksOf(shape_));
-  Decode(r, answer);
+  assert(complete() && r >= 0 && r < RanksOf(shape()));
+  answer.fault = kNoFault;
+  answer.distance = store_->table().Moves(r, answer.moves);
 }
 
 void Study::EachPattern(int level, const EachListed& each) const { EachPatternOfPart(level, 0, 1, each); }
 
 int Study::ListingParts(std::int64_t ranks) const {
   std::int64_t listed = 0;
-  if (table_->ListedRanks(listed)) return 1;
-  return static_cast<int>(std::max<std::int64_t>(1, (RanksOf(shape_) + ranks - 1) / ranks));
+  if (store_->table().ListedRanks(listed)) return 1;
+  return static_cast<int>(std::max<std::int64_t>(1, (RanksOf(shape()) + ranks - 1) / ranks));
 }
 
 void Study::EachListedRank(const std::int64_t* rank, std::int64_t listed, int level, const EachListed& each) const {
+  const DistanceTable& table = store_->table();
   Pattern P{};
   Answer answer{};
   bool first = true;
   for (std::int64_t i = 0; i < listed; i++) {
-    if (level >= 0 && !table_->IsAt(rank[i], level)) continue;
+    if (level >= 0 && !table.IsAt(rank[i], level)) continue;
     Pattern Q{};
     PatternOf(rank[i], Q);
     const int changed = first ? 0 : static_cast<int>(std::mismatch(P.begin(), P.end(), Q.begin()).first - P.begin());
     first = false;
     P = Q;
-    answer.distance = Moves(rank[i], answer.moves);
+    answer.distance = table.Moves(rank[i], answer.moves);
     if (!each(P, changed, answer)) return;
   }
 }
 
 void Study::EachPatternOfPart(int level, int part, int parts, const EachListed& each) const {
   assert(complete() && part >= 0 && part < parts);
-  const std::int64_t ranks = RanksOf(shape_);
+  const DistanceTable& table = store_->table();
+  const Shape of = shape();
+  const std::int64_t ranks = RanksOf(of);
   int changed = 0;  // the first position changed since the last pattern given
   Answer answer{};
   std::int64_t listed = 0;
-  if (const std::int64_t* rank = table_->ListedRanks(listed)) {
+  if (const std::int64_t* rank = table.ListedRanks(listed)) {
     if (part == 0) EachListedRank(rank, listed, level, each);
     return;
   }
@@ -236,19 +242,13 @@ void Study::EachPatternOfPart(int level, int part, int parts, const EachListed& 
   Pattern P{};
   PatternOf(begin, P);
   for (std::int64_t r = begin; r < end; r++) {
-    if (level < 0 ? table_->Reached(r) : table_->IsAt(r, level)) {
-      answer.distance = Moves(r, answer.moves);
+    if (level < 0 ? table.Reached(r) : table.IsAt(r, level)) {
+      answer.distance = table.Moves(r, answer.moves);
       if (!each(P, changed, answer)) return;
-      changed = shape_.pieces;
+      changed = of.pieces;
     }
-    if (r + 1 < end) changed = std::min(changed, NextInRankOrder(shape_, P.data()));
+    if (r + 1 < end) changed = std::min(changed, NextInRankOrder(of, P.data()));
   }
-}
-
-std::int64_t Study::RankOfReachable(long long i) const {
-  int d = 0;
-  while (i >= level_size_[d]) i -= level_size_[d++];
-  return RankOfLevel(d, i);
 }
 
 }  // namespace solver

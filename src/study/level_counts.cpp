@@ -1,4 +1,4 @@
-#include "study/study.h"
+#include "study/level_counts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "study/memory.h"
+#include "study/store.h"
 #include "threads/threads.h"
 
 // The count of each level's ranks in every block of ranks, by which the
@@ -70,7 +71,7 @@ std::pair<std::int64_t, std::int64_t> LevelCounts::BlockOf(const Level& level, s
   return {b, left};
 }
 
-bool Study::LevelCountsFromFile(int d) const {
+bool TableStore::LevelCountsFromFile(int d) const {
   if (!reader_ || kept_.block_ranks == 0) return false;
   std::vector<std::uint32_t> room;
   std::size_t first = 0;
@@ -89,7 +90,7 @@ bool Study::LevelCountsFromFile(int d) const {
   return false;
 }
 
-LevelIndex Study::IndexLevel(int d) const {
+LevelIndex TableStore::IndexLevel(int d) const {
   assert(complete() && d >= 0 && d <= levels_);
   LevelIndex index;
   if (RanksOf(shape_) > (std::int64_t{1} << 32)) return index;
@@ -132,7 +133,7 @@ LevelIndex Study::IndexLevel(int d) const {
   return index;
 }
 
-void Study::CountBlocks() const {
+void TableStore::CountBlocks() const {
   const std::int64_t blocks = Blocks();
   const std::int64_t block_ranks = BlockRanks();
   const std::int64_t ranks = RanksOf(shape_);
@@ -149,13 +150,19 @@ void Study::CountBlocks() const {
   counts_.TakeAll(std::move(count), blocks, levels_);
 }
 
-const LevelCounts::Level& Study::BlocksOf(int d) const {
+const LevelCounts::Level& TableStore::BlocksOf(int d) const {
   return counts_.Of(d, [&] {
     if (!LevelCountsFromFile(d)) CountBlocks();
   });
 }
 
-std::int64_t Study::RankOfLevel(int d, std::int64_t i) const {
+std::int64_t TableStore::RankOfReachable(long long i) const {
+  int d = 0;
+  while (i >= level_size_[d]) i -= level_size_[d++];
+  return RankOfLevel(d, i);
+}
+
+std::int64_t TableStore::RankOfLevel(int d, std::int64_t i) const {
   assert(complete() && d >= 0 && d <= levels_ && i >= 0 && i < level_size_[d]);
   const auto [b, left] = counts_.BlockOf(BlocksOf(d), i);
   return table_->NthAt(d, b * BlockRanks(), left);

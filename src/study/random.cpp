@@ -6,7 +6,8 @@
 #include <chrono>
 #include <vector>
 
-#include "levels/level.h"
+#include "study/store.h"
+#include "threads/threads.h"
 
 namespace solver {
 
@@ -45,7 +46,7 @@ Draws::Draws(const Study& study, int level, std::uint64_t seed, bool index, std:
       indexed_((all_ && every_) || index),
       left_(count) {
   if (!all_ && index) {
-    index_ = study.IndexLevel(level);
+    index_ = study.store_->IndexLevel(level);
     indexed_ = index_.ranks != nullptr;
   }
   if (all_ && !every_) indexed_ = false;
@@ -61,8 +62,8 @@ std::int64_t Draws::DrawNumber() {
 std::int64_t Draws::RankOf(std::int64_t number) const {
   if (all_ && every_) return number;
   // Uniform over the patterns the moves reach, whichever ranks they have.
-  if (all_) return study_.RankOfReachable(number);
-  return index_.ranks ? index_.ranks[static_cast<std::size_t>(number)] : study_.RankOfLevel(level_, number);
+  if (all_) return study_.store_->RankOfReachable(number);
+  return index_.ranks ? index_.ranks[static_cast<std::size_t>(number)] : study_.store_->RankOfLevel(level_, number);
 }
 
 void Draws::NextMany(int n, Pattern* P, Answer* answers) {

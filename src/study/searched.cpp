@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pattern/reach.h"
+#include "search/ida.h"
 #include "study/table_file.h"
 
 namespace solver {
@@ -90,8 +91,14 @@ Outcome SearchedStudy::Start(Shape shape, const TableChoice& choice, TableReport
   return Done{};
 }
 
+SearchedStudy::SearchedStudy() = default;
+
+SearchedStudy::~SearchedStudy() = default;
+
+Shape SearchedStudy::shape() const { return searcher_->shape(); }
+
 Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-                            const OnSearchStep& on_step) const {
+                            const OnSearchProgress& on_step) const {
   const Shape of = searcher_->shape();
   Answer answer;
   stopped = false;
@@ -104,7 +111,9 @@ Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::a
     answer.fault = UnreachableFault(of);
     return answer;
   }
-  const Searched found = searcher_->Solve(relabelled, stop, on_step);
+  OnSearchStep step;
+  if (on_step) step = [&on_step](const SearchStep& at) { on_step({at.bound, at.nodes}); };
+  const Searched found = searcher_->Solve(relabelled, stop, step);
   stopped = found.stopped;
   answer.distance = found.distance;
   std::copy(found.moves, found.moves + found.distance, answer.moves);

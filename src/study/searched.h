@@ -1,13 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pattern/result.h"
 #include "pattern/target.h"
-#include "search/ida.h"
 #include "study/study.h"
 
 // Answers without a table: a search guided by pattern databases
@@ -17,8 +18,24 @@
 
 namespace solver {
 
+class Searcher;
+
+// How far a search is: its bound and the nodes so far.
+struct SearchProgress {
+  int bound;
+  std::int64_t nodes;
+};
+using OnSearchProgress = std::function<void(const SearchProgress& progress)>;
+
 class SearchedStudy {
  public:
+  SearchedStudy();
+  ~SearchedStudy();
+  SearchedStudy(const SearchedStudy&) = delete;
+  SearchedStudy& operator=(const SearchedStudy&) = delete;
+  SearchedStudy(SearchedStudy&&) = delete;
+  SearchedStudy& operator=(SearchedStudy&&) = delete;
+
   // Reads the shape's databases from their files beside the shape's table
   // file (the choice's, by default the cache's), or builds them and writes
   // them there, or builds them in memory (--no-cache); on_step is called as
@@ -29,12 +46,12 @@ class SearchedStudy {
   // path: PATH.placed-2-3-4 for pieces 2, 3 and 4.
   static std::string DatabasePath(const std::string& path, const std::vector<int>& pieces);
 
-  Shape shape() const { return searcher_->shape(); }
+  Shape shape() const;
 
   // The answer for P towards the target; the fault of P if it is no
   // reachable pattern. `stopped` says the search was stopped by *stop.
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-               const OnSearchStep& on_step = {}) const;
+               const OnSearchProgress& on_step = {}) const;
 
  private:
   std::unique_ptr<Searcher> searcher_;

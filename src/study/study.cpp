@@ -1,56 +1,18 @@
 #include "study/study.h"
 
-#include <algorithm>
-#include <cassert>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <new>
-
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include "levels/plan.h"
-#include "levels/search.h"
-#include "study/memory.h"
-#include "study/share_build.h"
-#include "threads/threads.h"
+#include <cstdlib>
 
-// A study's table, had where it is chosen from: the classic move codes built
-// level by level for the dialogue; the distances of any shape read from
-// their file (whole, or a chunk at a time as answers need them, and built
-// again from a chunk found damaged), or built, in the way the plan says, and
-// saved. The answers are in answers.cpp, a level's counts and index in
-// level_counts.cpp.
+#include "study/store.h"
+#include "study/table_file.h"
+
+// A study's starts and settings, which its store carries out. The answers
+// are in answers.cpp.
 
 namespace solver {
 
 void LevelIndex::Free::operator()(void* block) const { std::free(block); }
-
-Study::~Study() {
-  table_.reset();
-  ReleaseTables(tables_);
-}
-
-namespace {
-
-Failure NoMemory(std::size_t bytes) {
-  return Failure{"cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables"};
-}
-
-}  // namespace
-
-Outcome Study::Start() {
-  table_.reset();
-  counts_.Reset();
-  ReleaseTables(tables_);
-  shape_ = kClassic;
-  if (!ObtainTables(tables_)) return NoMemory(kStudyBytes);
-  Seed(tables_, kSolved.data());
-  level_size_[0] = 1;
-  levels_ = 0;
-  return Done{};
-}
 
 std::string ChosenTablePath(Shape shape, const TableChoice& choice) {
   if (choice.named) return choice.path;
@@ -62,226 +24,11 @@ bool TableKept(Shape shape, const TableChoice& choice) {
   return !path.empty() && access(path.c_str(), F_OK) == 0;
 }
 
-Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
-  on_demand_ = choice.on_demand;
-  return StartCompactAt(shape, ChosenTablePath(shape, choice), report, on_step);
-}
+Study::Study() : store_(std::make_unique<TableStore>()) {}
 
-std::uint8_t* Study::ObtainCells(std::size_t bytes) {
-  // Zeroed, on huge pages: the answers read it all over, and a miss of the
-  // page tables costs as much as one of the table. The table starts at a
-  // huge page's boundary inside a block two huge pages longer, so that every
-  // page of it is a huge one: a file read into it faults ten times, not
-  // thousands.
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  built_.reset(static_cast<std::uint8_t*>(static_cast<void*>(Zeroed((bytes + 2 * kHuge) / 8))));
-  if (!built_) return nullptr;
-  void* aligned = built_.get();
-  std::size_t room = bytes + 2 * kHuge;
-  return static_cast<std::uint8_t*>(std::align(kHuge, bytes, aligned, room));
-}
+Study::~Study() = default;
 
-TableFound Study::LoadCompact(const std::string& path, CellsOfTable kept, std::uint8_t* cells,
-                              std::vector<std::uint32_t>& count, TableReport& report) {
-  const TableLoad load = LoadTable(path, shape_, kept, cells, count, level_size_, levels_);
-  if (load.found == TableFound::Damaged)
-    report.notes.push_back("the table file " + path + " cannot be used (" + load.why + "); it is built again");
-  if (load.found == TableFound::Foreign)
-    report.notes.push_back("the table file " + path + " is left as it is (" + load.why +
-                           "); the answers come from memory");
-  // A file read in part leaves bytes that the build must not find.
-  if (load.found == TableFound::Damaged || load.found == TableFound::Foreign)
-    std::memset(cells, 0, CellBytes(shape_, kept.bits));
-  return load.found;
-}
-
-Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnBuildStep& on_step,
-                              int cell_bits) {
-  report = TableReport{};
-  table_.reset();
-  chunks_.reset();
-  reader_.reset();
-  cells_ = nullptr;
-  recovered_.store(false, std::memory_order_relaxed);
-  counts_.Reset();
-  shape_ = shape;
-  // A shape too large for the machine is refused before anything is asked
-  // for, not found out by running out of memory part of the way.
-  if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
-  const BuildPlan plan = Plan(shape, BuildLimit(MachineBytes()), {cell_bits, cells_alone_});
-  cell_bits_ = plan.cell_bits != 0 ? plan.cell_bits : CellBitsOf(shape);
-  assert(CellBitsFit(shape, cell_bits_));
-  on_cells_alone_ = plan.way == BuildWay::kCellsAlone;
-  if (plan.way == BuildWay::kPatterns) return SearchCompact(on_step);
-  const CellsOfTable kept{cell_bits_, BlockRanks()};
-  if (on_demand_ && !path.empty() && OpenOnDemand(path, kept)) {
-    report.loaded = true;
-    return Done{};
-  }
-  std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
-  if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
-  // The counts of each level's ranks in each block are kept beside the
-  // cells, in the file too: the draws from a level find their ranks through
-  // them, and two-bit cells cannot tell a level's ranks on their own.
-  cells_ = cells;
-  std::vector<std::uint32_t> count;
-  TableFound found = TableFound::Missing;
-  bool no_memory = false;  // for the block counts
-  try {
-    if (!path.empty()) found = LoadCompact(path, kept, cells, count, report);
-  } catch (const std::bad_alloc&) {
-    no_memory = true;
-  }
-  if (found == TableFound::Loaded) {
-    try {
-      counts_.TakeAll(count, Blocks(), levels_);
-      report.loaded = true;
-    } catch (const std::bad_alloc&) {
-      no_memory = true;
-    }
-  }
-  if (no_memory) {
-    built_.reset();
-    cells_ = nullptr;
-    return NoMemory(CompactBytes(shape, cell_bits_));
-  }
-  if (report.loaded) {
-    table_ = DistancesOf(shape, cell_bits_, cells);
-    return Done{};
-  }
-  if (Outcome built = BuildCompact(cells, count, on_step); !built) {
-    built_.reset();
-    cells_ = nullptr;
-    return built;
-  }
-  table_ = DistancesOf(shape, cell_bits_, cells);
-  // A table that cannot be written costs only the file.
-  if (!path.empty() && found != TableFound::Foreign) {
-    const Outcome saved = SaveTable(path, shape, kept, cells, count, level_size_, levels_);
-    report.saved = saved.ok();
-    if (!saved)
-      report.notes.push_back("cannot write the table file " + path + ": " + saved.why() +
-                             "; the answers come from memory");
-  }
-  return Done{};
-}
-
-bool Study::OpenOnDemand(const std::string& path, CellsOfTable kept) {
-  auto reader = std::make_unique<TableReader>();
-  try {
-    if (reader->Open(path, shape_, kept, level_size_, levels_).found != TableFound::Loaded) return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  // Zeroed, on pages of 4 KB: a page is taken when its chunk is read, and
-  // an answer or two reads a few chunks (a huge page would be 2 MB each).
-  const std::size_t bytes = CellBytes(shape_, kept.bits);
-  const std::size_t room = (bytes + 2 * sizeof(std::uint64_t)) / sizeof(std::uint64_t);
-  built_.reset(static_cast<std::uint8_t*>(std::calloc(room, sizeof(std::uint64_t))));
-  if (!built_) return false;
-#if defined(MADV_NOHUGEPAGE)
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
-  void* inside = built_.get();
-  std::size_t left = room * sizeof(std::uint64_t);
-  if (std::align(page, page, inside, left)) madvise(inside, left / page * page, MADV_NOHUGEPAGE);
-#endif
-  reader_ = std::move(reader);
-  path_ = path;
-  kept_ = kept;
-  cells_ = built_.get();
-  chunks_ = std::make_unique<ChunkedCells>(static_cast<std::int64_t>(bytes), kChunkBytes,
-                                           [this](std::int64_t c) { FillChunk(c); });
-  table_ = DistancesOnDemand(shape_, cell_bits_, cells_, chunks_.get());
-  return true;
-}
-
-bool Study::HoldsTooMuch() const {
-  return hold_ > 0 && chunks_ && !recovered_.load(std::memory_order_acquire) && chunk_bytes_held() > hold_;
-}
-
-void Study::LetGo() const {
-  if (!HoldsTooMuch()) return;  // another answer let go of them first
-  chunks_->Forget();
-  // The whole pages of the cells: a chunk on the pages at either end keeps
-  // its bytes, and is read again over them all the same.
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
-  void* inside = cells_;
-  std::size_t left = CellBytes(shape_, cell_bits_);
-  if (std::align(page, page, inside, left)) madvise(inside, left / page * page, MADV_DONTNEED);
-}
-
-Study::Answering::Answering(const Study& study) {
-  if (study.HoldsTooMuch()) {
-    const std::unique_lock<std::shared_mutex> alone(study.answering_);
-    study.LetGo();
-  }
-  reading_ = std::shared_lock<std::shared_mutex>(study.answering_);
-}
-
-void Study::FillChunk(std::int64_t c) const {
-  if (reader_->ReadCells(c, c + 1, cells_)) return;
-  Recover();
-}
-
-void Study::Recover() const {
-  // The start from the whole file names what is wrong with it, builds the
-  // table and writes the file again; the cells it builds are those the file
-  // should have held, and fill whatever chunks are not read yet.
-  Study fresh;
-  fresh.BuildOnCellsAlone(cells_alone_);
-  TableReport report;
-  const Outcome started = fresh.StartCompactAt(shape_, path_, report, {}, cell_bits_);
-  if (!started || !fresh.cells_) throw std::bad_alloc();
-  if (note_)
-    for (const std::string& note : report.notes) note_(note);
-  const std::int64_t chunk = chunks_->chunk_bytes();
-  const auto bytes = static_cast<std::int64_t>(CellBytes(shape_, cell_bits_));
-  for (std::int64_t k = 0; k < chunks_->chunks(); k++) {
-    if (chunks_->IsFilled(k)) continue;
-    const std::int64_t from = k * chunk;
-    std::memcpy(cells_ + from, fresh.cells_ + from, static_cast<std::size_t>(std::min(chunk, bytes - from)));
-    chunks_->Filled(k);
-  }
-  recovered_.store(true, std::memory_order_release);
-}
-
-Outcome Study::SearchCompact(const OnBuildStep& on_step) {
-  try {
-    FoundPatterns found = SearchPatterns(shape_, [&](int n) {
-      if (on_step) on_step({n, 1, 1});
-    });
-    std::copy(std::begin(found.level_size), std::end(found.level_size), std::begin(level_size_));
-    levels_ = found.levels;
-    table_ = FoundTableOf(shape_, std::move(found));
-  } catch (const std::bad_alloc&) {
-    return NoMemory(SearchBytes(shape_));
-  } catch (const BuildStopped&) {
-    return Failure{kBuildStopped};
-  }
-  return Done{};
-}
-
-Outcome Study::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>& count, const OnBuildStep& on_step) {
-  // A build of one part, the whole index, into the study's cells.
-  ShareBuild build;
-  build.shape = shape_;
-  build.cell_bits = cell_bits_;
-  build.cells = cells;
-  OnePart alone;
-  try {
-    BuildLevels(build, alone, on_cells_alone_, LevelThreads(), on_step);
-    std::copy(std::begin(build.level_size), std::end(build.level_size), std::begin(level_size_));
-    levels_ = build.levels;
-    // What a damaged file's counts left there is not kept.
-    count = std::move(build.count);
-    counts_.TakeAll(count, Blocks(), levels_);
-  } catch (const std::bad_alloc&) {
-    return NoMemory(CompactBytes(shape_, cell_bits_));
-  } catch (const BuildStopped&) {
-    return Failure{kBuildStopped};
-  }
-  return Done{};
-}
+Outcome Study::Start() { return store_->Start(); }
 
 Outcome Study::StartComplete() {
   Outcome started = Start();
@@ -289,16 +36,38 @@ Outcome Study::StartComplete() {
   return started;
 }
 
-std::int64_t Study::BuildLevel(const OnChunk& on_chunk) {
-  const int n = next_level();
-  level_size_[n] = Level(n, tables_, on_chunk);
-  levels_ = n;
-  if (n == kLevels) table_ = CodeTableOf(tables_);
-  return level_size_[n];
+Outcome Study::StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
+  store_->ReadOnDemand(choice.on_demand);
+  return StartCompactAt(shape, ChosenTablePath(shape, choice), report, on_step);
 }
+
+Outcome Study::StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnBuildStep& on_step,
+                              int cell_bits) {
+  return store_->StartCompactAt(shape, path, report, on_step, cell_bits);
+}
+
+Shape Study::shape() const { return store_->shape(); }
+void Study::ReadOnDemand(bool on_demand) { store_->ReadOnDemand(on_demand); }
+void Study::OnNote(std::function<void(const std::string& note)> note) { store_->OnNote(std::move(note)); }
+std::int64_t Study::chunks_read() const { return store_->chunks_read(); }
+void Study::HoldAtMost(std::int64_t bytes) { store_->HoldAtMost(bytes); }
+std::int64_t Study::chunk_bytes_held() const { return store_->chunk_bytes_held(); }
+void Study::BuildOnCellsAlone(bool alone) { store_->BuildOnCellsAlone(alone); }
+
+Study::Answering::Answering(const Study& study) : reading_(study.store_->Reading()) {}
+
+int Study::next_level() const { return store_->next_level(); }
+bool Study::complete() const { return store_->complete(); }
+
+std::int64_t Study::BuildLevel(const std::function<void()>& on_chunk) { return store_->BuildLevel(on_chunk); }
 
 void Study::BuildAll() {
   while (!complete()) BuildLevel();
 }
+
+std::int64_t Study::level_size(int d) const { return store_->level_size(d); }
+int Study::levels() const { return store_->levels(); }
+long long Study::reachable() const { return store_->reachable(); }
+bool Study::every_rank_reached() const { return reachable() == RanksOf(shape()); }
 
 }  // namespace solver

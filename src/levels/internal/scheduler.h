@@ -26,7 +26,7 @@ static_assert(kRanksPerDot % 64 == 0 && kRanks % 64 == 0, "chunks are whole bitm
 inline int ChunkBegin(int d) { return d * kRanksPerDot; }
 inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }
 
-// Calls on_chunk; where it throws (BuildStopped), sets stopped first, so
+// Calls on_chunk; where it throws (to stop the build), sets stopped first, so
 // that the other threads of a level that each go through every chunk end
 // too.
 inline void CallStopping(const OnChunk& on_chunk, std::atomic<bool>& stopped) {
@@ -62,7 +62,7 @@ void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& 
       if (!writes_dots) continue;
       try {
         write_dots();
-      } catch (...) {  // BuildStopped: the others take no more chunks
+      } catch (...) {  // a stop: the others take no more chunks
         next_chunk.store(chunks, std::memory_order_relaxed);
         throw;
       }

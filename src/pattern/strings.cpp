@@ -1,4 +1,4 @@
-#include "levels/count.h"
+#include "pattern/strings.h"
 
 #include <algorithm>
 
