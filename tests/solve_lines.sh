@@ -4,7 +4,10 @@
 # answered, in input order, however it is spaced and however long it is
 # (past the 256 bytes a line is held in, it is read as it comes); blank and
 # comment lines are skipped; every other line is complained about with its
-# own line number, in order.
+# own line number, in order. A stream of short lines alone, patterns with
+# blank and comment lines between them, is answered a run of lines a thread,
+# each run read, answered and written at once: its answers too are the
+# pattern lines', in order.
 solver=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
@@ -33,4 +36,9 @@ status=$?
 cmp -s "$dir/out" "$dir/answers" || { echo "the answers are not the pattern lines', in order"; ok=1; }
 sed 's/^solver: line \([0-9]*\): .*/\1/' "$dir/err" | cmp -s - "$dir/bad" ||
   { echo "the complaints are not the bad lines', in order:"; head -5 "$dir/err"; ok=1; }
+awk '{ n++; if (n % 7 == 0) print ""; if (n % 11 == 0) print "  # a comment"; print $1 }' FS='\t' \
+  "$dir/answers" > "$dir/short"
+"$solver" solve < "$dir/short" > "$dir/out" 2> "$dir/err" || { echo "short lines: exit status $?"; ok=1; }
+cmp -s "$dir/out" "$dir/answers" || { echo "the answers of short lines are not the pattern lines', in order"; ok=1; }
+[ -s "$dir/err" ] && { echo "short lines: complaints:"; head -3 "$dir/err"; ok=1; }
 exit $ok

@@ -15,16 +15,21 @@ int MakeAnswerTexts(const Pattern* P, const Answer* answers, int count, int piec
   const int threads = ThreadsFor(count, kRunLines);
   if (texts.text.size() < static_cast<std::size_t>(threads)) texts.text.resize(static_cast<std::size_t>(threads));
   OnRuns(count, threads, [&](int t, std::int64_t low, std::int64_t high) {
-    std::vector<char>& mine = texts.text[static_cast<std::size_t>(t)];
-    mine.resize(static_cast<std::size_t>(high - low) * kLineChars);
-    char* at = mine.data();
-    for (std::int64_t i = low; i < high; i++) {
-      at += PatternText(P[i].data(), at, pieces);
-      at += MovesText(answers[i].distance, answers[i].moves, at);
-    }
-    mine.resize(static_cast<std::size_t>(at - mine.data()));
+    MakeAnswerText(P, answers, nullptr, low, high, pieces, texts.text[static_cast<std::size_t>(t)]);
   });
   return threads;
+}
+
+void MakeAnswerText(const Pattern* P, const Answer* answers, const char* skip, std::int64_t low, std::int64_t high,
+                    int pieces, std::vector<char>& text) {
+  text.resize(static_cast<std::size_t>(high - low) * kLineChars);
+  char* at = text.data();
+  for (std::int64_t i = low; i < high; i++) {
+    if (skip && skip[i] != 0) continue;
+    at += PatternText(P[i].data(), at, pieces);
+    at += MovesText(answers[i].distance, answers[i].moves, at);
+  }
+  text.resize(static_cast<std::size_t>(at - text.data()));
 }
 
 void WriteAnswerTexts(const AnswerTexts& texts, int made, std::ostream& out) {

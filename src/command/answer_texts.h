@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct AnswerTexts {
 // returns the texts made, which WriteAnswerTexts writes in order. Every
 // answer must be one: no fault among them.
 int MakeAnswerTexts(const Pattern* P, const Answer* answers, int count, int pieces, AnswerTexts& texts);
+// The answer lines of P[low..high) into text, on the calling thread, but for
+// the places where skip (where given) is not 0.
+void MakeAnswerText(const Pattern* P, const Answer* answers, const char* skip, std::int64_t low, std::int64_t high,
+                    int pieces, std::vector<char>& text);
 // Writes the first `made` texts to out, in order.
 void WriteAnswerTexts(const AnswerTexts& texts, int made, std::ostream& out);
 // Both.

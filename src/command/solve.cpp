@@ -1,6 +1,7 @@
 #include "command/solve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <istream>
 #include <memory>
@@ -240,6 +241,24 @@ void Store(const PatternLine& line, const Pattern& solved, Batch& batch, std::si
   }
 }
 
+// Drops the batch's places whose lines are skipped, keeping the others, and
+// their answers, in order.
+void DropSkipped(const std::vector<char>& skipped, Batch& batch) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < skipped.size(); i++) {
+    if (skipped[i] != 0) continue;
+    if (kept != i) {
+      batch.P[kept] = batch.P[i];
+      batch.line[kept] = batch.line[i];
+      batch.bad[kept] = std::move(batch.bad[i]);
+      batch.bad[i].clear();
+      batch.answer[kept] = batch.answer[i];
+    }
+    kept++;
+  }
+  batch.count = static_cast<int>(kept);
+}
+
 // Reads the held lines of the batch (held_of[i] for its place i, -1 for a
 // line read as it was taken) on every core, then drops the places of the
 // lines that are skipped, keeping the others in order.
@@ -258,18 +277,7 @@ void ReadHeld(const HeldLines& held, const std::vector<int>& held_of, const Patt
         Store(line, solved, batch, i);
     }
   });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < skipped.size(); i++) {
-    if (skipped[i] != 0) continue;
-    if (kept != i) {
-      batch.P[kept] = batch.P[i];
-      batch.line[kept] = batch.line[i];
-      batch.bad[kept] = std::move(batch.bad[i]);
-      batch.bad[i].clear();
-    }
-    kept++;
-  }
-  batch.count = static_cast<int>(kept);
+  DropSkipped(skipped, batch);
 }
 
 // A batch and the lines it is taken from: a stream is answered in two, one
@@ -300,10 +308,64 @@ struct HeldBatch {
   std::vector<int> held_of;  // for each place of the batch, its held line; -1 for a line read as taken
 };
 
+// Prepare's way for a batch whose every line is held, answered without
+// --all or --count: each thread reads a run of the lines, answers them and
+// makes their text, one hand-out where three took their turns. Returns false
+// where a run has a line to complain about, or an answer that is a fault:
+// the batch is then as ReadHeld leaves it, answered, and its lines are
+// written one by one.
+bool PrepareInRuns(const Study& study, const SolveOptions& options, const Pattern& solved, HeldBatch& lot) {
+  Batch& batch = lot.batch;
+  const auto places = Batch::Room(batch.count);
+  std::vector<char> skipped(places, 0);
+  constexpr std::int64_t kRunLines = 1024;
+  const int threads = ThreadsFor(batch.count, kRunLines);
+  if (batch.texts.text.size() < static_cast<std::size_t>(threads))
+    batch.texts.text.resize(static_cast<std::size_t>(threads));
+  std::atomic<bool> all_answered{true};
+  OnRuns(batch.count, threads, [&](int t, std::int64_t low, std::int64_t high) {
+    HeldLineReader reader(options.shape);
+    bool answered = true;
+    for (auto i = static_cast<std::size_t>(low); i < static_cast<std::size_t>(high); i++) {
+      const PatternLine& line = reader.Read(lot.held, static_cast<std::size_t>(lot.held_of[i]));
+      if (line.kind == PatternLine::Skipped) {
+        // Answered as the solved pattern, and not written.
+        skipped[i] = 1;
+        batch.P[i] = solved;
+        continue;
+      }
+      Store(line, solved, batch, i);
+      answered = answered && batch.bad[i].empty();
+    }
+    const int count = static_cast<int>(high - low);
+    study.SolveMany(batch.P.data() + low, count, batch.answer.data() + low, options.target);
+    for (std::int64_t i = low; i < high && answered; i++)
+      answered = batch.answer[static_cast<std::size_t>(i)].fault.fault == Fault::None;
+    if (answered)
+      MakeAnswerText(batch.P.data(), batch.answer.data(), skipped.data(), low, high, options.shape.pieces,
+                     batch.texts.text[static_cast<std::size_t>(t)]);
+    else
+      all_answered.store(false, std::memory_order_relaxed);
+  });
+  batch.answered = true;
+  if (all_answered.load(std::memory_order_relaxed)) {
+    batch.texts_made = threads;
+    return true;
+  }
+  DropSkipped(skipped, batch);
+  return false;
+}
+
 // What a batch's answers need that can be done on any thread, in any order:
 // its lines read, its patterns answered and, where each is, their lines made.
 void Prepare(const Study& study, const SolveOptions& options, const Pattern& solved, HeldBatch& lot) {
   Batch& batch = lot.batch;
+  const bool every_line_held =
+      std::all_of(lot.held_of.begin(), lot.held_of.begin() + batch.count, [](int held) { return held >= 0; });
+  if (every_line_held && !options.all && !options.count) {
+    PrepareInRuns(study, options, solved, lot);
+    return;
+  }
   ReadHeld(lot.held, lot.held_of, solved, options.shape, batch);
   if (options.all) return;
   study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
