@@ -51,16 +51,14 @@ std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, 
 std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
                           const OnChunk& on_chunk, int threads);
 
-// Builds every level of an index of placements (placements.h) on two-bit
-// cells alone, all 0 but for the solved rank (0), which this marks: into
-// level_size[0..] (kMostLevels + 1 of them) the size of each, calling
-// after_level(n) once level n is marked. Returns the deepest level. The
-// kernels are LevelOnCells's; a shape's own index is built by the study's
-// level loop (study/share_build.h).
-using AfterLevel = std::function<void(int n)>;
+// Level n on the two-bit cells alone of an index of placements
+// (placements.h), as LevelOnCells builds a shape's.
 class PlacementSteps;
-int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t* level_size,
-                  const AfterLevel& after_level, const OnChunk& on_chunk, int threads);
+std::int64_t LevelOnCells(int n, const PlacementSteps& steps, std::uint8_t* cells, std::int64_t frontier,
+                          std::int64_t unreached, const OnChunk& on_chunk, int threads);
+
+// Called once level n is built, by the level loop (share.h).
+using AfterLevel = std::function<void(int n)>;
 
 // The child steps of a shape, made on first use and kept.
 const ShapeSteps& StepsOf(Shape shape);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <numeric>
 #include <utility>
 
 #include "levels/internal/expand.h"
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
+#include "levels/placements.h"
 #include "levels/plan.h"
 
 namespace solver {
@@ -87,12 +89,12 @@ void ReleaseShare(ShareTables& tables) {
 
 void SeedShare(ShareTables& tables) {
   const Share share = tables.share;
-  const std::int64_t ranks = RanksOf(tables.shape);
   tables.level_here.assign(1, Holds(share, 0) ? 1 : 0);
   if (tables.cells) {
     if (Holds(share, 0)) tables.cells[0] = 1;
     return;
   }
+  const std::int64_t ranks = RanksOf(tables.shape);
   Tables& bitmaps = tables.bitmaps;
   if (ranks % 64 != 0 && share.high == ranks && share.low < ranks)
     bitmaps.reached[bitmaps.words - 1] = ~std::uint64_t{0} << (ranks % 64);
@@ -365,16 +367,44 @@ std::int64_t ListedLevel(ShareTables& tables, const ShapeSteps& steps) {
 
 }  // namespace
 
+int LevelLoop(ShareTables& tables, Exchange& exchange, std::int64_t* level_size, const AfterLevel& after_level,
+              const OnChunk& on_chunk, int threads) {
+  const std::int64_t ranks = tables.placements ? tables.placements->ranks() : RanksOf(tables.shape);
+  const int most = tables.placements ? kMostLevels : MostLevelsOf(tables.shape);
+  level_size[0] = 1;
+  if (after_level) after_level(0);
+  std::int64_t reached = 1;
+  for (int n = 1; n <= most; n++) {
+    // On the cells alone, the frontier is every cell of its residue.
+    std::int64_t frontier = level_size[n - 1];
+    if (tables.cells)
+      for (int d = n - 4; d >= 0; d -= 3) frontier += level_size[d];
+    const std::int64_t found = ShareLevel(n, tables, frontier, ranks - reached, exchange, on_chunk, threads);
+    if (found == 0) return n - 1;
+    level_size[n] = found;
+    reached += found;
+    if (after_level) after_level(n);
+  }
+  return most;
+}
+
 std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
                         const OnChunk& on_chunk, int threads) {
-  const ShapeSteps& steps = StepsOf(tables.shape);
-  const bool pull = PullPays(frontier, unreached, EveryMoveHasDeltas(steps));
   std::vector<std::int64_t>& here = tables.level_here;
   here.resize(static_cast<std::size_t>(n) + 1);
   std::int64_t frontier_here = here[static_cast<std::size_t>(n - 1)];
   if (tables.cells)
     for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
   const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
+  if (tables.placements) {
+    assert(tables.cells && exchange.parts() == 1);
+    const std::int64_t found =
+        LevelOnCells(n, *tables.placements, tables.cells, frontier_here, unreached_here, on_chunk, threads);
+    here[static_cast<std::size_t>(n)] = found;
+    return found;
+  }
+  const ShapeSteps& steps = StepsOf(tables.shape);
+  const bool pull = PullPays(frontier, unreached, EveryMoveHasDeltas(steps));
   // Listed while the newest level is, and few, in a build of one part.
   tables.listed = tables.listed && exchange.parts() == 1 && frontier_here <= MostListed(tables.shape);
   std::int64_t found = 0;

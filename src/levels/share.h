@@ -101,6 +101,10 @@ constexpr std::int64_t kRoundRanks = std::int64_t{4} * kRanksPerDot;
 
 struct ShareTables {
   Shape shape{};
+  // An index of placements of some of the shape's pieces (placements.h) in
+  // place of the shape's own, for a search's database: built on the cells
+  // alone, in one part.
+  const PlacementSteps* placements = nullptr;
   Share share;
   Tables bitmaps{};                        // all null on the cells alone
   std::uint8_t* cells = nullptr;           // the two-bit cells, for a build on them alone
@@ -141,6 +145,15 @@ void ReleaseShare(ShareTables& tables);
 // Marks the solved pattern, rank 0, reached with no moves, where the share
 // holds it; the bitmaps' bits past the last rank count as reached.
 void SeedShare(ShareTables& tables);
+
+// The level loop of every build, of a shape's index or of placements: from
+// the seeded solved rank, one level after another in the share until one
+// reaches nothing, into level_size[n] the size of level n over every share
+// (kMostLevels + 1 of them); after_level(n) is called once level n is
+// built, level 0 (the seed) too, and on_chunk as each level's scan goes on.
+// Returns the deepest level. Throws what the levels throw.
+int LevelLoop(ShareTables& tables, Exchange& exchange, std::int64_t* level_size, const AfterLevel& after_level,
+              const OnChunk& on_chunk, int threads);
 
 // Builds level n in the share and returns its size over every share. The
 // frontier and the unreached patterns are counted over every share too, so

@@ -106,26 +106,6 @@ std::int64_t LevelOn(int n, const Steps& steps, std::int64_t ranks, std::uint8_t
                                                               : Push(level, steps, threads, on_chunk);
 }
 
-template <class Steps>
-int LevelsOn(const Steps& steps, std::int64_t ranks, std::uint8_t* cells, std::int64_t* level_size,
-             bool every_move_has_deltas, const AfterLevel& after_level, const OnChunk& on_chunk, int threads) {
-  cells[0] = 1;  // the solved rank, 0, at its residue
-  level_size[0] = 1;
-  std::int64_t reached = 1;
-  for (int n = 1; n <= kMostLevels; n++) {
-    // Level n - 1's residue is also every third level's before it.
-    std::int64_t frontier = 0;
-    for (int d = n - 1; d >= 0; d -= 3) frontier += level_size[d];
-    const std::int64_t found =
-        LevelOn(n, steps, ranks, cells, frontier, ranks - reached, every_move_has_deltas, on_chunk, threads);
-    if (found == 0) return n - 1;
-    level_size[n] = found;
-    reached += found;
-    if (after_level) after_level(n);
-  }
-  return kMostLevels;
-}
-
 }  // namespace
 
 std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t frontier, std::int64_t unreached,
@@ -134,15 +114,15 @@ std::int64_t LevelOnCells(int n, Shape shape, std::uint8_t* cells, std::int64_t 
   return LevelOn(n, steps, RanksOf(shape), cells, frontier, unreached, EveryMoveHasDeltas(steps), on_chunk, threads);
 }
 
-int LevelsOnCells(const PlacementSteps& steps, std::uint8_t* cells, std::int64_t* level_size,
-                  const AfterLevel& after_level, const OnChunk& on_chunk, int threads) {
+std::int64_t LevelOnCells(int n, const PlacementSteps& steps, std::uint8_t* cells, std::int64_t frontier,
+                          std::int64_t unreached, const OnChunk& on_chunk, int threads) {
   // Every child of a placement is made from its digits, but they are made
   // once a rank for all its moves, so a pull's first moves cost what a
   // push's do and it stops at the first neighbour found: pulled where a
   // shape with deltas is. Eighteen by sixes' database of seven pieces (98M
   // placements) in 1.87 s so, 2.75 s by the rule of moves without deltas;
   // pulled from twice, four or six times the frontier, 1.88, 1.88 and 3.13 s.
-  return LevelsOn(steps, steps.ranks(), cells, level_size, true, after_level, on_chunk, threads);
+  return LevelOn(n, steps, steps.ranks(), cells, frontier, unreached, true, on_chunk, threads);
 }
 
 }  // namespace solver

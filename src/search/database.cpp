@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "levels/share.h"
+
 namespace solver {
 
 Database::Database(Shape shape, const std::vector<int>& pieces)
@@ -18,7 +20,15 @@ Database::Database(Shape shape, const std::vector<int>& pieces, const OnChunk& o
 void Database::Build(const OnChunk& on_chunk, int threads) {
   std::fill(cells_.get(), cells_.get() + words_, 0);
   std::fill(std::begin(level_size_), std::end(level_size_), 0);
-  levels_ = LevelsOnCells(steps_, cells(), level_size_, {}, on_chunk, threads);
+  // A build of one part, on the cells alone.
+  ShareTables tables;
+  tables.shape = steps_.shape();
+  tables.placements = &steps_;
+  tables.share = {0, steps_.ranks()};
+  tables.cells = cells();
+  SeedShare(tables);
+  OnePart alone;
+  levels_ = LevelLoop(tables, alone, level_size_, {}, on_chunk, threads);
 }
 
 std::uint32_t Database::PiecesBits() const {

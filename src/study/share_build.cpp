@@ -84,31 +84,17 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
   }
   if (on_cells) tables.cells = build.cells;
   SeedShare(tables);
-  BuildStep step{0, 0, (build.share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
+  BuildStep step{1, 0, (build.share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
   const OnChunk on_chunk = [&] {
     step.done++;
     on_step(step);
   };
+  const AfterLevel counted = [&](int n) {
+    CountLevel(build, tables, n);
+    step = {n + 1, 0, step.chunks};
+  };
   try {
-    CountLevel(build, tables, 0);
-    build.level_size[0] = 1;
-    build.levels = 0;
-    std::int64_t reached = 1;
-    const int most = MostLevelsOf(shape);
-    for (int n = 1; n <= most; n++) {
-      step = {n, 0, step.chunks};
-      // On the cells alone, the frontier is every cell of its residue.
-      std::int64_t frontier = build.level_size[n - 1];
-      if (on_cells)
-        for (int d = n - 4; d >= 0; d -= 3) frontier += build.level_size[d];
-      const std::int64_t found =
-          ShareLevel(n, tables, frontier, RanksOf(shape) - reached, exchange, on_step ? on_chunk : OnChunk{}, threads);
-      if (found == 0) break;
-      build.level_size[n] = found;
-      build.levels = n;
-      reached += found;
-      CountLevel(build, tables, n);
-    }
+    build.levels = LevelLoop(tables, exchange, build.level_size, counted, on_step ? on_chunk : OnChunk{}, threads);
   } catch (...) {
     ReleaseShare(tables);
     throw;
