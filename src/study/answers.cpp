@@ -30,7 +30,7 @@ bool Study::ReachedRank(std::int64_t r) const { return r >= 0 && store_->table()
 void Study::Prefetch(std::int64_t r) const { store_->table().Prefetch(r); }
 
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
-  answer.fault = FindFault(kClassic, P.data());
+  answer.fault = FindFault(shape(), P.data());
   if (answer.fault.fault != Fault::None) return false;
   const int r = Num(P.data());
   const Tables& tables = store_->tables();

@@ -41,8 +41,8 @@ Outcome TableStore::Start() {
   table_.reset();
   counts_.Reset();
   ReleaseTables(tables_);
-  shape_ = kClassic;
   if (!ObtainTables(tables_)) return NoMemory(kTablesBytes);
+  shape_ = tables_.shape;
   Seed(tables_, kSolved.data());
   level_size_[0] = 1;
   levels_ = 0;

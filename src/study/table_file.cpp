@@ -103,7 +103,11 @@ constexpr const char* kNoFiles = "this build keeps no table files (it was made w
 // this shape; else the first field that is wrong, by name.
 Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
   const Shape shape = of.shape;
-  const bool classic = shape == kClassic && of.placed == 0;
+  // A shape whose depth is known, the classic one, reaches every pattern
+  // within exactly that many moves; another's depth is what its build
+  // found, within what a cell and a move string hold.
+  const int known_depth = of.placed == 0 ? MostLevelsOf(shape) : kMostLevels;
+  const bool depth_known = known_depth != kMostLevels;
   auto wrong = [](const char* before, std::uint64_t is, const char* unit, std::uint64_t should) {
     return Failure{before + std::to_string(is) + unit + ", not " + std::to_string(should)};
   };
@@ -114,11 +118,9 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
     return wrong("made for ", h.pieces, " pieces", static_cast<std::uint64_t>(shape.pieces));
   if (h.move_width != static_cast<std::uint32_t>(shape.window))
     return wrong("made for moves of ", h.move_width, "", static_cast<std::uint64_t>(shape.window));
-  // Every classic pattern is reached within exactly 15 moves; another
-  // shape's depth is what its build found, within what a cell and a move
-  // string hold.
   if (h.placed != of.placed) return Failure{"made for the placements of other pieces"};
-  if (classic && h.levels != kLevels) return wrong("made for ", h.levels, " levels", kLevels);
+  if (depth_known && h.levels != static_cast<std::uint32_t>(known_depth))
+    return wrong("made for ", h.levels, " levels", static_cast<std::uint64_t>(known_depth));
   if (h.levels > kMostLevels) return wrong("made for ", h.levels, " levels", kMostLevels);
   const auto bits = static_cast<std::uint32_t>(kept.bits);
   if (h.cell_bits != bits) return wrong("cells of ", h.cell_bits, " bits", bits);
@@ -136,7 +138,7 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
   // Each level within the patterns, so that their sum cannot wrap around.
   const bool too_large =
       std::any_of(std::begin(h.level_size), std::end(h.level_size), [&](std::uint64_t size) { return size > ranks; });
-  if (h.level_size[0] != 1 || beyond || too_large || sum > ranks || (classic && sum != ranks))
+  if (h.level_size[0] != 1 || beyond || too_large || sum > ranks || (depth_known && sum != ranks))
     return Failure{"its level sizes do not add up to all patterns"};
   return Done{};
 }
