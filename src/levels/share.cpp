@@ -61,6 +61,32 @@ bool WholeIndex(const ShareTables& tables) {
 
 }  // namespace
 
+// Writes a byte of every page of bytes `from` to `to` of block, on every
+// core: a page is had once, here, where a level of a few patterns would
+// take its pages one fault at a time on one thread.
+// NOLINTNEXTLINE(readability-non-const-parameter): its pages are written
+void TakePages(std::uint8_t* block, std::size_t from, std::size_t to, int threads) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t pages = (to - from + kPage - 1) / kPage;
+  OnRuns(static_cast<std::int64_t>(pages), threads, [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    for (auto p = static_cast<std::size_t>(low); p < static_cast<std::size_t>(high); p++) {
+      // Written as it is: whatever the block holds stays.
+      volatile std::uint8_t* byte = block + from + (p * kPage);
+      const std::uint8_t held = *byte;
+      *byte = held;
+    }
+  });
+}
+
+void TakeSharePages(const ShareTables& tables, int threads) {
+  const Share share = tables.share;
+  if (!tables.bitmaps.reached) return;
+  const auto first = static_cast<std::size_t>(share.low / 64) * 8;
+  const auto end = static_cast<std::size_t>((share.high + 63) / 64) * 8;
+  for (std::uint64_t* bitmap : {tables.bitmaps.reached, tables.bitmaps.frontier, tables.bitmaps.next})
+    TakePages(static_cast<std::uint8_t*>(static_cast<void*>(bitmap)), first, end, threads);
+}
+
 bool ReserveBitmaps(ShareTables& tables) {
   if (WholeIndex(tables)) return ObtainBitmaps(tables.bitmaps, tables.shape);
   Tables& bitmaps = tables.bitmaps;
@@ -102,8 +128,8 @@ void SeedShare(ShareTables& tables) {
     Add(bitmaps.reached, 0);
     Add(bitmaps.frontier, 0);
   }
-  tables.listed = WholeIndex(tables);
-  tables.newest.assign(1, 0);
+  tables.listed = true;
+  tables.newest.assign(Holds(share, 0) ? 1 : 0, 0);
   tables.before.clear();
 }
 
@@ -345,20 +371,37 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
 // The next level from the listed newest one, by its children alone:
 // afterwards the frontier is the new level, as after a pass, and it is
 // listed (while it is few). The next bitmap holds the level before the
-// newest (the frontier before last), which is taken out of it first.
-std::int64_t ListedLevel(ShareTables& tables, const ShapeSteps& steps) {
+// newest (the frontier before last), which is taken out of it first. A
+// share's children that another share holds are handed to it, in one trade.
+std::int64_t ListedLevel(ShareTables& tables, const ShapeSteps& steps, Exchange& exchange) {
   Tables& bitmaps = tables.bitmaps;
+  const Share share = tables.share;
   for (std::int64_t r : tables.before) bitmaps.next[r >> 6] &= ~(std::uint64_t{1} << (r & 63));
   std::vector<std::int64_t> found;
+  auto reach = [&](std::int64_t t) {
+    if (Has(bitmaps.reached, t)) return;
+    Add(bitmaps.reached, t);
+    Add(bitmaps.next, t);
+    found.push_back(t);
+  };
+  const int parts = exchange.parts();
+  std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
+  std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
+  const Partition partition(tables.shape, parts);
   const int moves = steps.moves();
   for (std::int64_t r : tables.newest)
     for (int m = 1; m <= moves; m++) {
       const std::int64_t t = steps.Child(r, m);
-      if (Has(bitmaps.reached, t)) continue;
-      Add(bitmaps.reached, t);
-      Add(bitmaps.next, t);
-      found.push_back(t);
+      if (Holds(share, t))
+        reach(t);
+      else
+        out[static_cast<std::size_t>(partition.PartOf(t))].push_back(t);
     }
+  if (parts > 1) {
+    exchange.Trade(out, in);
+    for (const std::vector<std::int64_t>& given : in)
+      for (std::int64_t t : given) reach(t);
+  }
   std::swap(bitmaps.frontier, bitmaps.next);
   tables.before = std::move(tables.newest);
   tables.newest = std::move(found);
@@ -405,16 +448,17 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
   }
   const ShapeSteps& steps = StepsOf(tables.shape);
   const bool pull = PullPays(frontier, unreached, EveryMoveHasDeltas(steps));
-  // Listed while the newest level is, and few, in a build of one part.
-  tables.listed = tables.listed && exchange.parts() == 1 && frontier_here <= MostListed(tables.shape);
+  // Listed while the newest level is, and few over every share, so that
+  // every share takes the same way.
+  tables.listed = tables.listed && frontier <= MostListed(tables.shape);
   std::int64_t found = 0;
-  if (exchange.parts() == 1) {
+  if (tables.listed) {
+    found = ListedLevel(tables, steps, exchange);
+  } else if (exchange.parts() == 1) {
     // One process trades nothing with itself: its level is a level of the
     // one-process build, without rounds.
     if (tables.cells) {
       found = LevelOnCells(n, tables.shape, tables.cells, frontier_here, unreached_here, on_chunk, threads);
-    } else if (tables.listed) {
-      found = ListedLevel(tables, steps);
     } else {
       found =
           pull ? PullAny(tables.bitmaps, steps, threads, on_chunk) : PushAny(tables.bitmaps, steps, threads, on_chunk);

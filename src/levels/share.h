@@ -134,6 +134,10 @@ constexpr std::int64_t MostListed(Shape shape) {
 // nullptr if the space cannot be had. Given back by Unreserve.
 void* Reserve(std::size_t bytes);
 void Unreserve(void* block, std::size_t bytes);
+// Writes a byte of every page of bytes `from` to `to` of block, as it is,
+// on every core: each page is had once, here, where the first levels, of a
+// few patterns, would take them one fault at a time on one thread.
+void TakePages(std::uint8_t* block, std::size_t from, std::size_t to, int threads);
 
 // Reserves the bitmaps of the shape for share's build on them; false if
 // they cannot be had (then nothing is held). Released by ReleaseShare. A
@@ -145,6 +149,8 @@ void ReleaseShare(ShareTables& tables);
 // Marks the solved pattern, rank 0, reached with no moves, where the share
 // holds it; the bitmaps' bits past the last rank count as reached.
 void SeedShare(ShareTables& tables);
+// The pages of the share's bitmaps (TakePages), where it has them.
+void TakeSharePages(const ShareTables& tables, int threads);
 
 // The level loop of every build, of a shape's index or of placements: from
 // the seeded solved rank, one level after another in the share until one

@@ -83,6 +83,8 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
     on_cells = true;
   }
   if (on_cells) tables.cells = build.cells;
+  TakePages(build.cells, build.FirstByte(), build.EndByte(), threads);
+  TakeSharePages(tables, threads);
   SeedShare(tables);
   BuildStep step{1, 0, (build.share.ranks() + kRanksPerDot - 1) / kRanksPerDot};
   const OnChunk on_chunk = [&] {
