@@ -1,7 +1,11 @@
 #include "pattern/steps.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cassert>
+
+#include "threads/threads.h"
 
 namespace solver {
 
@@ -23,25 +27,43 @@ struct WindowDeltas {
   std::int64_t unit = 1;
   std::int64_t window_value = 0;
   int class_of[kMostPieces] = {};         // by window digit: 0, or 1 for the other parity
+  int radix[kMostPieces] = {};            // of each window digit
   std::int64_t weight[kMostPieces] = {};  // of each window digit within the window value
   int value[kMostPieces] = {};
 
-  void Place(int k, unsigned open, unsigned other_open) {
+  // open[c] holds the unplaced values of class c.
+  void Place(int k, std::array<unsigned, 2> open) {
     if (k == window) {
       Write();
       return;
     }
-    // open holds the unplaced values of digit k's class, other_open those of
-    // the other class.
-    const bool switch_class = k + 1 < window && class_of[k + 1] != class_of[k];
-    for (unsigned bits = open; bits; bits &= bits - 1) {
+    unsigned& of_class = open[static_cast<std::size_t>(class_of[k])];
+    const unsigned unplaced = of_class;
+    for (unsigned bits = unplaced; bits; bits &= bits - 1) {
       value[k] = std::countr_zero(bits);
-      const unsigned left = open & ~(1U << value[k]);
-      if (switch_class)
-        Place(k + 1, other_open, left);
-      else
-        Place(k + 1, left, other_open);
+      of_class = unplaced & ~(1U << value[k]);
+      Place(k + 1, open);
     }
+  }
+
+  // The window values whose first `depth` digits are those of `prefix`, a
+  // number of those digits' radices: its digit d of a digit places the
+  // d-th smallest value unplaced of its class.
+  void PlacePrefix(std::int64_t prefix, int depth, std::array<unsigned, 2> open) {
+    window_value = 0;
+    for (int k = depth - 1; k >= 0; k--) {
+      value[k] = static_cast<int>(prefix % radix[k]);  // its digit, for now
+      prefix /= radix[k];
+    }
+    for (int k = 0; k < depth; k++) {
+      window_value += value[k] * weight[k];
+      unsigned& of_class = open[static_cast<std::size_t>(class_of[k])];
+      unsigned bits = of_class;
+      for (int d = 0; d < value[k]; d++) bits &= bits - 1;
+      value[k] = std::countr_zero(bits);
+      of_class &= ~(1U << value[k]);
+    }
+    Place(depth, open);
   }
 
   // The reversed window puts value[i] at digit W - 1 - i, where its digit is
@@ -73,17 +95,27 @@ void WriteDeltas(Shape shape, int m, int* out, std::int64_t unit) {
   const bool classes = ParityClasses(shape);
   int in_class[2] = {0, 0};
   for (int p = m; p < N; p++) in_class[classes ? (p - m) % 2 : 0]++;
-  int radix[kMostPieces] = {};
   int left[2] = {in_class[0], in_class[1]};
   for (int k = 0; k < W; k++) {
     deltas.class_of[k] = classes ? k % 2 : 0;
-    radix[k] = left[deltas.class_of[k]]--;
+    deltas.radix[k] = left[deltas.class_of[k]]--;
   }
   // weight[k] is the weight of digit k within the window value: the product of the
   // radices of the digits after it.
   deltas.weight[W - 1] = 1;
-  for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * radix[k + 1];
-  deltas.Place(0, (1U << in_class[0]) - 1, (1U << in_class[1]) - 1);
+  for (int k = W - 2; k >= 0; k--) deltas.weight[k] = deltas.weight[k + 1] * deltas.radix[k + 1];
+  const std::array<unsigned, 2> open = {(1U << in_class[0]) - 1, (1U << in_class[1]) - 1};
+  // On every core, in runs of the values of a few first digits each: 17 by
+  // 11's deltas took 1.7 s on one.
+  const std::int64_t values = deltas.weight[0] * deltas.radix[0];
+  const int threads = ThreadsFor(values, std::int64_t{1} << 16);
+  int depth = 0;
+  std::int64_t prefixes = 1;
+  while (depth < W && prefixes < 8 * std::int64_t{threads}) prefixes *= deltas.radix[depth++];
+  OnRuns(prefixes, threads, [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    WindowDeltas of_run = deltas;
+    for (std::int64_t prefix = low; prefix < high; prefix++) of_run.PlacePrefix(prefix, depth, open);
+  });
 }
 
 namespace {
@@ -156,7 +188,13 @@ ShapeSteps::ShapeSteps(Shape shape)
     Move& step = move_[m];
     step.weight = Divisor(static_cast<std::uint64_t>(WindowWeight(shape, m)));
     step.values = Divisor(static_cast<std::uint64_t>(WindowValues(shape, m)));
-    if (DeltaCount(shape, m) == 0) continue;
+    if (DeltaCount(shape, m) == 0) {
+      // More than 2^25 window values, or than a quarter of the ranks, leave
+      // a window weight below 2^15 of fewer than 2^40 digit ranks: a word's
+      // runs are counted in 32 bits (StartWord).
+      assert(!by_digits_ || step.weight.d < (std::uint64_t{1} << 15));
+      continue;
+    }
     step.unit = wide_ ? WindowWeight(shape, m) : 1;
     step.delta.resize(static_cast<std::size_t>(step.values.d));
     WriteDeltas(shape, m, step.delta.data(), step.unit);
@@ -187,7 +225,8 @@ std::int64_t ShapeSteps::Slow(std::int64_t r, int m) const {
     WordWindows word;  // NOLINT(cppcoreguidelines-pro-type-member-init): only its digits are used, made below
     word.first_digits = static_cast<std::uint64_t>(half_ ? 2 * r + half_bit_.Of(static_cast<std::uint64_t>(r)) : r);
     word.digits_at = -1;
-    return SlowInWord(0, m, word);
+    const std::uint64_t turned = word.first_digits + static_cast<std::uint64_t>(SlowDelta(0, m, word));
+    return static_cast<std::int64_t>(half_ ? turned >> 1 : turned);
   }
   Pattern P{};
   Unrank(shape_, r, P.data());
@@ -251,7 +290,7 @@ void ShapeSteps::StepDigits(int at, const WordWindows& word) const {
 // child's position m + W - 1 - j, which holds the piece of m + j, counts the
 // smaller pieces of its class after it, those past the window and those of
 // m to m + j - 1. An odd window keeps each position's class.
-std::int64_t ShapeSteps::SlowInWord(int at, int m, const WordWindows& word) const {
+std::int64_t ShapeSteps::SlowDelta(int at, int m, const WordWindows& word) const {
   StepDigits(at, word);
   const int window = shape_.window;
   const int classes = ParityClasses(shape_) ? 1 : 0;
@@ -266,8 +305,7 @@ std::int64_t ShapeSteps::SlowInWord(int at, int m, const WordWindows& word) cons
     delta += (digit - word.digit[q]) * static_cast<std::int64_t>(digit_weight_[q].d);
     later |= 1U << piece;
   }
-  const std::uint64_t turned = word.first_digits + static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(delta);
-  return static_cast<std::int64_t>(half_ ? turned >> 1 : turned);
+  return delta;
 }
 
 }  // namespace solver

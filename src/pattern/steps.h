@@ -125,12 +125,19 @@ class ShapeSteps {
   // The moves without deltas read the digits and pieces of a rank of the
   // word instead, stepped on from the last rank they read: by a carry over
   // the last few digits as a rule, whose pieces alone are placed anew, as
-  // the word's ranks share all their other digits.
+  // the word's ranks share all their other digits. The delta so made holds
+  // for the rest of its run, whose ranks share the window's digits: a
+  // word's ranks fall in a few such runs (twelve ranks long for seventeen
+  // by elevens' move 1), so most of them take their move's delta as it is.
   struct WordWindows {
     unsigned rest[kMostMoves + 1];    // the first digit rank's rest within its run
     unsigned window[kMostMoves + 1];  // and its window value
-    std::uint64_t first_digits;       // the word's first digit rank
-    mutable int digits_at;            // where the digits are of, -1 for none yet
+    // For a move without deltas, the run from the word's first one whose
+    // delta was made last (-1 for none yet), and that delta.
+    mutable unsigned made_run[kMostMoves + 1];
+    mutable std::int64_t made_delta[kMostMoves + 1];
+    std::uint64_t first_digits;  // the word's first digit rank
+    mutable int digits_at;       // where the digits are of, -1 for none yet
     mutable std::uint8_t digit[kMostPieces];
     // By position from 1: its piece among those of its class from position
     // 1 on; the pieces of its class from it on as bits (0 past the end), and
@@ -146,7 +153,15 @@ class ShapeSteps {
     word.digits_at = -1;
     for (int m = 1; m <= moves_; m++) {
       const Move& step = move_[m];
-      if (step.delta.empty()) continue;
+      if (step.delta.empty()) {
+        // Such a move's window weight is below 2^15 (the constructor).
+        if constexpr (kWide)
+          word.rest[m] = static_cast<unsigned>(step.weight.RestOfRank(base));
+        else
+          word.rest[m] = step.weight.Rest(static_cast<unsigned>(base));
+        word.made_run[m] = ~0U;
+        continue;
+      }
       if constexpr (kWide) {
         const std::uint64_t q = step.weight.OfRank(base);
         word.rest[m] = static_cast<unsigned>(base - q * step.weight.d);
@@ -167,13 +182,24 @@ class ShapeSteps {
     return b;
   }
   // The child by move m of rank r, which lies at `at` in its word.
+  // Inlined: it is the inner step of every level's kernels.
   template <bool kWide, bool kHalf>
-  std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordWindows& word) const {
+  [[gnu::always_inline]] std::int64_t ChildInWord(std::int64_t r, int at, int m, const WordWindows& word) const {
     const Move& step = move_[m];
-    if (step.delta.empty()) return by_digits_ ? SlowInWord(at, m, word) : Slow(r, m);
-    unsigned window = word.window[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
-    if (window >= step.values.d) window = step.values.Rest(window);
-    const std::int64_t delta = DeltaOf<kWide>(step, window);
+    std::int64_t delta = 0;
+    if (step.delta.empty()) {
+      if (!by_digits_) return Slow(r, m);
+      const unsigned run = step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
+      if (run != word.made_run[m]) {
+        word.made_run[m] = run;
+        word.made_delta[m] = SlowDelta(at, m, word);
+      }
+      delta = word.made_delta[m];
+    } else {
+      unsigned window = word.window[m] + step.weight.Of(word.rest[m] + static_cast<unsigned>(at));
+      if (window >= step.values.d) window = step.values.Rest(window);
+      delta = DeltaOf<kWide>(step, window);
+    }
     if constexpr (kHalf) return r + (((at & 1) + delta) >> 1);
     return r + delta;
   }
@@ -239,8 +265,9 @@ class ShapeSteps {
   // The child by a move without deltas: from r's digits and pieces, the
   // window's digits made anew.
   std::int64_t Slow(std::int64_t r, int m) const;
-  // The same for the rank at `at` in its word, from the word's digits.
-  std::int64_t SlowInWord(int at, int m, const WordWindows& word) const;
+  // The delta of the digit rank at `at` in its word by move m, from the
+  // word's digits: the child's digit rank less its own.
+  std::int64_t SlowDelta(int at, int m, const WordWindows& word) const;
   // Makes the word's digits and pieces those of the digit rank at `at`.
   void StepDigits(int at, const WordWindows& word) const;
   void PlaceFrom(int p, const WordWindows& word) const;
