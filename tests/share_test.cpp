@@ -45,6 +45,8 @@ class Board {
       board_.wait_.arrive_and_wait();
       for (auto& sent : out) sent.clear();
     }
+    // As MPI's trades may: a round's trade beside the next round's scan.
+    bool TradesAside() const override { return true; }
     std::int64_t Sum(std::int64_t mine) override { return Gather(mine, false); }
     std::int64_t Most(std::int64_t mine) override { return Gather(mine, true); }
     void SumEach(std::vector<std::uint32_t>& values) override {

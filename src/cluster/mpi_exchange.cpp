@@ -7,6 +7,9 @@ namespace solver {
 MpiExchange::MpiExchange(MPI_Comm comm) : comm_(comm) {
   MPI_Comm_size(comm_, &parts_);
   MPI_Comm_rank(comm_, &part_);
+  int provided = MPI_THREAD_SINGLE;
+  MPI_Query_thread(&provided);
+  aside_ = provided >= MPI_THREAD_SERIALIZED;
   const auto part_count = static_cast<std::size_t>(parts_);
   send_counts_.resize(part_count);
   send_at_.resize(part_count);

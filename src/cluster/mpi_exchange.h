@@ -22,6 +22,8 @@ class MpiExchange : public Exchange {
   std::int64_t Sum(std::int64_t mine) override;
   std::int64_t Most(std::int64_t mine) override;
   void SumEach(std::vector<std::uint32_t>& values) override;
+  // Where MPI was started to take calls from any thread, one at a time.
+  bool TradesAside() const override { return aside_; }
   // The bytes this part has sent in trades so far.
   std::int64_t bytes_sent() const { return bytes_sent_; }
 
@@ -29,6 +31,7 @@ class MpiExchange : public Exchange {
   MPI_Comm comm_;
   int parts_ = 1;
   int part_ = 0;
+  bool aside_ = false;
   std::int64_t bytes_sent_ = 0;
   std::vector<std::int64_t> send_;
   std::vector<std::int64_t> receive_;

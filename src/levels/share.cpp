@@ -13,6 +13,7 @@
 #include "levels/internal/spread.h"
 #include "levels/placements.h"
 #include "levels/plan.h"
+#include "threads/threads.h"
 
 namespace solver {
 
@@ -180,6 +181,16 @@ std::int64_t ClaimOwned(const Level& level, Owned own, const std::vector<std::ve
   return found + Claim(level, batch);
 }
 
+// Moves the children each thread kept for other shares into out, by the
+// part that holds them.
+void MoveKept(std::vector<std::vector<std::vector<std::int64_t>>>& kept, std::vector<std::vector<std::int64_t>>& out) {
+  for (std::size_t p = 0; p < out.size(); p++)
+    for (std::vector<std::vector<std::int64_t>>& of_thread : kept) {
+      out[p].insert(out[p].end(), of_thread[p].begin(), of_thread[p].end());
+      of_thread[p].clear();
+    }
+}
+
 // A push: each thread claims the children it owns of the share's frontier,
 // round by round, and keeps those outside the share of its own slice of
 // the frontier for the shares that hold them, which claim them after the
@@ -215,9 +226,25 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   std::atomic<std::int64_t> count{0};
   std::vector<std::vector<std::vector<std::int64_t>>> sorted(
       own.size(), std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)));
-  std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
-  std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
+  // Two sets of trades, a round's and the one before's.
+  std::vector<std::vector<std::int64_t>> out[2] = {
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
+  std::vector<std::vector<std::int64_t>> in[2] = {
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
   const std::int64_t rounds = exchange.Most(own_rounds);
+  // Where the exchange trades on a thread of its own, a round's trade goes
+  // on while the next round is scanned, and what it brings is claimed after
+  // that scan (no claim of a thread's own runs beside a scan's claims). It
+  // ends however the scan ends: every part starts each round's trade once
+  // its scan is done, whatever the others do after.
+  const bool aside = exchange.TradesAside() && rounds > 1;
+  Background trading;
+  // Each thread claims the children handed over that it owns.
+  auto claim = [&](const std::vector<std::vector<std::int64_t>>& given) {
+    OnThreads(threads, [&](int part) { count += ClaimOwned(level, own[static_cast<std::size_t>(part)], given); });
+  };
   std::int64_t scanned_words = 0;
   int dots = 0;
   for (std::int64_t i = 0; i < rounds; i++) {
@@ -243,17 +270,23 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       }
     });
     for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
-    for (std::size_t p = 0; p < out.size(); p++)
-      for (std::vector<std::vector<std::int64_t>>& of_thread : sorted) {
-        out[p].insert(out[p].end(), of_thread[p].begin(), of_thread[p].end());
-        of_thread[p].clear();
-      }
-    exchange.Trade(out, in);
-    // Each thread claims the children handed over that it owns.
-    OnThreads(threads, [&](int part) { count += ClaimOwned(level, own[static_cast<std::size_t>(part)], in); });
+    const auto set = static_cast<std::size_t>(i % 2);
+    MoveKept(sorted, out[set]);
+    if (aside) {
+      trading.Wait();
+      if (i > 0) claim(in[1 - set]);
+      trading.Run([&exchange, &out, &in, set] { exchange.Trade(out[set], in[set]); });
+    } else {
+      exchange.Trade(out[set], in[set]);
+      claim(in[set]);
+    }
     const auto done = static_cast<int>(scanned_words * 64 / kRanksPerDot);
     Dots(on_chunk, done - dots);
     dots = done;
+  }
+  if (aside) {
+    trading.Wait();
+    claim(in[static_cast<std::size_t>((rounds - 1) % 2)]);
   }
   Dots(on_chunk, static_cast<int>((share.ranks() + kRanksPerDot - 1) / kRanksPerDot) - dots);
   OnThreads(threads, [&](int part) {

@@ -73,6 +73,9 @@ class Exchange {
   virtual std::int64_t Most(std::int64_t mine) = 0;
   // values[i] summed over every part, in place; the same size everywhere.
   virtual void SumEach(std::vector<std::uint32_t>& values) = 0;
+  // Whether Trade may be called on another thread while this one goes on
+  // with no call of its own until it is done.
+  virtual bool TradesAside() const { return false; }
 };
 
 // The exchange of a build of one part, over the whole index: there is no

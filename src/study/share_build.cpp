@@ -91,9 +91,12 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
     step.done++;
     on_step(step);
   };
+  // The next level's start is told as the level ends, after its trades,
+  // which may go on beside its scan's chunks.
   const AfterLevel counted = [&](int n) {
     CountLevel(build, tables, n);
     step = {n + 1, 0, step.chunks};
+    if (on_step) on_step(step);
   };
   try {
     build.levels = LevelLoop(tables, exchange, build.level_size, counted, on_step ? on_chunk : OnChunk{}, threads);
