@@ -46,9 +46,9 @@ struct WindowDeltas {
     }
   }
 
-  // The window values whose first `depth` digits are those of `prefix`, a
-  // number of those digits' radices: its digit d of a digit places the
-  // d-th smallest value unplaced of its class.
+  // The window values whose first `depth` digits are those of `prefix`,
+  // read in those digits' radices: a digit d places the d-th smallest value
+  // of its class not yet placed.
   void PlacePrefix(std::int64_t prefix, int depth, std::array<unsigned, 2> open) {
     window_value = 0;
     for (int k = depth - 1; k >= 0; k--) {

@@ -133,7 +133,7 @@ class ShapeSteps {
     unsigned rest[kMostMoves + 1];    // the first digit rank's rest within its run
     unsigned window[kMostMoves + 1];  // and its window value
     // For a move without deltas, the run from the word's first one whose
-    // delta was made last (-1 for none yet), and that delta.
+    // delta was made last (~0 for none yet), and that delta.
     mutable unsigned made_run[kMostMoves + 1];
     mutable std::int64_t made_delta[kMostMoves + 1];
     std::uint64_t first_digits;  // the word's first digit rank
