@@ -348,11 +348,13 @@ void Report(const std::vector<double>& level_end, const std::vector<std::int64_t
 
 // The threads of this process's level build: the cores it is bound to
 // (mpirun binds a process to a core unless told otherwise), else its part
-// of the machine's.
-int ThreadsOf(int sharing) {
+// of the machine's, the first `all % sharing` of its processes there taking
+// one more, so that every core is at work.
+int ThreadsOf(int sharing, int on_machine) {
   const int all = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const int bound = LevelThreads();
-  return bound < all ? bound : std::max(1, all / sharing);
+  if (bound < all) return bound;
+  return std::max(1, (all / sharing) + (on_machine < all % sharing ? 1 : 0));
 }
 
 int Build(const Job& job, int part, int parts) {
@@ -361,7 +363,9 @@ int Build(const Job& job, int part, int parts) {
   MPI_Comm machine_comm = MPI_COMM_NULL;
   MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, part, MPI_INFO_NULL, &machine_comm);
   int sharing = 1;
+  int on_machine = 0;  // this process's place among them
   MPI_Comm_size(machine_comm, &sharing);
+  MPI_Comm_rank(machine_comm, &on_machine);
   MPI_Comm_free(&machine_comm);
   int most_sharing = 1;
   MPI_Allreduce(&sharing, &most_sharing, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
@@ -383,7 +387,7 @@ int Build(const Job& job, int part, int parts) {
   build.shape = shape;
   Progress progress;
   progress.shown = part == 0 && isatty(STDERR_FILENO) == 1;
-  const int threads = ThreadsOf(sharing);
+  const int threads = ThreadsOf(sharing, on_machine);
   // Each level's end: seconds since the start, and bytes this part sent.
   std::vector<double> level_end;
   std::vector<std::int64_t> level_sent;

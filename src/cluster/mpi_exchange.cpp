@@ -12,36 +12,34 @@ MpiExchange::MpiExchange(MPI_Comm comm) : comm_(comm) {
   aside_ = provided >= MPI_THREAD_SERIALIZED;
   const auto part_count = static_cast<std::size_t>(parts_);
   send_counts_.resize(part_count);
-  send_at_.resize(part_count);
   receive_counts_.resize(part_count);
-  receive_at_.resize(part_count);
 }
 
 void MpiExchange::Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
   const auto part_count = static_cast<std::size_t>(parts_);
+  const auto me = static_cast<std::size_t>(part_);
   // A round's ranks are a few million at most (levels/share.h), so the
-  // counts and places fit MPI's int.
-  send_.clear();
-  for (std::size_t p = 0; p < part_count; p++) {
-    send_at_[p] = static_cast<int>(send_.size());
-    send_counts_[p] = static_cast<int>(out[p].size());
-    send_.insert(send_.end(), out[p].begin(), out[p].end());
-    bytes_sent_ += p == static_cast<std::size_t>(part_) ? 0 : static_cast<std::int64_t>(out[p].size() * 8);
-    out[p].clear();
-  }
+  // counts fit MPI's int.
+  for (std::size_t p = 0; p < part_count; p++) send_counts_[p] = static_cast<int>(out[p].size());
   MPI_Alltoall(send_counts_.data(), 1, MPI_INT, receive_counts_.data(), 1, MPI_INT, comm_);
-  std::size_t total = 0;
+  // Each part's ranks go from its list and come into its list as they are,
+  // with no copy between; this part's own are handed over in place.
+  requests_.clear();
   for (std::size_t p = 0; p < part_count; p++) {
-    receive_at_[p] = static_cast<int>(total);
-    total += static_cast<std::size_t>(receive_counts_[p]);
+    if (p == me) continue;
+    in[p].resize(static_cast<std::size_t>(receive_counts_[p]));
+    requests_.emplace_back();
+    MPI_Irecv(in[p].data(), receive_counts_[p], MPI_INT64_T, static_cast<int>(p), kTradeTag, comm_, &requests_.back());
   }
-  receive_.resize(total);
-  MPI_Alltoallv(send_.data(), send_counts_.data(), send_at_.data(), MPI_INT64_T, receive_.data(),
-                receive_counts_.data(), receive_at_.data(), MPI_INT64_T, comm_);
   for (std::size_t p = 0; p < part_count; p++) {
-    const auto* first = receive_.data() + receive_at_[p];
-    in[p].assign(first, first + receive_counts_[p]);
+    if (p == me) continue;
+    bytes_sent_ += static_cast<std::int64_t>(out[p].size() * sizeof(std::int64_t));
+    requests_.emplace_back();
+    MPI_Isend(out[p].data(), send_counts_[p], MPI_INT64_T, static_cast<int>(p), kTradeTag, comm_, &requests_.back());
   }
+  MPI_Waitall(static_cast<int>(requests_.size()), requests_.data(), MPI_STATUSES_IGNORE);
+  in[me].swap(out[me]);
+  for (std::vector<std::int64_t>& sent : out) sent.clear();
 }
 
 std::int64_t MpiExchange::Sum(std::int64_t mine) {

@@ -7,8 +7,8 @@
 
 #include "study/share_build.h"
 
-// The trades of a share's build over MPI: one all-to-all a trade, the
-// counts first, then the ranks. A failed call stops the job (MPI's own
+// The trades of a share's build over MPI: the counts in one all-to-all,
+// then the ranks from and into each part's own list. A failed call stops the job (MPI's own
 // handler): a trade never returns half done.
 
 namespace solver {
@@ -33,9 +33,10 @@ class MpiExchange : public Exchange {
   int part_ = 0;
   bool aside_ = false;
   std::int64_t bytes_sent_ = 0;
-  std::vector<std::int64_t> send_;
-  std::vector<std::int64_t> receive_;
-  std::vector<int> send_counts_, send_at_, receive_counts_, receive_at_;
+  // The trades' own tag: every trade's messages follow its counts in order.
+  static constexpr int kTradeTag = 1;
+  std::vector<int> send_counts_, receive_counts_;
+  std::vector<MPI_Request> requests_;
 };
 
 }  // namespace solver

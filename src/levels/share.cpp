@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <numeric>
 #include <utility>
 
@@ -181,14 +182,59 @@ std::int64_t ClaimOwned(const Level& level, Owned own, const std::vector<std::ve
   return found + Claim(level, batch);
 }
 
-// Moves the children each thread kept for other shares into out, by the
-// part that holds them.
-void MoveKept(std::vector<std::vector<std::vector<std::int64_t>>>& kept, std::vector<std::vector<std::int64_t>>& out) {
-  for (std::size_t p = 0; p < out.size(); p++)
-    for (std::vector<std::vector<std::int64_t>>& of_thread : kept) {
-      out[p].insert(out[p].end(), of_thread[p].begin(), of_thread[p].end());
-      of_thread[p].clear();
+// Claims thread `part` of `threads`'s run of each list of `given`, all of
+// them ranks of the share, with the claims of a push whose threads share
+// them out.
+template <class Level>
+std::int64_t ClaimRunOf(const Level& level, const std::vector<std::vector<std::int64_t>>& given, int part,
+                        int threads) {
+  Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
+  std::int64_t found = 0;
+  for (const std::vector<std::int64_t>& from_part : given) {
+    const auto size = static_cast<std::int64_t>(from_part.size());
+    for (std::int64_t i = size * part / threads; i < size * (part + 1) / threads; i++) {
+      const std::int64_t t = from_part[static_cast<std::size_t>(i)];
+      level.Ask(t);
+      batch.child[batch.children++] = t;
+      if (batch.children == kBatch) found += Claim<Level, true>(level, batch);
     }
+  }
+  return found + Claim<Level, true>(level, batch);
+}
+
+// Claims the children handed over: each thread those it owns, or a run of
+// them where the threads share their claims out.
+template <class Level>
+std::int64_t ClaimGiven(const Level& level, const std::vector<Owned>& own, bool shares,
+                        const std::vector<std::vector<std::int64_t>>& given) {
+  std::atomic<std::int64_t> found{0};
+  const auto threads = static_cast<int>(own.size());
+  OnThreads(threads, [&](int part) {
+    found += shares ? ClaimRunOf(level, given, part, threads)
+                    : ClaimOwned(level, own[static_cast<std::size_t>(part)], given);
+  });
+  return found;
+}
+
+// Moves the children each thread kept for other shares into out, by the
+// part that holds them: each thread its own, into their place.
+void MoveKept(std::vector<std::vector<std::vector<std::int64_t>>>& kept, std::vector<std::vector<std::int64_t>>& out) {
+  std::vector<std::vector<std::size_t>> place(kept.size(), std::vector<std::size_t>(out.size()));
+  for (std::size_t p = 0; p < out.size(); p++) {
+    std::size_t size = out[p].size();
+    for (std::size_t t = 0; t < kept.size(); t++) {
+      place[t][p] = size;
+      size += kept[t][p].size();
+    }
+    out[p].resize(size);
+  }
+  OnThreads(static_cast<int>(kept.size()), [&](int thread) {
+    const auto t = static_cast<std::size_t>(thread);
+    for (std::size_t p = 0; p < out.size(); p++) {
+      std::copy(kept[t][p].begin(), kept[t][p].end(), out[p].begin() + static_cast<std::ptrdiff_t>(place[t][p]));
+      kept[t][p].clear();
+    }
+  });
 }
 
 // A push: each thread claims the children it owns of the share's frontier,
@@ -241,9 +287,8 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   // its scan is done, whatever the others do after.
   const bool aside = exchange.TradesAside() && rounds > 1;
   Background trading;
-  // Each thread claims the children handed over that it owns.
   auto claim = [&](const std::vector<std::vector<std::int64_t>>& given) {
-    OnThreads(threads, [&](int part) { count += ClaimOwned(level, own[static_cast<std::size_t>(part)], given); });
+    count += ClaimGiven(level, own, shares, given);
   };
   std::int64_t scanned_words = 0;
   int dots = 0;
