@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -237,10 +238,13 @@ void MoveKept(std::vector<std::vector<std::vector<std::int64_t>>>& kept, std::ve
   });
 }
 
+// The words a thread scans at a time where the threads share a round's.
+constexpr std::int64_t kPieceWords = 512;
+
 // A push: each thread claims the children it owns of the share's frontier,
-// round by round, and keeps those outside the share of its own slice of
-// the frontier for the shares that hold them, which claim them after the
-// round's trade. A round takes a slice of every thread's own ranks, since
+// round by round, and keeps those outside the share of the frontier it
+// scans for the shares that hold them, which claim them after the round's
+// trade. A round takes a slice of every thread's own ranks, since
 // the children by moves 3 and up, most of the work, are claimed by the
 // thread that owns the parent.
 template <class Level>
@@ -279,6 +283,11 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   std::vector<std::vector<std::int64_t>> in[2] = {
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
+  // How many pieces of each thread's slice of a round are taken.
+  struct alignas(64) Taken {
+    std::atomic<std::int64_t> count{0};
+  };
+  const std::unique_ptr<Taken[]> pieces_taken(new Taken[own.size()]);
   const std::int64_t rounds = exchange.Most(own_rounds);
   // Where the exchange trades on a thread of its own, a round's trade goes
   // on while the next round is scanned, and what it brings is claimed after
@@ -297,15 +306,28 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       const std::int64_t low = std::min(words[q].second, words[q].first + (i * slice));
       return std::pair{low, std::min(words[q].second, low + slice)};
     };
+    for (std::size_t q = 0; q < own.size(); q++) pieces_taken[q].count = 0;
     OnThreads(threads, [&](int part) {
-      // Each thread keeps the children outside the share of its own slice's
-      // frontier, and sorts them by the part that holds them.
+      // Each thread keeps the children outside the share of what it scans,
+      // and sorts them by the part that holds them.
       const auto me = static_cast<std::size_t>(part);
       if (shares) {
-        // Its own slice only, every child in the share claimed by it.
-        const auto [low, high] = slice_of(me);
+        // Its own slice a piece at a time, then what is left of the others'
+        // slices: the frontier is denser in some words than others, and a
+        // thread's own slice alone kept the others waiting at every round's
+        // end (part of thirteen by sixes' level 12 scan was idle for 38%
+        // of its cores' time so). A slice of its own, not the round's words
+        // taken in turn: the threads' locked claims on the same words then
+        // took two thirds more of their time.
         const Owned held{share.low, share.high};
-        count += PushWordsOf<Level, true>(level, steps, held, Remote{held, &partition, &sorted[me]}, low, high);
+        const Remote keep{held, &partition, &sorted[me]};
+        for (std::size_t k = 0; k < own.size(); k++) {
+          const std::size_t q = (me + k) % own.size();
+          const auto [low, high] = slice_of(q);
+          std::atomic<std::int64_t>& taken = pieces_taken[q].count;
+          for (std::int64_t at = low + (taken++ * kPieceWords); at < high; at = low + (taken++ * kPieceWords))
+            count += PushWordsOf<Level, true>(level, steps, held, keep, at, std::min(high, at + kPieceWords));
+        }
         return;
       }
       for (std::size_t q = 0; q < own.size(); q++) {

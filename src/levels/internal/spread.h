@@ -229,12 +229,28 @@ struct Remote {
   std::vector<std::vector<std::int64_t>>* ranks = nullptr;  // by the part that holds them
 };
 
+// The children by moves 1 and 2 that a thread keeps for other shares,
+// gathered a batch at a time, then sorted by the part that holds them.
+struct Kept {
+  int children = 0;
+  std::int64_t child[kBatch + 64 * 2] = {};
+};
+
+inline void SortKept(const Remote& remote, Kept& kept) {
+  for (int i = 0; i < kept.children; i++) {
+    const std::int64_t t = kept.child[i];
+    (*remote.ranks)[static_cast<std::size_t>(remote.partition->PartOf(t))].push_back(t);
+  }
+  kept.children = 0;
+}
+
 // Adds the children of the frontier patterns of word w, `bits`, that this
 // thread claims, and asks for their words; keeps those outside the share
 // where remote says.
 template <class Level, bool kWide, bool kHalf, class Steps>
 void AddChildren(const Level& level, const Steps& steps, std::int64_t w, std::uint64_t bits, Owned own,
-                 const Remote& remote, Batch& batch) {
+                 const Remote& remote, Batch& batch, Kept& kept) {
+  const bool keeps = remote.ranks != nullptr;
   const int moves = steps.moves();
   auto add = [&](std::int64_t t) {
     level.Ask(t);
@@ -253,11 +269,17 @@ void AddChildren(const Level& level, const Steps& steps, std::int64_t w, std::ui
     if (inside)
       for (int m = 3; m <= moves; m++) add(steps.template ChildInWord<kWide, kHalf>(r, at, m, windows_of_word));
     for (int m = 1; m <= std::min(2, moves); m++) {
+      // Whether such a child is this thread's is a coin toss in a share of
+      // the index, so there is no branch on it: it is written to both
+      // lists, and counted in one (2% of thirteen by sixes on two
+      // processes).
       const std::int64_t t = steps.template ChildInWord<kWide, kHalf>(r, at, m, windows_of_word);
-      if (Owns(own, t))
-        add(t);
-      else if (remote.ranks && !Owns(remote.held, t))
-        (*remote.ranks)[static_cast<std::size_t>(remote.partition->PartOf(t))].push_back(t);
+      const bool mine = Owns(own, t);
+      level.Ask(mine ? t : r);  // not another thread's or share's word
+      batch.child[batch.children] = t;
+      batch.children += static_cast<int>(mine);
+      kept.child[kept.children] = t;
+      kept.children += static_cast<int>(keeps && !mine && !Owns(remote.held, t));
     }
   }
 }
@@ -269,13 +291,16 @@ template <class Level, bool kWide, bool kHalf, bool kShared, class Steps>
 std::int64_t PushWords(const Level& level, const Steps& steps, Owned own, const Remote& remote, std::int64_t low_word,
                        std::int64_t high_word) {
   Batch batch;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
+  Kept kept;    // NOLINT(cppcoreguidelines-pro-type-member-init): likewise
   std::int64_t found = 0;
   for (std::int64_t w = low_word; w < high_word; w++) {
     const std::uint64_t bits = level.SourceWord(w);
     if (!bits) continue;
-    AddChildren<Level, kWide, kHalf>(level, steps, w, bits, own, remote, batch);
+    AddChildren<Level, kWide, kHalf>(level, steps, w, bits, own, remote, batch, kept);
     if (batch.children >= kBatch) found += Claim<Level, kShared>(level, batch);
+    if (kept.children >= kBatch) SortKept(remote, kept);
   }
+  if (kept.children > 0) SortKept(remote, kept);
   return found + Claim<Level, kShared>(level, batch);
 }
 
