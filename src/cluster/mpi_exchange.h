@@ -8,8 +8,9 @@
 #include "study/share_build.h"
 
 // The trades of a share's build over MPI: the counts in one all-to-all,
-// then the ranks from and into each part's own list. A failed call stops the job (MPI's own
-// handler): a trade never returns half done.
+// then the ranks from each part's own lists, where the threads left them,
+// into its list. A failed call stops the job (MPI's own handler): a trade
+// never returns half done.
 
 namespace solver {
 
@@ -19,6 +20,8 @@ class MpiExchange : public Exchange {
   int parts() const override { return parts_; }
   int part() const override { return part_; }
   void Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) override;
+  void TradeLists(std::vector<std::vector<std::vector<std::int64_t>>>& lists,
+                  std::vector<std::vector<std::int64_t>>& in) override;
   std::int64_t Sum(std::int64_t mine) override;
   std::int64_t Most(std::int64_t mine) override;
   void SumEach(std::vector<std::uint32_t>& values) override;
@@ -37,6 +40,12 @@ class MpiExchange : public Exchange {
   static constexpr int kTradeTag = 1;
   std::vector<int> send_counts_, receive_counts_;
   std::vector<MPI_Request> requests_;
+  // Of a part's lists in TradeLists: their sizes and where they are.
+  std::vector<int> list_sizes_;
+  std::vector<MPI_Aint> list_places_;
+
+  // The counts' all-to-all, then each other part's ranks received into in.
+  void StartReceiving(std::vector<std::vector<std::int64_t>>& in);
 };
 
 }  // namespace solver

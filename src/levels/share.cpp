@@ -38,6 +38,17 @@ Partition::Partition(Shape shape, int parts) {
   for (int p = 0; p < parts; p++) high_.push_back(ShareOf(shape, p, parts).high);
 }
 
+void Exchange::TradeLists(std::vector<std::vector<std::vector<std::int64_t>>>& lists,
+                          std::vector<std::vector<std::int64_t>>& in) {
+  std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts()));
+  for (std::vector<std::vector<std::int64_t>>& of_thread : lists)
+    for (std::size_t p = 0; p < out.size(); p++) {
+      out[p].insert(out[p].end(), of_thread[p].begin(), of_thread[p].end());
+      of_thread[p].clear();
+    }
+  Trade(out, in);
+}
+
 void* Reserve(std::size_t bytes) {
   // MAP_NORESERVE: the address space of the whole index (163 GB for a
   // bitmap of sixteen pieces) is no claim on memory; the share's pages are.
@@ -217,27 +228,6 @@ std::int64_t ClaimGiven(const Level& level, const std::vector<Owned>& own, bool 
   return found;
 }
 
-// Moves the children each thread kept for other shares into out, by the
-// part that holds them: each thread its own, into their place.
-void MoveKept(std::vector<std::vector<std::vector<std::int64_t>>>& kept, std::vector<std::vector<std::int64_t>>& out) {
-  std::vector<std::vector<std::size_t>> place(kept.size(), std::vector<std::size_t>(out.size()));
-  for (std::size_t p = 0; p < out.size(); p++) {
-    std::size_t size = out[p].size();
-    for (std::size_t t = 0; t < kept.size(); t++) {
-      place[t][p] = size;
-      size += kept[t][p].size();
-    }
-    out[p].resize(size);
-  }
-  OnThreads(static_cast<int>(kept.size()), [&](int thread) {
-    const auto t = static_cast<std::size_t>(thread);
-    for (std::size_t p = 0; p < out.size(); p++) {
-      std::copy(kept[t][p].begin(), kept[t][p].end(), out[p].begin() + static_cast<std::ptrdiff_t>(place[t][p]));
-      kept[t][p].clear();
-    }
-  });
-}
-
 // The words a thread scans at a time where the threads share a round's.
 constexpr std::int64_t kPieceWords = 512;
 
@@ -274,12 +264,13 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
     level.StartPush(low, high);
   });
   std::atomic<std::int64_t> count{0};
-  std::vector<std::vector<std::vector<std::int64_t>>> sorted(
-      own.size(), std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)));
-  // Two sets of trades, a round's and the one before's.
-  std::vector<std::vector<std::int64_t>> out[2] = {
-      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
-      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
+  // Two sets of trades, a round's and the one before's: the children each
+  // thread kept, by part, and those handed over.
+  std::vector<std::vector<std::vector<std::int64_t>>> sorted[2] = {
+      std::vector<std::vector<std::vector<std::int64_t>>>(
+          own.size(), std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))),
+      std::vector<std::vector<std::vector<std::int64_t>>>(
+          own.size(), std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)))};
   std::vector<std::vector<std::int64_t>> in[2] = {
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
@@ -302,6 +293,7 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   std::int64_t scanned_words = 0;
   int dots = 0;
   for (std::int64_t i = 0; i < rounds; i++) {
+    const auto set = static_cast<std::size_t>(i % 2);
     auto slice_of = [&](std::size_t q) {
       const std::int64_t low = std::min(words[q].second, words[q].first + (i * slice));
       return std::pair{low, std::min(words[q].second, low + slice)};
@@ -320,7 +312,7 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
         // taken in turn: the threads' locked claims on the same words then
         // took two thirds more of their time.
         const Owned held{share.low, share.high};
-        const Remote keep{held, &partition, &sorted[me]};
+        const Remote keep{held, &partition, &sorted[set][me]};
         for (std::size_t k = 0; k < own.size(); k++) {
           const std::size_t q = (me + k) % own.size();
           const auto [low, high] = slice_of(q);
@@ -332,19 +324,17 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       }
       for (std::size_t q = 0; q < own.size(); q++) {
         const auto [low, high] = slice_of(q);
-        const Remote keep = q == me ? Remote{{share.low, share.high}, &partition, &sorted[me]} : Remote{};
+        const Remote keep = q == me ? Remote{{share.low, share.high}, &partition, &sorted[set][me]} : Remote{};
         count += PushWordsOf(level, steps, own[me], keep, low, high);
       }
     });
     for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
-    const auto set = static_cast<std::size_t>(i % 2);
-    MoveKept(sorted, out[set]);
     if (aside) {
       trading.Wait();
       if (i > 0) claim(in[1 - set]);
-      trading.Run([&exchange, &out, &in, set] { exchange.Trade(out[set], in[set]); });
+      trading.Run([&exchange, &sorted, &in, set] { exchange.TradeLists(sorted[set], in[set]); });
     } else {
-      exchange.Trade(out[set], in[set]);
+      exchange.TradeLists(sorted[set], in[set]);
       claim(in[set]);
     }
     const auto done = static_cast<int>(scanned_words * 64 / kRanksPerDot);
@@ -394,20 +384,28 @@ void AskOutsideOf(const Level& level, const ShapeSteps& steps, Share share, std:
                  : AskOutside<Level, false, false>(level, steps, share, w, ask);
 }
 
-// The round's questions to the other shares, out (the move 1 and 2
-// neighbours they hold of the round's unreached patterns), and their
-// answers: marks the round's unreached patterns with such a neighbour in
-// another share's frontier, and returns how many. Each answer is such a
-// neighbour, and each of its own move 1 and 2 neighbours in the round that
-// is still unreached is new (a move is its own inverse).
+// Trades the round's questions to the other shares, asks (the move 1 and 2
+// neighbours they hold of the round's unreached patterns, by piece of the
+// round and by part), answers theirs
+// from the frontier, and trades the answers: afterwards in holds the
+// neighbours asked of each part that are in its frontier.
 template <class Level>
-std::int64_t AskOthers(const Level& level, const ShapeSteps& steps, Share share, const Round& round, Exchange& exchange,
-                       std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
-  exchange.Trade(out, in);
+void AskOthers(const Level& level, Exchange& exchange, std::vector<std::vector<std::vector<std::int64_t>>>& asks,
+               std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
+  exchange.TradeLists(asks, in);
   for (std::size_t p = 0; p < in.size(); p++)
     for (std::int64_t t : in[p])
       if (level.Source(t)) out[p].push_back(t);
   exchange.Trade(out, in);
+}
+
+// Marks the round's unreached patterns with a neighbour among the answers,
+// and returns how many. Each answer is such a neighbour, and each of its
+// own move 1 and 2 neighbours in the round that is still unreached is new
+// (a move is its own inverse).
+template <class Level>
+std::int64_t MarkAnswers(const Level& level, const ShapeSteps& steps, Share share, const Round& round,
+                         const std::vector<std::vector<std::int64_t>>& in) {
   const Share scanned{round.low_word * 64, std::min(share.high, round.high_word * 64)};
   const int far_moves = std::min(2, steps.shape().moves());
   std::int64_t found = 0;
@@ -423,47 +421,67 @@ std::int64_t AskOthers(const Level& level, const ShapeSteps& steps, Share share,
 }
 
 // A pull: each round pulls the share's unreached patterns from the
-// neighbours it holds, then asks the other shares (AskOthers).
+// neighbours it holds, then asks the other shares (AskOthers). Where the
+// exchange trades on a thread of its own, a round's questions and answers
+// go on while the next round is pulled, and the answers are marked after
+// that pull: a round writes only its own words, and answers read only the
+// frontier.
 template <class Level>
 std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share, std::int64_t at_most,
                        std::int64_t most_round, Exchange& exchange, const OnChunk& on_chunk, int threads) {
   const PullPlan plan(steps, steps.shape().moves());
   const int parts = exchange.parts();
   std::atomic<std::int64_t> count{0};
-  std::vector<std::vector<std::int64_t>> out(static_cast<std::size_t>(parts));
-  std::vector<std::vector<std::int64_t>> in(static_cast<std::size_t>(parts));
-  std::vector<std::vector<std::vector<std::int64_t>>> asks;  // a round's piece's questions, by part
+  // Two sets of trades, a round's and the one before's.
+  std::vector<std::vector<std::int64_t>> out[2] = {
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
+  std::vector<std::vector<std::int64_t>> in[2] = {
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
+      std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
+  std::vector<std::vector<std::vector<std::int64_t>>> asks[2];  // a round's piece's questions, by part
   const Partition partition(steps.shape(), parts);
   const std::int64_t round_ranks =
       OneRound(at_most, parts, most_round) ? std::max<std::int64_t>(1, share.ranks()) : most_round;
   const std::int64_t rounds = exchange.Most((share.ranks() + round_ranks - 1) / round_ranks);
+  const bool aside = exchange.TradesAside() && rounds > 1;
+  Background trading;
   for (std::int64_t i = 0; i < rounds; i++) {
     const Round round = RoundOf(share, i, round_ranks);
     // In pieces small enough to keep every thread busy; threads write
     // whole words of their own.
     const std::int64_t words = round.high_word - round.low_word;
     const int pieces = static_cast<int>(std::min<std::int64_t>(words, 4 * std::int64_t{threads}));
-    asks.resize(static_cast<std::size_t>(pieces), std::vector<std::vector<std::int64_t>>(out.size()));
+    const auto set = static_cast<std::size_t>(i % 2);
+    asks[set].resize(static_cast<std::size_t>(pieces), std::vector<std::vector<std::int64_t>>(out[0].size()));
     ForEachChunk(threads, pieces, {}, [&](int d) {
       const std::int64_t low = round.low_word + (words * d / pieces);
       const std::int64_t high = round.low_word + (words * (d + 1) / pieces);
       count += PullWordsOf(level, steps, plan, low, high);
       if (parts == 1) return;
       // The questions for the other shares, by the part that holds each.
-      std::vector<std::vector<std::int64_t>>& ask = asks[static_cast<std::size_t>(d)];
+      std::vector<std::vector<std::int64_t>>& ask = asks[set][static_cast<std::size_t>(d)];
       for (std::int64_t w = low; w < high; w++)
         AskOutsideOf(level, steps, share, w,
                      [&](std::int64_t t) { ask[static_cast<std::size_t>(partition.PartOf(t))].push_back(t); });
     });
     Dots(on_chunk, round.dots);
     if (parts == 1) continue;
-    for (std::size_t p = 0; p < out.size(); p++)
-      for (int d = 0; d < pieces; d++) {
-        std::vector<std::int64_t>& ask = asks[static_cast<std::size_t>(d)][p];
-        out[p].insert(out[p].end(), ask.begin(), ask.end());
-        ask.clear();
-      }
-    count += AskOthers(level, steps, share, round, exchange, out, in);
+    if (aside) {
+      trading.Wait();
+      if (i > 0) count += MarkAnswers(level, steps, share, RoundOf(share, i - 1, round_ranks), in[1 - set]);
+      trading.Run(
+          [&level, &exchange, &asks, &out, &in, set] { AskOthers(level, exchange, asks[set], out[set], in[set]); });
+    } else {
+      AskOthers(level, exchange, asks[set], out[set], in[set]);
+      count += MarkAnswers(level, steps, share, round, in[set]);
+    }
+  }
+  if (aside) {
+    trading.Wait();
+    const std::int64_t last = rounds - 1;
+    count +=
+        MarkAnswers(level, steps, share, RoundOf(share, last, round_ranks), in[static_cast<std::size_t>(last % 2)]);
   }
   return count;
 }

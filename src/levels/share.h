@@ -67,6 +67,11 @@ class Exchange {
   // Hands part p the ranks out[p] (emptying out) and puts into in[p] the
   // ranks that part p handed this one.
   virtual void Trade(std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) = 0;
+  // Trade of each part p's lists[i][p] for every i, one after another
+  // (emptying them all): the lists that threads kept, handed over without
+  // their copy into one.
+  virtual void TradeLists(std::vector<std::vector<std::vector<std::int64_t>>>& lists,
+                          std::vector<std::vector<std::int64_t>>& in);
   // The sum of every part's `mine`.
   virtual std::int64_t Sum(std::int64_t mine) = 0;
   // The most of every part's `mine`.
