@@ -165,12 +165,23 @@ Round RoundOf(Share share, std::int64_t i, std::int64_t round_ranks) {
   return {low / 64, (high + 63) / 64, static_cast<int>((high - low + kRanksPerDot - 1) / kRanksPerDot)};
 }
 
-// A round's ranks hold at most two trades in flight for each of them. So
-// do a share's `at_most`, its frontier for a push and its unreached
-// patterns for a pull: where those are few, the share is one round.
-// A share alone trades nothing: one round, as a build of one process.
-bool OneRound(std::int64_t at_most, int parts, std::int64_t round_ranks) {
-  return parts == 1 || at_most <= round_ranks;
+// The patterns to trade for, at least, that make a round of their own
+// where a level has few: a round's trade goes on beside the next round's
+// scan, where a level of one round scans, then waits for its trade
+// (thirteen by sixes' level 10 on two processes, of 3.4 million patterns
+// in the first share, took 0.084 s in one round, 0.065 s in a dozen).
+constexpr std::int64_t kOverlapPatterns = std::int64_t{1} << 18;
+
+// The rounds of a share's level. A round's ranks hold at most two trades
+// in flight for each of them, and so does a share's `at_most`, its
+// frontier for a push and its unreached patterns for a pull: where those
+// are few, the share takes fewer rounds, one for every kOverlapPatterns of
+// them. A share alone trades nothing: one round, as a build of one process.
+std::int64_t RoundsOf(std::int64_t at_most, Share share, int parts, std::int64_t round_ranks) {
+  if (parts == 1) return 1;
+  const std::int64_t most = std::max<std::int64_t>(1, (share.ranks() + round_ranks - 1) / round_ranks);
+  if (at_most > round_ranks) return most;
+  return std::clamp<std::int64_t>(at_most / kOverlapPatterns, 1, most);
 }
 
 void Dots(const OnChunk& on_chunk, int dots) {
@@ -249,16 +260,18 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   const Partition partition(shape, parts);
   std::vector<Owned> own(static_cast<std::size_t>(threads));
   std::vector<std::pair<std::int64_t, std::int64_t>> words(own.size());
-  const std::int64_t slice = OneRound(at_most, parts, round_ranks)
-                                 ? (share.ranks() + 63) / 64 + 1
-                                 : std::max<std::int64_t>(1, round_ranks / 64 / threads);
-  std::int64_t own_rounds = 0;
+  std::int64_t most_words = 1;  // of a thread's own
   for (int part = 0; part < threads; part++) {
     const auto p = static_cast<std::size_t>(part);
     own[p] = ThreadOwns(steps, share.low, share.high, part, threads);
     words[p] = {own[p].low / 64, (own[p].high + 63) / 64};
-    own_rounds = std::max(own_rounds, (words[p].second - words[p].first + slice - 1) / slice);
+    most_words = std::max(most_words, words[p].second - words[p].first);
   }
+  // A round takes a slice of every thread's own words.
+  const std::int64_t rounds_here = RoundsOf(at_most, share, parts, round_ranks);
+  const std::int64_t slice = (most_words + rounds_here - 1) / rounds_here;
+  std::int64_t own_rounds = 0;
+  for (const auto& [low, high] : words) own_rounds = std::max(own_rounds, (high - low + slice - 1) / slice);
   OnThreads(threads, [&](int part) {
     const auto [low, high] = words[static_cast<std::size_t>(part)];
     level.StartPush(low, high);
@@ -441,8 +454,11 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
   std::vector<std::vector<std::vector<std::int64_t>>> asks[2];  // a round's piece's questions, by part
   const Partition partition(steps.shape(), parts);
+  // Rounds of whole words: a round's pull writes whole words, and the
+  // answers to the round before are marked in them after.
+  const std::int64_t rounds_here = RoundsOf(at_most, share, parts, most_round);
   const std::int64_t round_ranks =
-      OneRound(at_most, parts, most_round) ? std::max<std::int64_t>(1, share.ranks()) : most_round;
+      std::max<std::int64_t>(64, (share.ranks() + (64 * rounds_here) - 1) / (64 * rounds_here) * 64);
   const std::int64_t rounds = exchange.Most((share.ranks() + round_ranks - 1) / round_ranks);
   const bool aside = exchange.TradesAside() && rounds > 1;
   Background trading;
