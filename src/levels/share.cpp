@@ -366,35 +366,46 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   return count;
 }
 
-// Calls ask(t) for each move 1 and 2 neighbour t outside the share of the
-// patterns of word w still unreached.
-template <class Level, bool kWide, bool kHalf, class Ask>
-void AskOutside(const Level& level, const ShapeSteps& steps, Share share, std::int64_t w, const Ask& ask) {
-  std::uint64_t open = level.Open(w);
-  if (!open) return;
+// Keeps for the parts that hold them (remote) the move 1 and 2 neighbours
+// outside the share of the patterns of words low to high - 1 still
+// unreached.
+template <class Level, bool kWide, bool kHalf>
+void AskOutside(const Level& level, const ShapeSteps& steps, const Remote& remote, std::int64_t low,
+                std::int64_t high) {
   const int far_moves = std::min(2, steps.shape().moves());
-  const std::int64_t first = w * 64;
-  ShapeSteps::WordWindows windows_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
-  steps.StartWord<kWide, kHalf>(first, windows_of_word);
-  for (; open; open &= open - 1) {
-    const int b = std::countr_zero(open);
-    const std::int64_t r = first + b;
-    const int at = steps.At<kHalf>(r, b);
-    for (int m = 1; m <= far_moves; m++) {
-      const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, windows_of_word);
-      if (!Holds(share, t)) ask(t);
+  Kept kept;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled batch by batch
+  for (std::int64_t w = low; w < high; w++) {
+    std::uint64_t open = level.Open(w);
+    if (!open) continue;
+    const std::int64_t first = w * 64;
+    ShapeSteps::WordWindows windows_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+    steps.StartWord<kWide, kHalf>(first, windows_of_word, far_moves);
+    for (; open; open &= open - 1) {
+      const int b = std::countr_zero(open);
+      const std::int64_t r = first + b;
+      const int at = steps.At<kHalf>(r, b);
+      // Kept without a branch on whether the share holds it, a coin toss:
+      // thirteen by sixes' questions took a third less time so.
+      for (int m = 1; m <= far_moves; m++) {
+        const std::int64_t t = steps.ChildInWord<kWide, kHalf>(r, at, m, windows_of_word);
+        kept.child[kept.children] = t;
+        kept.children += static_cast<int>(!Owns(remote.held, t));
+      }
     }
+    if (kept.children >= kBatch) SortKept(remote, kept);
   }
+  SortKept(remote, kept);
 }
 
-template <class Level, class Ask>
-void AskOutsideOf(const Level& level, const ShapeSteps& steps, Share share, std::int64_t w, const Ask& ask) {
+template <class Level>
+void AskOutsideOf(const Level& level, const ShapeSteps& steps, const Remote& remote, std::int64_t low,
+                  std::int64_t high) {
   if (steps.half())
-    steps.wide() ? AskOutside<Level, true, true>(level, steps, share, w, ask)
-                 : AskOutside<Level, false, true>(level, steps, share, w, ask);
+    steps.wide() ? AskOutside<Level, true, true>(level, steps, remote, low, high)
+                 : AskOutside<Level, false, true>(level, steps, remote, low, high);
   else
-    steps.wide() ? AskOutside<Level, true, false>(level, steps, share, w, ask)
-                 : AskOutside<Level, false, false>(level, steps, share, w, ask);
+    steps.wide() ? AskOutside<Level, true, false>(level, steps, remote, low, high)
+                 : AskOutside<Level, false, false>(level, steps, remote, low, high);
 }
 
 // Trades the round's questions to the other shares, asks (the move 1 and 2
@@ -476,10 +487,8 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
       count += PullWordsOf(level, steps, plan, low, high);
       if (parts == 1) return;
       // The questions for the other shares, by the part that holds each.
-      std::vector<std::vector<std::int64_t>>& ask = asks[set][static_cast<std::size_t>(d)];
-      for (std::int64_t w = low; w < high; w++)
-        AskOutsideOf(level, steps, share, w,
-                     [&](std::int64_t t) { ask[static_cast<std::size_t>(partition.PartOf(t))].push_back(t); });
+      AskOutsideOf(level, steps, Remote{{share.low, share.high}, &partition, &asks[set][static_cast<std::size_t>(d)]},
+                   low, high);
     });
     Dots(on_chunk, round.dots);
     if (parts == 1) continue;

@@ -146,12 +146,13 @@ class ShapeSteps {
     mutable std::uint32_t from[kMostPieces + 2];
     mutable std::uint64_t from_in_order[kMostPieces];
   };
+  // Of moves 1 to last_move alone, where only those are asked for.
   template <bool kWide, bool kHalf>
-  void StartWord(std::int64_t first, WordWindows& word) const {
+  void StartWord(std::int64_t first, WordWindows& word, int last_move = kMostMoves) const {
     const auto base = static_cast<std::uint64_t>(kHalf ? 2 * first : first);
     word.first_digits = base;
     word.digits_at = -1;
-    for (int m = 1; m <= moves_; m++) {
+    for (int m = 1, last = std::min(last_move, moves_); m <= last; m++) {
       const Move& step = move_[m];
       if (step.delta.empty()) {
         // Such a move's window weight is below 2^15 (the constructor).
