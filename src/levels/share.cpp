@@ -295,14 +295,19 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   const std::int64_t rounds = exchange.Most(own_rounds);
   // Where the exchange trades on a thread of its own, a round's trade goes
   // on while the next round is scanned, and what it brings is claimed after
-  // that scan (no claim of a thread's own runs beside a scan's claims). It
-  // ends however the scan ends: every part starts each round's trade once
-  // its scan is done, whatever the others do after.
+  // that scan (no claim of a thread's own runs beside a scan's claims), or,
+  // where the threads share their claims, with the scan after. It ends
+  // however the scan ends: every part starts each round's trade once its
+  // scan is done, whatever the others do after.
   const bool aside = exchange.TradesAside() && rounds > 1;
   Background trading;
   auto claim = [&](const std::vector<std::vector<std::int64_t>>& given) {
     count += ClaimGiven(level, own, shares, given);
   };
+  // Where the threads share their claims, the children a trade brought are
+  // claimed by the threads of the next round's scan, each its run of them
+  // before its pieces: a start of every thread less a round.
+  const std::vector<std::vector<std::int64_t>>* unclaimed = nullptr;
   std::int64_t scanned_words = 0;
   int dots = 0;
   for (std::int64_t i = 0; i < rounds; i++) {
@@ -324,6 +329,7 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
         // of its cores' time so). A slice of its own, not the round's words
         // taken in turn: the threads' locked claims on the same words then
         // took two thirds more of their time.
+        if (unclaimed) count += ClaimRunOf(level, *unclaimed, part, threads);
         const Owned held{share.low, share.high};
         const Remote keep{held, &partition, &sorted[set][me]};
         for (std::size_t k = 0; k < own.size(); k++) {
@@ -344,7 +350,11 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
     for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
     if (aside) {
       trading.Wait();
-      if (i > 0) claim(in[1 - set]);
+      unclaimed = nullptr;
+      if (i > 0 && shares)
+        unclaimed = &in[1 - set];
+      else if (i > 0)
+        claim(in[1 - set]);
       trading.Run([&exchange, &sorted, &in, set] { exchange.TradeLists(sorted[set], in[set]); });
     } else {
       exchange.TradeLists(sorted[set], in[set]);
@@ -356,6 +366,7 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   }
   if (aside) {
     trading.Wait();
+    if (unclaimed) claim(*unclaimed);
     claim(in[static_cast<std::size_t>((rounds - 1) % 2)]);
   }
   Dots(on_chunk, static_cast<int>((share.ranks() + kRanksPerDot - 1) / kRanksPerDot) - dots);
