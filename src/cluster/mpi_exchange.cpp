@@ -1,6 +1,7 @@
 #include "cluster/mpi_exchange.h"
 
 #include <cstddef>
+#include <numeric>
 
 namespace solver {
 
@@ -52,8 +53,11 @@ void MpiExchange::TradeLists(std::vector<std::vector<std::vector<std::int64_t>>>
   const auto part_count = static_cast<std::size_t>(parts_);
   const auto me = static_cast<std::size_t>(part_);
   for (std::size_t p = 0; p < part_count; p++) {
-    std::size_t count = 0;
-    for (const std::vector<std::vector<std::int64_t>>& of_thread : lists) count += of_thread[p].size();
+    const std::size_t count =
+        std::accumulate(lists.begin(), lists.end(), std::size_t{0},
+                        [p](std::size_t sum, const std::vector<std::vector<std::int64_t>>& of_thread) {
+                          return sum + of_thread[p].size();
+                        });
     send_counts_[p] = static_cast<int>(count);
   }
   StartReceiving(in);

@@ -256,6 +256,82 @@ inline std::int64_t TakePiece(std::atomic<std::int64_t>& taken, std::int64_t pie
 // The words a thread scans at a time where the threads share a round's.
 constexpr std::int64_t kPieceWords = 512;
 
+// How many pieces of a thread's slice of a round are taken (TakePiece).
+struct alignas(64) Taken {
+  std::atomic<std::int64_t> count{0};
+};
+
+// The threads' own ranks and words of a share's push, and its rounds'
+// slices of them: a round takes a slice of every thread's own words.
+struct PushSlices {
+  std::vector<Owned> own;
+  std::vector<std::pair<std::int64_t, std::int64_t>> words;
+  std::int64_t slice = 1;
+  std::int64_t rounds = 0;  // of this share
+
+  // Round i's slice of thread q's words.
+  std::pair<std::int64_t, std::int64_t> Of(std::size_t q, std::int64_t i) const {
+    const std::int64_t low = std::min(words[q].second, words[q].first + (i * slice));
+    return {low, std::min(words[q].second, low + slice)};
+  }
+};
+
+PushSlices SlicesOf(const ShapeSteps& steps, Share share, int threads, std::int64_t rounds) {
+  PushSlices slices;
+  slices.own.resize(static_cast<std::size_t>(threads));
+  slices.words.resize(slices.own.size());
+  std::int64_t most_words = 1;  // of a thread's own
+  for (int part = 0; part < threads; part++) {
+    const auto p = static_cast<std::size_t>(part);
+    slices.own[p] = ThreadOwns(steps, share.low, share.high, part, threads);
+    slices.words[p] = {slices.own[p].low / 64, (slices.own[p].high + 63) / 64};
+    most_words = std::max(most_words, slices.words[p].second - slices.words[p].first);
+  }
+  slices.slice = (most_words + rounds - 1) / rounds;
+  for (const auto& [low, high] : slices.words)
+    slices.rounds = std::max(slices.rounds, (high - low + slices.slice - 1) / slices.slice);
+  return slices;
+}
+
+// Thread `part`'s scan of round i where the threads share their claims:
+// its own slice a piece at a time, then what is left of the others' slices
+// from their ends. The frontier is denser in some words than others, and a
+// thread's own slice alone kept the others waiting at every round's end
+// (part of thirteen by sixes' level 12 scan was idle for 38% of its cores'
+// time so). A slice of its own, not the round's words taken in turn: the
+// threads' locked claims on the same words then took two thirds more of
+// their time. Keeps the children outside the share as keep says.
+template <class Level>
+std::int64_t ScanShared(const Level& level, const ShapeSteps& steps, const PushSlices& slices, std::int64_t i, int part,
+                        const Remote& keep, Taken* taken) {
+  std::int64_t found = 0;
+  const std::size_t threads = slices.own.size();
+  for (std::size_t k = 0; k < threads; k++) {
+    const std::size_t q = (static_cast<std::size_t>(part) + k) % threads;
+    const auto [low, high] = slices.Of(q, i);
+    const std::int64_t pieces = (high - low + kPieceWords - 1) / kPieceWords;
+    for (std::int64_t d = 0; (d = TakePiece(taken[q].count, pieces, k == 0)) >= 0;) {
+      const std::int64_t at = low + (d * kPieceWords);
+      found += PushWordsOf<Level, true>(level, steps, keep.held, keep, at, std::min(high, at + kPieceWords));
+    }
+  }
+  return found;
+}
+
+// Thread `part`'s scan of round i where each claims the children it owns:
+// every thread's slice, keeping the children outside the share of its own.
+template <class Level>
+std::int64_t ScanOwned(const Level& level, const ShapeSteps& steps, const PushSlices& slices, std::int64_t i, int part,
+                       const Remote& keep) {
+  std::int64_t found = 0;
+  const auto me = static_cast<std::size_t>(part);
+  for (std::size_t q = 0; q < slices.own.size(); q++) {
+    const auto [low, high] = slices.Of(q, i);
+    found += PushWordsOf(level, steps, slices.own[me], q == me ? keep : Remote{}, low, high);
+  }
+  return found;
+}
+
 // A push: each thread claims the children it owns of the share's frontier,
 // round by round, and keeps those outside the share of the frontier it
 // scans for the shares that hold them, which claim them after the round's
@@ -269,25 +345,12 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   // handed over are claimed as before.
   const bool shares = PushShares(steps, threads);
   threads = PushThreads(steps, threads);
-  const Shape shape = steps.shape();
   const int parts = exchange.parts();
-  const Partition partition(shape, parts);
-  std::vector<Owned> own(static_cast<std::size_t>(threads));
-  std::vector<std::pair<std::int64_t, std::int64_t>> words(own.size());
-  std::int64_t most_words = 1;  // of a thread's own
-  for (int part = 0; part < threads; part++) {
-    const auto p = static_cast<std::size_t>(part);
-    own[p] = ThreadOwns(steps, share.low, share.high, part, threads);
-    words[p] = {own[p].low / 64, (own[p].high + 63) / 64};
-    most_words = std::max(most_words, words[p].second - words[p].first);
-  }
-  // A round takes a slice of every thread's own words.
-  const std::int64_t rounds_here = RoundsOf(at_most, share, parts, round_ranks);
-  const std::int64_t slice = (most_words + rounds_here - 1) / rounds_here;
-  std::int64_t own_rounds = 0;
-  for (const auto& [low, high] : words) own_rounds = std::max(own_rounds, (high - low + slice - 1) / slice);
+  const Partition partition(steps.shape(), parts);
+  const PushSlices slices = SlicesOf(steps, share, threads, RoundsOf(at_most, share, parts, round_ranks));
+  const std::vector<Owned>& own = slices.own;
   OnThreads(threads, [&](int part) {
-    const auto [low, high] = words[static_cast<std::size_t>(part)];
+    const auto [low, high] = slices.words[static_cast<std::size_t>(part)];
     level.StartPush(low, high);
   });
   std::atomic<std::int64_t> count{0};
@@ -301,12 +364,8 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   std::vector<std::vector<std::int64_t>> in[2] = {
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
-  // How many pieces of each thread's slice of a round are taken (TakePiece).
-  struct alignas(64) Taken {
-    std::atomic<std::int64_t> count{0};
-  };
   const std::unique_ptr<Taken[]> pieces_taken(new Taken[own.size()]);
-  const std::int64_t rounds = exchange.Most(own_rounds);
+  const std::int64_t rounds = exchange.Most(slices.rounds);
   // Where the exchange trades on a thread of its own, a round's trade goes
   // on while the next round is scanned, and what it brings is claimed after
   // that scan (no claim of a thread's own runs beside a scan's claims), or,
@@ -326,44 +385,19 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   int dots = 0;
   for (std::int64_t i = 0; i < rounds; i++) {
     const auto set = static_cast<std::size_t>(i % 2);
-    auto slice_of = [&](std::size_t q) {
-      const std::int64_t low = std::min(words[q].second, words[q].first + (i * slice));
-      return std::pair{low, std::min(words[q].second, low + slice)};
-    };
     for (std::size_t q = 0; q < own.size(); q++) pieces_taken[q].count = 0;
     OnThreads(threads, [&](int part) {
       // Each thread keeps the children outside the share of what it scans,
       // and sorts them by the part that holds them.
-      const auto me = static_cast<std::size_t>(part);
-      if (shares) {
-        // Its own slice a piece at a time, then what is left of the others'
-        // slices from their ends: the frontier is denser in some words than others, and a
-        // thread's own slice alone kept the others waiting at every round's
-        // end (part of thirteen by sixes' level 12 scan was idle for 38%
-        // of its cores' time so). A slice of its own, not the round's words
-        // taken in turn: the threads' locked claims on the same words then
-        // took two thirds more of their time.
-        if (unclaimed) count += ClaimRunOf(level, *unclaimed, part, threads);
-        const Owned held{share.low, share.high};
-        const Remote keep{held, &partition, &sorted[set][me]};
-        for (std::size_t k = 0; k < own.size(); k++) {
-          const std::size_t q = (me + k) % own.size();
-          const auto [low, high] = slice_of(q);
-          const std::int64_t pieces = (high - low + kPieceWords - 1) / kPieceWords;
-          for (std::int64_t d = 0; (d = TakePiece(pieces_taken[q].count, pieces, k == 0)) >= 0;) {
-            const std::int64_t at = low + (d * kPieceWords);
-            count += PushWordsOf<Level, true>(level, steps, held, keep, at, std::min(high, at + kPieceWords));
-          }
-        }
+      const Remote keep{{share.low, share.high}, &partition, &sorted[set][static_cast<std::size_t>(part)]};
+      if (!shares) {
+        count += ScanOwned(level, steps, slices, i, part, keep);
         return;
       }
-      for (std::size_t q = 0; q < own.size(); q++) {
-        const auto [low, high] = slice_of(q);
-        const Remote keep = q == me ? Remote{{share.low, share.high}, &partition, &sorted[set][me]} : Remote{};
-        count += PushWordsOf(level, steps, own[me], keep, low, high);
-      }
+      if (unclaimed) count += ClaimRunOf(level, *unclaimed, part, threads);
+      count += ScanShared(level, steps, slices, i, part, keep, pieces_taken.get());
     });
-    for (std::size_t q = 0; q < own.size(); q++) scanned_words += slice_of(q).second - slice_of(q).first;
+    for (std::size_t q = 0; q < own.size(); q++) scanned_words += slices.Of(q, i).second - slices.Of(q, i).first;
     if (aside) {
       trading.Wait();
       unclaimed = nullptr;
@@ -387,7 +421,7 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   }
   Dots(on_chunk, static_cast<int>((share.ranks() + kRanksPerDot - 1) / kRanksPerDot) - dots);
   OnThreads(threads, [&](int part) {
-    const auto [low, high] = words[static_cast<std::size_t>(part)];
+    const auto [low, high] = slices.words[static_cast<std::size_t>(part)];
     count += level.EndPush(low, high);
   });
   return count;
