@@ -151,18 +151,20 @@ namespace {
 
 using namespace spread;  // NOLINT(google-build-using-namespace): the kernels, over a share
 
-// The words of a share's round i of rounds of that many ranks, and how
-// many million ranks it scans.
+// The words of a share's round, and how many of the share's millions of
+// ranks it takes them to: their count by its end less that by its start.
 struct Round {
   std::int64_t low_word = 0;
   std::int64_t high_word = 0;
   int dots = 0;
 };
 
-Round RoundOf(Share share, std::int64_t i, std::int64_t round_ranks) {
-  const std::int64_t low = std::min(share.high, share.low + (i * round_ranks));
-  const std::int64_t high = std::min(share.high, low + round_ranks);
-  return {low / 64, (high + 63) / 64, static_cast<int>((high - low + kRanksPerDot - 1) / kRanksPerDot)};
+Round RoundOf(Share share, std::int64_t low_word, std::int64_t high_word) {
+  const auto dots_by = [&](std::int64_t w) {
+    const std::int64_t ranks = std::min(share.high, w * 64) - share.low;
+    return ranks == share.ranks() ? (ranks + kRanksPerDot - 1) / kRanksPerDot : ranks / kRanksPerDot;
+  };
+  return {low_word, high_word, static_cast<int>(dots_by(high_word) - dots_by(low_word))};
 }
 
 // The patterns to trade for, at least, that make a round of their own
@@ -182,6 +184,15 @@ std::int64_t RoundsOf(std::int64_t at_most, Share share, int parts, std::int64_t
   const std::int64_t most = std::max<std::int64_t>(1, (share.ranks() + round_ranks - 1) / round_ranks);
   if (at_most > round_ranks) return most;
   return std::clamp<std::int64_t>(at_most / kOverlapPatterns, 1, most);
+}
+
+// The rounds of a pull of `at_most` unreached patterns, cut by their count
+// (PullCuts): `per_round` a round, or one round for every kOverlapPatterns
+// of them where they are fewer.
+std::int64_t RoundsOf(std::int64_t at_most, int parts, std::int64_t per_round) {
+  if (parts == 1) return 1;
+  if (at_most > per_round) return (at_most + per_round - 1) / per_round;
+  return std::max<std::int64_t>(1, at_most / kOverlapPatterns);
 }
 
 void Dots(const OnChunk& on_chunk, int dots) {
@@ -505,6 +516,46 @@ std::int64_t MarkAnswers(const Level& level, const ShapeSteps& steps, Share shar
   return found;
 }
 
+// The words where a pull's rounds begin, and after them the last one's
+// end: cut where the share's unreached patterns, counted in blocks of
+// words, reach each round's even part of them. A block is a quarter of
+// round_cap's ranks at most, so that no round holds more than round_cap
+// and a quarter of them.
+template <class Level>
+std::vector<std::int64_t> PullCuts(const Level& level, Share share, std::int64_t rounds, std::int64_t round_cap,
+                                   int threads) {
+  const std::int64_t low = share.low / 64;
+  const std::int64_t high = (share.high + 63) / 64;
+  std::vector<std::int64_t> cut(static_cast<std::size_t>(rounds) + 1, high);
+  cut[0] = low;
+  if (rounds == 1) return cut;
+  const std::int64_t words = high - low;
+  const std::int64_t block = std::clamp<std::int64_t>(words / 65536, 1, std::max<std::int64_t>(1, round_cap / 256));
+  const std::int64_t blocks = (words + block - 1) / block;
+  std::vector<std::int64_t> open(static_cast<std::size_t>(blocks));
+  OnRuns(blocks, threads, [&](int /*t*/, std::int64_t from, std::int64_t to) {
+    for (std::int64_t b = from; b < to; b++) {
+      std::int64_t in_block = 0;
+      for (std::int64_t w = low + (b * block); w < std::min(high, low + ((b + 1) * block)); w++)
+        in_block += std::popcount(level.Open(w));
+      open[static_cast<std::size_t>(b)] = in_block;
+    }
+  });
+  const std::int64_t total = std::accumulate(open.begin(), open.end(), std::int64_t{0});
+  std::int64_t seen = 0;
+  std::int64_t k = 1;
+  for (std::int64_t b = 0; b < blocks && k < rounds; b++) {
+    seen += open[static_cast<std::size_t>(b)];
+    // k rounds' part of total, in terms that stay within 64 bits.
+    const auto part_of = [&](std::int64_t k_rounds) {
+      return ((total / rounds) * k_rounds) + ((total % rounds) * k_rounds / rounds);
+    };
+    for (; k < rounds && seen >= part_of(k); k++)
+      cut[static_cast<std::size_t>(k)] = std::min(high, low + ((b + 1) * block));
+  }
+  return cut;
+}
+
 // A pull: each round pulls the share's unreached patterns from the
 // neighbours it holds, then asks the other shares (AskOthers). Where the
 // exchange trades on a thread of its own, a round's questions and answers
@@ -527,15 +578,20 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
   std::vector<std::vector<std::vector<std::int64_t>>> asks[2];  // a round's piece's questions, by part
   const Partition partition(steps.shape(), parts);
   // Rounds of whole words: a round's pull writes whole words, and the
-  // answers to the round before are marked in them after.
-  const std::int64_t rounds_here = RoundsOf(at_most, share, parts, most_round);
-  const std::int64_t round_ranks =
-      std::max<std::int64_t>(64, (share.ranks() + (64 * rounds_here) - 1) / (64 * rounds_here) * 64);
-  const std::int64_t rounds = exchange.Most((share.ranks() + round_ranks - 1) / round_ranks);
-  const bool aside = exchange.TradesAside() && rounds > 1;
+  // answers to the round before are marked in them after. A round holds
+  // most_round unreached patterns at most, or half that where two rounds'
+  // trades are held at once: the room a share's build keeps for them.
+  const bool aside = exchange.TradesAside() && parts > 1;
+  const std::int64_t round_cap = aside ? std::max<std::int64_t>(1, most_round / 2) : most_round;
+  const std::int64_t rounds = exchange.Most(RoundsOf(at_most, parts, round_cap));
+  const std::vector<std::int64_t> cut = PullCuts(level, share, rounds, round_cap, threads);
+  const auto round_of = [&](std::int64_t i) {
+    const auto at = static_cast<std::size_t>(i);
+    return RoundOf(share, cut[at], cut[at + 1]);
+  };
   Background trading;
   for (std::int64_t i = 0; i < rounds; i++) {
-    const Round round = RoundOf(share, i, round_ranks);
+    const Round round = round_of(i);
     // In pieces small enough to keep every thread busy; threads write
     // whole words of their own.
     const std::int64_t words = round.high_word - round.low_word;
@@ -555,7 +611,7 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
     if (parts == 1) continue;
     if (aside) {
       trading.Wait();
-      if (i > 0) count += MarkAnswers(level, steps, share, RoundOf(share, i - 1, round_ranks), in[1 - set]);
+      if (i > 0) count += MarkAnswers(level, steps, share, round_of(i - 1), in[1 - set]);
       trading.Run(
           [&level, &exchange, &asks, &out, &in, set] { AskOthers(level, exchange, asks[set], out[set], in[set]); });
     } else {
@@ -566,8 +622,7 @@ std::int64_t PullShare(const Level& level, const ShapeSteps& steps, Share share,
   if (aside) {
     trading.Wait();
     const std::int64_t last = rounds - 1;
-    count +=
-        MarkAnswers(level, steps, share, RoundOf(share, last, round_ranks), in[static_cast<std::size_t>(last % 2)]);
+    count += MarkAnswers(level, steps, share, round_of(last), in[static_cast<std::size_t>(last % 2)]);
   }
   return count;
 }
