@@ -173,26 +173,17 @@ Round RoundOf(Share share, std::int64_t low_word, std::int64_t high_word) {
 // (thirteen by sixes' level 10 on two processes, of 3.4 million patterns
 // in the first share, took 0.084 s in one round, 0.065 s in a dozen).
 constexpr std::int64_t kOverlapPatterns = std::int64_t{1} << 18;
+constexpr std::int64_t kOverlapRounds = 12;  // at most so
 
-// The rounds of a share's level. A round's ranks hold at most two trades
-// in flight for each of them, and so does a share's `at_most`, its
-// frontier for a push and its unreached patterns for a pull: where those
-// are few, the share takes fewer rounds, one for every kOverlapPatterns of
-// them. A share alone trades nothing: one round, as a build of one process.
-std::int64_t RoundsOf(std::int64_t at_most, Share share, int parts, std::int64_t round_ranks) {
-  if (parts == 1) return 1;
-  const std::int64_t most = std::max<std::int64_t>(1, (share.ranks() + round_ranks - 1) / round_ranks);
-  if (at_most > round_ranks) return most;
-  return std::clamp<std::int64_t>(at_most / kOverlapPatterns, 1, most);
-}
-
-// The rounds of a pull of `at_most` unreached patterns, cut by their count
-// (PullCuts): `per_round` a round, or one round for every kOverlapPatterns
-// of them where they are fewer.
+// The rounds of a share's level of `at_most` patterns to trade for, its
+// frontier for a push and its unreached patterns for a pull, cut by their
+// count: per_round of them a round at most, and at least a round for every
+// kOverlapPatterns of them, up to kOverlapRounds. A share alone trades
+// nothing: one round, as a build of one process.
 std::int64_t RoundsOf(std::int64_t at_most, int parts, std::int64_t per_round) {
   if (parts == 1) return 1;
-  if (at_most > per_round) return (at_most + per_round - 1) / per_round;
-  return std::max<std::int64_t>(1, at_most / kOverlapPatterns);
+  const std::int64_t overlap = std::clamp<std::int64_t>(at_most / kOverlapPatterns, 1, kOverlapRounds);
+  return std::max((at_most + per_round - 1) / per_round, overlap);
 }
 
 void Dots(const OnChunk& on_chunk, int dots) {
@@ -250,6 +241,37 @@ std::int64_t ClaimGiven(const Level& level, const std::vector<Owned>& own, bool 
   return found;
 }
 
+// Cuts words low to high - 1 into `rounds` runs that hold about as many of
+// what count(w) counts of word w each, counted in blocks of `block` words:
+// the words where each run begins, and after them the last one's end.
+template <class Count>
+std::vector<std::int64_t> CutByCount(std::int64_t low, std::int64_t high, std::int64_t rounds, std::int64_t block,
+                                     int threads, const Count& count) {
+  std::vector<std::int64_t> cut(static_cast<std::size_t>(rounds) + 1, high);
+  cut[0] = low;
+  if (rounds == 1 || high <= low) return cut;
+  const std::int64_t blocks = (high - low + block - 1) / block;
+  std::vector<std::int64_t> in_block(static_cast<std::size_t>(blocks));
+  OnRuns(blocks, threads, [&](int /*t*/, std::int64_t from, std::int64_t to) {
+    for (std::int64_t b = from; b < to; b++) {
+      std::int64_t counted = 0;
+      for (std::int64_t w = low + (b * block); w < std::min(high, low + ((b + 1) * block)); w++) counted += count(w);
+      in_block[static_cast<std::size_t>(b)] = counted;
+    }
+  });
+  const std::int64_t total = std::accumulate(in_block.begin(), in_block.end(), std::int64_t{0});
+  // k runs' part of total, in terms that stay within 64 bits.
+  const auto part_of = [&](std::int64_t k) { return ((total / rounds) * k) + ((total % rounds) * k / rounds); };
+  std::int64_t seen = 0;
+  std::int64_t k = 1;
+  for (std::int64_t b = 0; b < blocks && k < rounds; b++) {
+    seen += in_block[static_cast<std::size_t>(b)];
+    for (; k < rounds && seen >= part_of(k); k++)
+      cut[static_cast<std::size_t>(k)] = std::min(high, low + ((b + 1) * block));
+  }
+  return cut;
+}
+
 // Takes the next piece of a slice of `pieces`: its owner from the front,
 // the others from the back, so that they claim in words apart until the
 // last pieces (thirteen by sixes' level 12 on two processes took 0.39 s
@@ -273,34 +295,40 @@ struct alignas(64) Taken {
 };
 
 // The threads' own ranks and words of a share's push, and its rounds'
-// slices of them: a round takes a slice of every thread's own words.
+// slices of them: a round takes a slice of every thread's own words, cut
+// where the thread's frontier reaches each round's even part of it.
 struct PushSlices {
   std::vector<Owned> own;
   std::vector<std::pair<std::int64_t, std::int64_t>> words;
-  std::int64_t slice = 1;
-  std::int64_t rounds = 0;  // of this share
+  std::vector<std::vector<std::int64_t>> cut;  // by thread (CutByCount)
 
   // Round i's slice of thread q's words.
   std::pair<std::int64_t, std::int64_t> Of(std::size_t q, std::int64_t i) const {
-    const std::int64_t low = std::min(words[q].second, words[q].first + (i * slice));
-    return {low, std::min(words[q].second, low + slice)};
+    const auto at = static_cast<std::size_t>(i);
+    return {cut[q][at], cut[q][at + 1]};
   }
 };
 
-PushSlices SlicesOf(const ShapeSteps& steps, Share share, int threads, std::int64_t rounds) {
+// A round holds at most half of round_ranks frontier patterns, and a
+// block of a thread's words a quarter of that over all threads: two rounds'
+// trades, of two children a pattern at most, then fit the room a share's
+// build keeps for them.
+template <class Level>
+PushSlices SlicesOf(const Level& level, const ShapeSteps& steps, Share share, int threads, std::int64_t rounds,
+                    std::int64_t round_ranks) {
   PushSlices slices;
   slices.own.resize(static_cast<std::size_t>(threads));
   slices.words.resize(slices.own.size());
-  std::int64_t most_words = 1;  // of a thread's own
-  for (int part = 0; part < threads; part++) {
+  slices.cut.resize(slices.own.size());
+  const std::int64_t block = std::max<std::int64_t>(1, round_ranks / (512 * std::int64_t{threads}));
+  OnThreads(threads, [&](int part) {
     const auto p = static_cast<std::size_t>(part);
     slices.own[p] = ThreadOwns(steps, share.low, share.high, part, threads);
     slices.words[p] = {slices.own[p].low / 64, (slices.own[p].high + 63) / 64};
-    most_words = std::max(most_words, slices.words[p].second - slices.words[p].first);
-  }
-  slices.slice = (most_words + rounds - 1) / rounds;
-  for (const auto& [low, high] : slices.words)
-    slices.rounds = std::max(slices.rounds, (high - low + slices.slice - 1) / slices.slice);
+    const auto [low, high] = slices.words[p];
+    slices.cut[p] = CutByCount(low, high, rounds, std::clamp<std::int64_t>((high - low) / 65536, 1, block), 1,
+                               [&](std::int64_t w) { return std::popcount(level.SourceWord(w)); });
+  });
   return slices;
 }
 
@@ -358,7 +386,8 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
   threads = PushThreads(steps, threads);
   const int parts = exchange.parts();
   const Partition partition(steps.shape(), parts);
-  const PushSlices slices = SlicesOf(steps, share, threads, RoundsOf(at_most, share, parts, round_ranks));
+  const std::int64_t rounds = exchange.Most(RoundsOf(at_most, parts, std::max<std::int64_t>(1, round_ranks / 2)));
+  const PushSlices slices = SlicesOf(level, steps, share, threads, rounds, round_ranks);
   const std::vector<Owned>& own = slices.own;
   OnThreads(threads, [&](int part) {
     const auto [low, high] = slices.words[static_cast<std::size_t>(part)];
@@ -376,7 +405,6 @@ std::int64_t PushShare(const Level& level, const ShapeSteps& steps, Share share,
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts)),
       std::vector<std::vector<std::int64_t>>(static_cast<std::size_t>(parts))};
   const std::unique_ptr<Taken[]> pieces_taken(new Taken[own.size()]);
-  const std::int64_t rounds = exchange.Most(slices.rounds);
   // Where the exchange trades on a thread of its own, a round's trade goes
   // on while the next round is scanned, and what it brings is claimed after
   // that scan (no claim of a thread's own runs beside a scan's claims), or,
@@ -517,43 +545,17 @@ std::int64_t MarkAnswers(const Level& level, const ShapeSteps& steps, Share shar
 }
 
 // The words where a pull's rounds begin, and after them the last one's
-// end: cut where the share's unreached patterns, counted in blocks of
-// words, reach each round's even part of them. A block is a quarter of
-// round_cap's ranks at most, so that no round holds more than round_cap
-// and a quarter of them.
+// end: cut where the share's unreached patterns reach each round's even
+// part of them. A block is a quarter of round_cap's ranks at most, so that
+// no round holds more than round_cap and a quarter of them.
 template <class Level>
 std::vector<std::int64_t> PullCuts(const Level& level, Share share, std::int64_t rounds, std::int64_t round_cap,
                                    int threads) {
   const std::int64_t low = share.low / 64;
   const std::int64_t high = (share.high + 63) / 64;
-  std::vector<std::int64_t> cut(static_cast<std::size_t>(rounds) + 1, high);
-  cut[0] = low;
-  if (rounds == 1) return cut;
-  const std::int64_t words = high - low;
-  const std::int64_t block = std::clamp<std::int64_t>(words / 65536, 1, std::max<std::int64_t>(1, round_cap / 256));
-  const std::int64_t blocks = (words + block - 1) / block;
-  std::vector<std::int64_t> open(static_cast<std::size_t>(blocks));
-  OnRuns(blocks, threads, [&](int /*t*/, std::int64_t from, std::int64_t to) {
-    for (std::int64_t b = from; b < to; b++) {
-      std::int64_t in_block = 0;
-      for (std::int64_t w = low + (b * block); w < std::min(high, low + ((b + 1) * block)); w++)
-        in_block += std::popcount(level.Open(w));
-      open[static_cast<std::size_t>(b)] = in_block;
-    }
-  });
-  const std::int64_t total = std::accumulate(open.begin(), open.end(), std::int64_t{0});
-  std::int64_t seen = 0;
-  std::int64_t k = 1;
-  for (std::int64_t b = 0; b < blocks && k < rounds; b++) {
-    seen += open[static_cast<std::size_t>(b)];
-    // k rounds' part of total, in terms that stay within 64 bits.
-    const auto part_of = [&](std::int64_t k_rounds) {
-      return ((total / rounds) * k_rounds) + ((total % rounds) * k_rounds / rounds);
-    };
-    for (; k < rounds && seen >= part_of(k); k++)
-      cut[static_cast<std::size_t>(k)] = std::min(high, low + ((b + 1) * block));
-  }
-  return cut;
+  const std::int64_t block =
+      std::clamp<std::int64_t>((high - low) / 65536, 1, std::max<std::int64_t>(1, round_cap / 256));
+  return CutByCount(low, high, rounds, block, threads, [&](std::int64_t w) { return std::popcount(level.Open(w)); });
 }
 
 // A pull: each round pulls the share's unreached patterns from the
