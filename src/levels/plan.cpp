@@ -12,9 +12,9 @@ namespace solver {
 
 namespace {
 
-// The trades' buffers of a round: a push's children of moves 1 and 2, two
-// for each of its ranks, and a pull's questions and answers, going out and
-// coming in.
+// The trades' buffers of a round (levels/share.h): a push's children of
+// moves 1 and 2, two for each pattern it trades for, and a pull's questions
+// and answers, going out and coming in.
 constexpr std::uint64_t kTradeBytes = std::uint64_t{8} * static_cast<std::uint64_t>(kRoundRanks) * sizeof(std::int64_t);
 
 // The levels whose block counts a build keeps room for, at most.

@@ -103,8 +103,10 @@ class OnePart final : public Exchange {
 // process, but reserved without being taken: only the share's pages are
 // ever written, so they alone take memory. Reads of another share's ranks
 // find 0 there: not in the frontier, which the trades make up for.
-// The ranks of a round: a push's children in flight are at most two for
-// every one of them, a pull's questions two for every unreached one.
+// The patterns a round trades for, at most: a push's frontier patterns,
+// whose children in flight are at most two each, or a pull's unreached
+// ones, whose questions are at most two each. Where two rounds' trades are
+// held at once, each round takes half as many, and a block's slack.
 constexpr std::int64_t kRoundRanks = std::int64_t{4} * kRanksPerDot;
 
 struct ShareTables {
