@@ -510,9 +510,9 @@ void AskOutsideOf(const Level& level, const ShapeSteps& steps, const Remote& rem
 
 // Trades the round's questions to the other shares, asks (the move 1 and 2
 // neighbours they hold of the round's unreached patterns, by piece of the
-// round and by part), answers theirs
-// from the frontier, and trades the answers: afterwards in holds the
-// neighbours asked of each part that are in its frontier.
+// round and by part), answers theirs from the frontier, and trades the
+// answers: afterwards in holds the neighbours asked of each part that are
+// in its frontier.
 template <class Level>
 void AskOthers(const Level& level, Exchange& exchange, std::vector<std::vector<std::vector<std::int64_t>>>& asks,
                std::vector<std::vector<std::int64_t>>& out, std::vector<std::vector<std::int64_t>>& in) {
