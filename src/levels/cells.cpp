@@ -144,17 +144,17 @@ void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::ui
 
 void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
                   std::uint32_t* count) {
-  MarkAndCountWords(shape, bits, level, n, cells, block, count, 0, WordsOf(shape));
+  MarkAndCountWords(shape, bits, level, n, cells, block, count, 0, WordsOf(shape), LevelThreads());
 }
 
 void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
-                       std::int64_t block, std::uint32_t* count, int low_word, int high_word) {
+                       std::int64_t block, std::uint32_t* count, int low_word, int high_word, int threads) {
   // Every rank is marked once, over cells still 0, so OR writes it, the
   // threads each a part of the words (and so of the cells). The bits past
   // the last rank are never in a level.
   const int words = high_word - low_word;
   const std::int64_t ranks = RanksOf(shape);
-  const int threads = words >= (1 << 16) ? LevelThreads() : 1;
+  if (words < (1 << 16)) threads = 1;
   std::vector<std::int64_t> first_block(static_cast<std::size_t>(threads));
   std::vector<std::int64_t> last_block(static_cast<std::size_t>(threads));
   std::vector<std::array<std::int64_t, 2>> edge(static_cast<std::size_t>(threads));
@@ -242,15 +242,15 @@ void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t h
 }
 
 void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count) {
-  CountInBlocksOf(shape, cells, v, block, count, 0, RanksOf(shape));
+  CountInBlocksOf(shape, cells, v, block, count, 0, RanksOf(shape), LevelThreads());
 }
 
 void CountInBlocksOf(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count,
-                     std::int64_t low, std::int64_t high) {
+                     std::int64_t low, std::int64_t high, int threads) {
   if (low >= high) return;
   const std::int64_t first = low / block;
   const std::int64_t blocks = ((high - 1) / block) + 1 - first;
-  const int threads = blocks >= 64 && RanksOf(shape) >= block ? LevelThreads() : 1;
+  if (blocks < 64 || RanksOf(shape) < block) threads = 1;
   OnThreads(threads, [&](int part) {
     for (std::int64_t b = first + (blocks * part / threads); b < first + (blocks * (part + 1) / threads); b++) {
       std::int64_t of_value[4] = {};

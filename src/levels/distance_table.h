@@ -105,10 +105,11 @@ void MarkCells(Shape shape, int bits, const std::uint64_t* level, int n, std::ui
 void MarkAndCount(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells, std::int64_t block,
                   std::uint32_t* count);
 
-// The same over the bitmap words low_word to high_word - 1 alone: one
-// share's (levels/share.h).
+// The same over the bitmap words low_word to high_word - 1 alone, one
+// share's (levels/share.h), on at most `threads` threads: a process of the
+// cluster has its part of the machine's cores.
 void MarkAndCountWords(Shape shape, int bits, const std::uint64_t* level, int n, std::uint8_t* cells,
-                       std::int64_t block, std::uint32_t* count, int low_word, int high_word);
+                       std::int64_t block, std::uint32_t* count, int low_word, int high_word, int threads);
 
 // The same for a level of few ranks, listed (in any order): the words that
 // hold them alone are read.
@@ -122,9 +123,10 @@ void CountCellValues(const std::uint8_t* cells, std::int64_t low, std::int64_t h
 // Writes to count[b] how many two-bit cells of block b (ranks b * block to
 // (b + 1) * block - 1) hold v, for every block of the shape's ranks.
 void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count);
-// The same for the ranks low to high - 1 alone, into the blocks they meet.
+// The same for the ranks low to high - 1 alone, into the blocks they meet,
+// on at most `threads` threads.
 void CountInBlocksOf(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count,
-                     std::int64_t low, std::int64_t high);
+                     std::int64_t low, std::int64_t high, int threads);
 
 // The move codes of the classic shape's complete list, read from tables.
 std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables);

@@ -25,7 +25,7 @@ Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + Me
 // in their blocks (where the share holds them); on the cells alone,
 // counted in the cells of its residue less those of every third level
 // before it.
-void CountLevel(ShareBuild& build, const ShareTables& tables, int n) {
+void CountLevel(ShareBuild& build, const ShareTables& tables, int n, int threads) {
   const Shape shape = build.shape;
   const Share share = build.share;
   const CellsOfTable kept = TableCellsOf(shape, build.bits());
@@ -39,10 +39,10 @@ void CountLevel(ShareBuild& build, const ShareTables& tables, int n) {
   }
   if (!tables.cells) {
     MarkAndCountWords(shape, build.bits(), tables.bitmaps.frontier, n, build.cells, kept.block_ranks, in_block,
-                      static_cast<int>(share.low / 64), static_cast<int>((share.high + 63) / 64));
+                      static_cast<int>(share.low / 64), static_cast<int>((share.high + 63) / 64), threads);
     return;
   }
-  CountInBlocksOf(shape, build.cells, ResidueMark(n), kept.block_ranks, in_block, share.low, share.high);
+  CountInBlocksOf(shape, build.cells, ResidueMark(n), kept.block_ranks, in_block, share.low, share.high, threads);
   for (int d = n - 3; d >= 0; d -= 3)
     for (std::size_t b = 0; b < blocks; b++) in_block[b] -= build.count[(blocks * static_cast<std::size_t>(d)) + b];
 }
@@ -94,7 +94,7 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
   // The next level's start is told as the level ends, after its trades,
   // which may go on beside its scan's chunks.
   const AfterLevel counted = [&](int n) {
-    CountLevel(build, tables, n);
+    CountLevel(build, tables, n, threads);
     step = {n + 1, 0, step.chunks};
     if (on_step) on_step(step);
   };
