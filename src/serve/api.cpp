@@ -62,9 +62,12 @@ Result<Pattern> PatternParameter(Shape shape, const Parameters& parameters, cons
   return P;
 }
 
-Result<bool> FlagParameter(const Parameters& parameters, const char* name) {
+// A flag: 1, true or nothing for set, 0 or false for not; fallback when
+// absent.
+Result<bool> FlagParameter(const Parameters& parameters, const char* name, bool fallback = false) {
   const Parameter* given = Find(parameters, name);
-  if (!given || given->value == "0" || given->value == "false") return false;
+  if (!given) return fallback;
+  if (given->value == "0" || given->value == "false") return false;
   if (given->value == "1" || given->value == "true" || given->value.empty()) return true;
   return Failure{std::string(name) + " must be 0 or 1, not " + Sent(*given)};
 }
@@ -81,16 +84,20 @@ Result<int> NumberParameter(const Parameters& parameters, const char* name, int 
   return value;
 }
 
-// The shape of pieces and window, the classic one unless given.
-Result<Shape> ShapeParameter(const Parameters& parameters) {
-  const Result<int> pieces = NumberParameter(parameters, "pieces", kFewestPieces, kMostPieces, kClassic.pieces);
+// The shape of pieces and window: the served one when neither is given, as
+// a server answers one shape; a window left out is 6, as on the command
+// line.
+Result<Shape> ShapeParameter(const Parameters& parameters, Shape served) {
+  const bool pieces_given = Find(parameters, "pieces") != nullptr;
+  const bool window_given = Find(parameters, "window") != nullptr;
+  const Result<int> pieces = NumberParameter(parameters, "pieces", kFewestPieces, kMostPieces, served.pieces);
   if (!pieces) return pieces.failure();
-  // The window is 6 unless given, as on the command line.
-  const Result<int> window = NumberParameter(parameters, "window", 2, *pieces - 1, kClassic.window);
+  const int window_unless_given = pieces_given ? kClassic.window : served.window;
+  const Result<int> window = NumberParameter(parameters, "window", 2, *pieces - 1, window_unless_given);
   if (!window) return window.failure();
   const Shape shape = {*pieces, *window};
   // Both are within their ranges, a window given included.
-  if (FindShapeFault(shape.pieces, shape.window, Find(parameters, "window") != nullptr) != ShapeFault::kNone)
+  if (FindShapeFault(shape.pieces, shape.window, window_given || !pieces_given) != ShapeFault::kNone)
     return Failure{"pieces=" + std::to_string(shape.pieces) + " needs window, " + WindowNeededText(shape.pieces)};
   return shape;
 }
@@ -111,7 +118,7 @@ Failure NeedsTable(const std::string& what) {
 
 // The shape of the request, which must be the one the server answers.
 Result<Shape> ServedShape(const Served& served, const Parameters& parameters) {
-  Result<Shape> shape = ShapeParameter(parameters);
+  Result<Shape> shape = ShapeParameter(parameters, served.shape());
   if (shape && *shape != served.shape())
     return Failure{"this server answers " + ShapeText(served.shape()) + ", not " + ShapeText(*shape) +
                    " (solver serve --pieces " + std::to_string(shape->pieces) + " --window " +
@@ -174,9 +181,10 @@ Result<Json> Solve(const Asked& asked) {
   return reply;
 }
 
-// Needs no tables, so it makes the moves of any shape.
-Result<Json> Apply(const Parameters& parameters) {
-  const Result<Shape> shape = ShapeParameter(parameters);
+// Needs no tables, so it makes the moves of any shape, the served one
+// unless named.
+Result<Json> Apply(const Parameters& parameters, Shape served) {
+  const Result<Shape> shape = ShapeParameter(parameters, served);
   if (!shape) return shape.failure();
   const Pattern solved = Solved(*shape);
   Result<Pattern> P = PatternParameter(*shape, parameters, "pattern", &solved);
@@ -209,23 +217,30 @@ Result<std::uint64_t> SeedParameter(const Parameters& parameters) {
   return seed;
 }
 
-Json DrawnJson(const Pattern& P, Shape shape, const Answer& answer) {
-  return Json{{"pattern", PatternJson(P, shape)},
-              {"distance", answer.distance},
-              {"moves", std::string(answer.moves, static_cast<std::size_t>(answer.distance))}};
+// A pattern drawn, with its answer unless answer is null.
+Json DrawnJson(const Pattern& P, Shape shape, const Answer* answer) {
+  Json drawn{{"pattern", PatternJson(P, shape)}};
+  if (!answer) return drawn;
+  drawn["distance"] = answer->distance;
+  drawn["moves"] = std::string(answer->moves, static_cast<std::size_t>(answer->distance));
+  return drawn;
 }
 
 // Patterns drawn from the group the moves generate, as `solver random`
-// draws them for such a shape, each answered by search.
-Result<Json> RandomBySearch(const Asked& asked, Shape shape, int count, std::uint64_t seed) {
+// draws them for such a shape, each answered by search unless answers=0.
+Result<Json> RandomBySearch(const Asked& asked, Shape shape, int count, std::uint64_t seed, bool answers) {
   GroupDraws draws(shape, seed);
   Json list = Json::array();
   Pattern P{};
   for (int i = 0; i < count; i++) {
     draws.Next(P);
+    if (!answers) {
+      list.push_back(DrawnJson(P, shape, nullptr));
+      continue;
+    }
     const Answer answer = asked.served.searched->Solve(P, Target(shape), asked.stop, asked.stopped);
     if (asked.stopped) return Failure{"stopped"};
-    list.push_back(DrawnJson(P, shape, answer));
+    list.push_back(DrawnJson(P, shape, &answer));
   }
   return Json{{"patterns", list}};
 }
@@ -242,7 +257,9 @@ Result<Json> Random(const Asked& asked) {
   if (!count) return count.failure();
   const Result<std::uint64_t> seed = SeedParameter(parameters);
   if (!seed) return seed.failure();
-  if (!study) return RandomBySearch(asked, *shape, *count, *seed);
+  const Result<bool> answers = FlagParameter(parameters, "answers", true);
+  if (!answers) return answers.failure();
+  if (!study) return RandomBySearch(asked, *shape, *count, *seed, *answers);
   // A few draws: no index of the level, so that no request scans the tables,
   // and no more answered than asked for.
   Draws draws(*study, *level, *seed, false, static_cast<std::uint64_t>(*count));
@@ -251,7 +268,7 @@ Result<Json> Random(const Asked& asked) {
   Answer answer{};
   for (int i = 0; i < *count; i++) {
     draws.Next(P, answer);
-    list.push_back(DrawnJson(P, *shape, answer));
+    list.push_back(DrawnJson(P, *shape, *answers ? &answer : nullptr));
   }
   return Json{{"patterns", list}};
 }
@@ -266,9 +283,12 @@ Result<Json> Levels(const Asked& asked) {
   return Json{{"levels", sizes}};
 }
 
-// The shape the server answers, for a page that names none.
+// The shape the server answers, for a page that names none, and what
+// answers it: "table" or "search".
 Result<Json> ServerShape(const Asked& asked) {
-  return Json{{"pieces", asked.served.shape().pieces}, {"window", asked.served.shape().window}};
+  return Json{{"pieces", asked.served.shape().pieces},
+              {"window", asked.served.shape().window},
+              {"answers", asked.served.searched ? "search" : "table"}};
 }
 
 // A path's handler and the parameters it takes.
@@ -279,12 +299,12 @@ struct Route {
   bool searches = false;  // with a shape answered by search
 };
 
-Result<Json> ApplyOf(const Asked& asked) { return Apply(asked.parameters); }
+Result<Json> ApplyOf(const Asked& asked) { return Apply(asked.parameters, asked.served.shape()); }
 
 const Route kRoutes[] = {
     {"/api/solve", {"pattern", "to", "all", "pieces", "window"}, Solve, true},
     {"/api/apply", {"pattern", "moves", "steps", "pieces", "window"}, ApplyOf},
-    {"/api/random", {"level", "count", "seed", "pieces", "window"}, Random, true},
+    {"/api/random", {"level", "count", "seed", "answers", "pieces", "window"}, Random, true},
     {"/api/levels", {"pieces", "window"}, Levels},
     {"/api/shape", {}, ServerShape},
 };
@@ -293,7 +313,12 @@ const Route kRoutes[] = {
 
 std::string ErrorBody(const std::string& what) { return Text(Json{{"error", what}}); }
 
-bool Searches(const Served& served, const std::string& path) {
+bool Searches(const Served& served, const std::string& path, const Parameters& parameters) {
+  // Draws without their answers search nothing.
+  if (path == "/api/random") {
+    const Parameter* answers = Find(parameters, "answers");
+    if (answers && (answers->value == "0" || answers->value == "false")) return false;
+  }
   return served.searched && std::any_of(std::begin(kRoutes), std::end(kRoutes),
                                         [&](const Route& route) { return route.searches && path == route.path; });
 }

@@ -40,7 +40,7 @@ struct Served {
 
 // Whether the request may take long: a search's. Such a request is answered
 // off the HTTP library's threads, with a stop.
-bool Searches(const Served& served, const std::string& path);
+bool Searches(const Served& served, const std::string& path, const Parameters& parameters);
 
 // path is the whole path, "/api/solve" and the like; an unknown one is 404.
 // A search is stopped when *stop is set (at its time limit, of

@@ -293,7 +293,7 @@ MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, co
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &Collect, &collected);
     if (!collected.whole) throw std::bad_alloc();
     FindSent(request->query, collected.parameters);
-    if (server->searches && Searches(server->served, path))
+    if (server->searches && Searches(server->served, path, collected.parameters))
       return Queue(*server, connection, *request, path, collected);
     const Reply answer = Api(server->served, path, collected.parameters);
     return SendJson(connection, static_cast<unsigned>(answer.status), answer.body);

@@ -97,7 +97,12 @@ describe("answers as the command line gives them", () => {
     const any = await get("/api/random?count=1000");
     assert.equal(any.body.patterns.length, 1000);
 
-    assert.deepEqual((await get("/api/shape")).body, { pieces: 12, window: 6 });
+    assert.deepEqual((await get("/api/shape")).body, { pieces: 12, window: 6, answers: "table" });
+    const bare = await get("/api/random?count=3&seed=1&answers=0");
+    assert.deepEqual(
+      bare.body.patterns,
+      cli("random", "--count", "3", "--seed", "1").map(([pattern]) => ({ pattern: pattern.split(" ").map(Number) })),
+    );
     const levels = await get("/api/levels");
     assert.deepEqual(
       levels.body.levels,

@@ -65,7 +65,23 @@ test("what needs the table is refused in the command line's words", async () => 
     assert.match(reply.body.error, /needs? the shape's table, which does not fit this machine/, path);
   }
   const shapeReply = await get("/api/shape");
-  assert.deepEqual(shapeReply.body, { pieces: 30, window: 6 });
+  assert.deepEqual(shapeReply.body, { pieces: 30, window: 6, answers: "search" });
+});
+
+test("an address that names no shape means the served one; draws without answers come at once", async () => {
+  const reply = await get(`/api/solve?pattern=${param(near)}`);
+  assert.equal(reply.status, 200);
+  assert.equal(reply.body.distance, 5);
+  const applied = await get("/api/apply?moves=12");
+  assert.equal(applied.body.pattern.length, 30);
+  const other = await get(`/api/solve?pattern=1,2,3,4,5,6,7,8,9,10,11,12&pieces=12`);
+  assert.equal(other.status, 400);
+  assert.match(other.body.error, /this server answers 30 pieces/);
+  const drawn = await get("/api/random?count=1000&seed=7&answers=0");
+  assert.equal(drawn.status, 200);
+  assert.equal(drawn.body.patterns.length, 1000);
+  assert.deepEqual(Object.keys(drawn.body.patterns[0]), ["pattern"]);
+  assert.equal(new Set(drawn.body.patterns.map(({ pattern }) => pattern.join(","))).size, 1000);
 });
 
 test("past a full queue a search is told the server is busy, and every request is answered", async () => {
