@@ -1,12 +1,13 @@
 #!/bin/sh
-# docs_agree.sh SOLVER MANPAGE README [SERVE]: the commands and options of
+# docs_agree.sh SOLVER MANPAGE GUIDE [SERVE]: the commands and options of
 # the usage text, which is made from the table of commands, are those of the
-# man page and the README, so that none of the three drifts from the others.
+# man page and the command line's guide (doc/command-line.md), so that none
+# of the three drifts from the others.
 # SERVE is ON when the server is built in (else the documents' serve is
 # allowed to be missing from the program).
 solver=$1
 page=$2
-readme=$3
+guide=$3
 serve=${4:-OFF}
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
@@ -16,7 +17,7 @@ sed -n '1,/^$/p' "$dir/help" | sed -n 's/^\(Usage:\)\{0,1\} *\(solver [a-z].*\)$
 [ -s "$dir/synopses" ] || { echo "no usage lines in solver --help"; exit 1; }
 ok=0
 while IFS= read -r synopsis; do
-  grep -qF -- "    $synopsis" "$readme" || { echo "README.md lacks the usage line: $synopsis"; ok=1; }
+  grep -qF -- "    $synopsis" "$guide" || { echo "$guide lacks the usage line: $synopsis"; ok=1; }
   command=$(echo "$synopsis" | cut -d' ' -f2)
   grep -q "^\.B solver $command\$" "$page" || { echo "the man page's synopsis lacks: solver $command"; ok=1; }
   grep -q "^\.BR\{0,1\} \"\{0,1\}$command\b" "$page" || { echo "the man page describes no command $command"; ok=1; }
