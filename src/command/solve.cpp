@@ -222,9 +222,12 @@ Result<TableOptions> ReadTableOptions(const Arguments& args) {
 }
 
 int Stopped(Console& console) {
+  const int signal = StopOnSignals::signal();
+  // A reader gone takes no line, as SIGPIPE would have ended the process.
+  if (signal == SIGPIPE) return StopOnSignals::Status();
   console.out.flush();
-  Complain(console.err, std::string("stopped by ") + (StopOnSignals::signal() == SIGTERM ? "SIGTERM" : "SIGINT") +
-                            " while searching");
+  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT";
+  Complain(console.err, std::string("stopped by ") + name + " while searching");
   return StopOnSignals::Status();
 }
 
@@ -477,16 +480,19 @@ namespace {
 // A shape whose table does not fit is answered by search, as is any with
 // --search, and one whose table is not kept and would take minutes to
 // build, unless the table is needed: a search finds one shortest string.
+// Where it is needed and does not fit, the table's start refuses it, as
+// every command that needs one is refused.
 bool AnswersBySearch(const Arguments& args, Shape shape, const SolveOptions& options) {
-  if (args.Has("--search") || !FitsMemory(shape, MachineBytes())) return true;
-  return !options.all && !options.count && !BuildsInSeconds(shape) && !TableKept(shape, ChoiceOf(args));
+  if (args.Has("--search")) return true;
+  if (options.all || options.count) return false;
+  return !FitsMemory(shape, MachineBytes()) || (!BuildsInSeconds(shape) && !TableKept(shape, ChoiceOf(args)));
 }
 
 // A search finds one shortest string: --all and --count need the table.
-Outcome SearchAgrees(const Arguments& args, const SolveOptions& options, bool search) {
+Outcome SearchAgrees(const SolveOptions& options, bool search) {
   if (!search || (!options.all && !options.count)) return Done{};
-  return Failure{std::string(options.all ? "--all" : "--count") + " needs the shape's table, which " +
-                 (args.Has("--search") ? "--search does without" : "does not fit this machine")};
+  return Failure{std::string(options.all ? "--all" : "--count") +
+                 " needs the shape's table, which --search does without"};
 }
 
 }  // namespace
@@ -516,7 +522,7 @@ int RunSolve(const Arguments& args, Console& console) {
     return 1;
   }
   const bool search = AnswersBySearch(args, shape, options);
-  if (const Outcome agree = SearchAgrees(args, options, search); !agree) return Usage(console.err, args, agree.why());
+  if (const Outcome agree = SearchAgrees(options, search); !agree) return Usage(console.err, args, agree.why());
   // A pattern given as operands reads the few chunks of the table file that
   // its answer needs; a stream of them, which may hold millions, reads it
   // whole, onto huge pages.

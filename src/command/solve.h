@@ -38,8 +38,8 @@ bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& con
 // terminal and the notes of their files; false, told, if they cannot be had.
 bool StartSearch(SearchedStudy& searched, Shape shape, const Arguments& args, Console& console);
 
-// Says that a search was stopped by a signal; returns the status to end
-// with, 128 plus the signal.
+// Says that a search was stopped by a signal (nothing where its reader is
+// gone); returns the status to end with, 128 plus the signal.
 int Stopped(Console& console);
 
 // The choice of table file that --tables and --no-cache make.
