@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dialogue/entry.h"
 #include "text/tokens.h"
@@ -213,35 +215,79 @@ TEST(ReadPatternLine, MoreNumbersThanA32BitCountHolds) {
   EXPECT_EQ(line.numbers.P, (Pattern{1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12}));
 }
 
+// Patterns written as lists, as --to, the API, arguments and lines take
+// them: good ones, and bad ones with their fault.
+const char* const kGoodLists[] = {"1,2,3,9,8,11,10,4,5,6,7,12", " 1, 2 3,9 8 11 10 4 5 6 7 12 ",
+                                  // The one number syntax: a sign and leading zeros are taken.
+                                  "+1,2,3,9,8,11,10,4,5,6,7,012"};
+struct BadList {
+  const char* text;
+  const char* why;
+};
+const BadList kBadLists[] = {
+    {"1,2,3", "expected 12 numbers, got 3"},
+    {"1,2,3,4,5,6,7,8,9,10,11,x", "expected a number, got \"x\""},
+    {"1,2,3,4,5,6,7,8,9,10,11,12x", "expected a number, got \"12x\""},
+    // An empty item, wherever it is, is no number.
+    {"1,,2,3,9,8,11,10,4,5,6,7,12", "expected a number, got \"\""},
+    {",1,2,3,9,8,11,10,4,5,6,7,12", "expected a number, got \"\""},
+    {"1,2,3,9,8,11,10,4,5,6,7,12,", "expected a number, got \"\""},
+    {"1,2,3,9,8,11,10,4,5,6,7, ,12", "expected a number, got \"\""},
+};
+
 TEST(ReadPatternList, CommasOrBlanks) {
   const Pattern kGood = {1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12};
-  for (const char* good : {"1,2,3,9,8,11,10,4,5,6,7,12", " 1, 2 3,9 8 11 10 4 5 6 7 12 ",
-                           // The one number syntax: a sign and leading zeros are taken.
-                           "+1,2,3,9,8,11,10,4,5,6,7,012"}) {
+  for (const char* good : kGoodLists) {
     const Result<Pattern> read = ReadPatternList(good);
     ASSERT_TRUE(read) << good << ": " << read.why();
     EXPECT_EQ(*read, kGood) << good;
   }
-  struct Case {
-    const char* text;
-    const char* why;
-  };
-  const Case bad[] = {
-      {"1,2,3", "expected 12 numbers, got 3"},
-      {"1,2,3,4,5,6,7,8,9,10,11,x", "expected a number, got \"x\""},
-      // An empty item, wherever it is, is no number.
-      {"1,,2,3,9,8,11,10,4,5,6,7,12", "expected a number, got \"\""},
-      {",1,2,3,9,8,11,10,4,5,6,7,12", "expected a number, got \"\""},
-      {"1,2,3,9,8,11,10,4,5,6,7,12,", "expected a number, got \"\""},
-      {"1,2,3,9,8,11,10,4,5,6,7, ,12", "expected a number, got \"\""},
-      {"", "expected a number, got \"\""},
-      {" ", "expected a number, got \"\""},
-  };
-  for (const Case& c : bad) {
+  for (const BadList& c : kBadLists) {
     const Result<Pattern> read = ReadPatternList(c.text);
     ASSERT_FALSE(read) << c.text;
     EXPECT_EQ(read.why(), c.why) << c.text;
   }
+  // No number at all: a list that is empty is no pattern.
+  for (const char* empty : {"", " "}) {
+    const Result<Pattern> read = ReadPatternList(empty);
+    ASSERT_FALSE(read) << '"' << empty << '"';
+    EXPECT_EQ(read.why(), "expected a number, got \"\"");
+  }
+}
+
+// A line of input and an argument read a list as ReadPatternList does;
+// after a comma, a comment is no number either.
+TEST(ReadPatternLine, ListsAsAPatternListIs) {
+  const Pattern kGood = {1, 2, 3, 9, 8, 11, 10, 4, 5, 6, 7, 12};
+  for (const char* good : kGoodLists) {
+    std::stringbuf in(std::string(good) + " # a comment\n");
+    PatternLine line;
+    int at = 0;
+    ASSERT_TRUE(ReadPatternLine(in, at, line, false, kClassic)) << good;
+    EXPECT_EQ(line.kind, PatternLine::Good) << good << ": " << line.fault;
+    EXPECT_EQ(line.numbers.P, kGood) << good;
+    const OperandNumbers operands = ReadOperandNumbers(&good, 1);
+    EXPECT_EQ(operands.count, 12U) << good;
+    EXPECT_EQ(operands.not_number, "") << good;
+    EXPECT_EQ(operands.P, kGood) << good;
+  }
+  std::vector<BadList> bad(std::begin(kBadLists), std::end(kBadLists));
+  bad.push_back({"1,2,3,9,8,11,10,4,5,6,7,# 12", "expected a number, got \"\""});
+  for (const BadList& c : bad) {
+    std::stringbuf in(std::string(c.text) + "\n");
+    PatternLine line;
+    int at = 0;
+    ASSERT_TRUE(ReadPatternLine(in, at, line, false, kClassic)) << c.text;
+    EXPECT_EQ(line.kind, PatternLine::Bad) << c.text;
+    EXPECT_EQ(line.fault, c.why) << c.text;
+  }
+  // Arguments: each one a number or a list, the count over all of them.
+  const char* const split[] = {"1,2,3", "9", "8,11,10,4", "5,6,7,12"};
+  const OperandNumbers operands = ReadOperandNumbers(split, 4);
+  EXPECT_EQ(operands.count, 12U);
+  EXPECT_EQ(operands.P, kGood);
+  const char* const empty[] = {"1,2,3", "9,,8"};
+  EXPECT_EQ(ReadOperandNumbers(empty, 2).not_number, "expected a number, got \"\"");
 }
 
 // One number syntax for every argument: an optional sign, then digits,

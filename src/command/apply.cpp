@@ -149,14 +149,14 @@ int RunApply(const Arguments& args, Console& console) {
     return status;
   }
   const std::string moves = args.operands[0];
-  const std::size_t numbers = args.operands.size() - 1;
+  const OperandNumbers read = ReadOperandNumbers(args.operands.data() + 1, args.operands.size() - 1);
+  const std::size_t numbers = read.count;
   if (numbers != 0 && numbers != static_cast<std::size_t>(shape.pieces))
     return Usage(console.err, args,
                  "expected the moves and " + std::to_string(shape.pieces) + " numbers, got " + std::to_string(numbers) +
                      (numbers == 1 ? " number" : " numbers"));
-  const Result<OperandNumbers> read = ReadOperandNumbers(args.operands.data() + 1, numbers);
-  if (!read) return Usage(console.err, args, read.why());
-  const Result<Pattern> P = numbers == 0 ? Result<Pattern>(Solved(shape)) : PatternOfOperands(*read, shape);
+  if (!read.not_number.empty()) return Usage(console.err, args, read.not_number);
+  const Result<Pattern> P = numbers == 0 ? Result<Pattern>(Solved(shape)) : PatternOfOperands(read, shape);
   if (!P) {
     Complain(console.err, P.why());
     return 1;

@@ -511,12 +511,12 @@ int RunSolve(const Arguments& args, Console& console) {
     if (!target) return Usage(console.err, args, "--to: " + target.why());
     options.target = *target;
   }
-  const Result<OperandNumbers> numbers = ReadOperandNumbers(args.operands.data(), args.operands.size());
-  if (!numbers) return Usage(console.err, args, numbers.why());
-  const std::size_t count = numbers->count;
+  const OperandNumbers numbers = ReadOperandNumbers(args.operands.data(), args.operands.size());
+  if (!numbers.not_number.empty()) return Usage(console.err, args, numbers.not_number);
+  const std::size_t count = numbers.count;
   if (count != 0 && count != static_cast<std::size_t>(shape.pieces))
     return Usage(console.err, args, ExpectedNumbers(shape.pieces, count));
-  const Result<Pattern> P = count == 0 ? Result<Pattern>(Pattern{}) : PatternOfOperands(*numbers, shape);
+  const Result<Pattern> P = count == 0 ? Result<Pattern>(Pattern{}) : PatternOfOperands(numbers, shape);
   if (!P) {
     Complain(console.err, P.why());
     return 1;

@@ -115,7 +115,8 @@ std::string UsageText() {
   text +=
       "       solver --help | -h | --version\n"
       "\n"
-      "A pattern is twelve numbers, each of 1 to 12 once, 1 first; move m (1 to 6)\n"
+      "A pattern is twelve numbers, each of 1 to 12 once, 1 first, split by blanks\n"
+      "or commas (1,2,3,...) in an argument and in a line alike; move m (1 to 6)\n"
       "reverses positions m to m + 5. solve, random, levels and serve answer from the\n"
       "distance of every pattern, 20 MB kept in $XDG_CACHE_HOME/solver (else\n"
       "~/.cache/solver), built in under a second when missing or damaged; list builds\n"

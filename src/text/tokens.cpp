@@ -1,5 +1,7 @@
 #include "text/tokens.h"
 
+#include <string_view>
+
 #include "pattern/check.h"
 #include "text/words.h"
 
@@ -32,6 +34,12 @@ namespace {
 
 bool Stops(int c, bool stop_at_tab) { return EndsLine(c) || (stop_at_tab && c == '\t'); }
 
+// Counts an item that is no number; only the first fault of a line is told.
+void Unread(const NumberItem& item, Numbers& numbers) {
+  if (numbers.fault.empty()) numbers.fault = item.Fault();
+  numbers.count++;
+}
+
 // Reads the item that begins at c into numbers, c left after it. The item
 // of every pattern line, up to 9 digits, is taken as it comes; any other
 // goes through NumberItem, from its first character.
@@ -39,17 +47,15 @@ void ReadItem(std::streambuf& in, int& c, bool stop_at_tab, Numbers& numbers) {
   int value = 0;
   int digits = 0;
   for (; c >= '0' && c <= '9' && digits < 9; c = in.sbumpc(), digits++) value = (value * 10) + (c - '0');
-  if (digits == 0 || !(Stops(c, stop_at_tab) || IsBlank(c))) {
+  if (digits == 0 || !(Stops(c, stop_at_tab) || IsBlank(c) || c == ',')) {
     NumberItem item;
     // The digits read, as they were typed: value, with its leading zeros.
     char read[9];
     for (int i = digits - 1, left = value; i >= 0; i--, left /= 10) read[i] = static_cast<char>('0' + (left % 10));
     for (int i = 0; i < digits; i++) item.Add(read[i]);
-    for (; !Stops(c, stop_at_tab) && !IsBlank(c); c = in.sbumpc()) item.Add(static_cast<char>(c));
-    // Only the first fault of a line is told.
-    if (!numbers.fault.empty() || item.Kind(value) != Item::Number) {
-      if (numbers.fault.empty()) numbers.fault = item.Fault();
-      numbers.count++;
+    for (; !Stops(c, stop_at_tab) && !IsBlank(c) && c != ','; c = in.sbumpc()) item.Add(static_cast<char>(c));
+    if (item.Kind(value) != Item::Number) {
+      Unread(item, numbers);
       return;
     }
   }
@@ -73,7 +79,20 @@ void ReadNumbers(std::streambuf& in, int& c_at, Numbers& numbers, bool stop_at_t
       while (!EndsLine(c)) c = in.sbumpc();
       break;
     }
+    if (c == ',') {
+      // No number before this comma: at the line's start, or after another.
+      Unread(NumberItem{}, numbers);
+      c = in.sbumpc();
+      continue;
+    }
     ReadItem(in, c, stop_at_tab, numbers);
+    skip();
+    if (c == ',') {
+      c = in.sbumpc();
+      skip();
+      // No number after it: the line's end, or a comment.
+      if (Stops(c, stop_at_tab) || c == '#') Unread(NumberItem{}, numbers);
+    }
   }
   c_at = c;
 }
@@ -116,16 +135,66 @@ Item ArgumentNumber(const char* arg, int& value, NumberItem& item) {
   return item.Kind(value);
 }
 
-Result<OperandNumbers> ReadOperandNumbers(const char* const* args, std::size_t count) {
+namespace {
+
+bool IsListBlank(char c) { return IsBlank(static_cast<unsigned char>(c)); }
+
+// Calls take(item) for each item of a list: numbers split by one comma or
+// by blanks, or both; blanks around the list are dropped. A comma with no
+// number before or after it, and a list of no number at all, give an empty
+// item.
+template <typename Take>
+void EachListItem(std::string_view text, Take take) {
+  std::size_t at = 0;
+  auto skip_blanks = [&] {
+    while (at < text.size() && IsListBlank(text[at])) at++;
+  };
+  skip_blanks();
+  if (at == text.size()) {
+    take(std::string_view{});
+    return;
+  }
+  for (;;) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ',' && !IsListBlank(text[end])) end++;
+    take(text.substr(at, end - at));
+    at = end;
+    skip_blanks();
+    if (at == text.size()) return;
+    if (text[at] == ',') {
+      at++;
+      skip_blanks();
+      if (at == text.size()) {
+        take(std::string_view{});
+        return;
+      }
+    }
+  }
+}
+
+// A list's item as a number, as ArgumentNumber reads a whole argument.
+Item ItemNumber(std::string_view text, int& value, NumberItem& item) {
+  item = NumberItem{};
+  for (const char c : text) item.Add(c);
+  if (item.length == 0) return Item::NotNumber;
+  return item.Kind(value);
+}
+
+}  // namespace
+
+OperandNumbers ReadOperandNumbers(const char* const* args, std::size_t count) {
   OperandNumbers numbers;
   for (std::size_t i = 0; i < count; i++) {
-    int value = 0;
-    NumberItem item;
-    const Item kind = ArgumentNumber(args[i], value, item);
-    if (kind == Item::NotNumber) return Failure{item.Fault()};
-    if (kind == Item::OutOfRange && numbers.out_of_range.empty()) numbers.out_of_range = item.Fault();
-    if (i < static_cast<std::size_t>(kMostPieces)) numbers.P[i] = kind == Item::Number ? value : 0;
-    numbers.count++;
+    EachListItem(args[i], [&](std::string_view text) {
+      int value = 0;
+      NumberItem item;
+      const Item kind = ItemNumber(text, value, item);
+      if (kind == Item::NotNumber && numbers.not_number.empty()) numbers.not_number = item.Fault();
+      if (kind == Item::OutOfRange && numbers.out_of_range.empty()) numbers.out_of_range = item.Fault();
+      if (numbers.count < static_cast<std::size_t>(kMostPieces))
+        numbers.P[numbers.count] = kind == Item::Number ? value : 0;
+      numbers.count++;
+    });
   }
   return numbers;
 }
@@ -157,51 +226,24 @@ bool ArgumentUnsigned(const char* arg, std::uint64_t& value) {
   return true;
 }
 
-namespace {
-
-// Puts a list's item at position count of P when it is a number; else why
-// it is none.
-Outcome TakeItem(const std::string& item, std::size_t count, int pieces, Pattern& P) {
-  int value = 0;
-  NumberItem number;
-  if (item.find('\0') != std::string::npos || ArgumentNumber(item.c_str(), value, number) != Item::Number)
-    return Failure{number.Fault()};
-  if (count < static_cast<std::size_t>(pieces)) P[count] = value;
-  return Done{};
-}
-
-}  // namespace
-
 Result<Pattern> ReadPatternList(const std::string& text, int pieces) {
-  // Numbers split by one comma or by blanks, or both; blanks around the
-  // list are dropped. A comma with no number before or after it is an
-  // empty item. Only the first fault is told.
+  // Only the first fault is told.
   Pattern P{};
   std::size_t count = 0;
-  Outcome listed = Done{};
-  std::size_t at = 0;
-  auto skip_blanks = [&] {
-    while (at < text.size() && IsBlank(text[at])) at++;
-  };
-  skip_blanks();
-  while (at < text.size() || count == 0) {
-    std::size_t end = at;
-    while (end < text.size() && text[end] != ',' && !IsBlank(text[end])) end++;
-    if (listed) listed = TakeItem(text.substr(at, end - at), count, pieces, P);
-    count++;
-    at = end;
-    skip_blanks();
-    if (at < text.size() && text[at] == ',') {
-      at++;
-      skip_blanks();
-      if (at == text.size()) {
-        if (listed) listed = Failure{"expected a number, got \"\""};
-        count++;
-      }
+  std::string fault;
+  EachListItem(text, [&](std::string_view item) {
+    int value = 0;
+    NumberItem number;
+    if (fault.empty()) {
+      if (item.find('\0') != std::string_view::npos || ItemNumber(item, value, number) != Item::Number)
+        fault = number.Fault();
+      else if (count < static_cast<std::size_t>(pieces))
+        P[count] = value;
     }
-  }
-  if (listed && count != static_cast<std::size_t>(pieces)) listed = Failure{ExpectedNumbers(pieces, count)};
-  if (!listed) return listed.failure();
+    count++;
+  });
+  if (fault.empty() && count != static_cast<std::size_t>(pieces)) fault = ExpectedNumbers(pieces, count);
+  if (!fault.empty()) return Failure{fault};
   return P;
 }
 

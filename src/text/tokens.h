@@ -35,6 +35,9 @@ void SkipLine(std::streambuf& in);
 // The numbers of one line, read from the character c on: up to the line end,
 // an item that starts with '#' (a comment to the line end), or, with
 // stop_at_tab, a tab. c is left at the character that stopped the reading.
+// Numbers are split by blanks, or by one comma (blanks around it or not), as
+// ReadPatternList splits them; a comma with no number on one side of it is
+// an empty item, no number.
 struct Numbers {
   Pattern P{};  // the first kMostPieces
   // How many items there were, the bad one among them; no line is long
@@ -60,18 +63,18 @@ bool ReadPatternLine(std::streambuf& in, int& c, PatternLine& line, bool stop_at
 // A whole argument as a number: Item::Number with value set, or why not.
 Item ArgumentNumber(const char* arg, int& value, NumberItem& item);
 
-// Arguments read as a pattern's numbers: how many there are, the first
-// kMostPieces of them (0 for one beyond 32 bits), and why the first one
-// beyond 32 bits is no pattern's ("" if none is).
+// Arguments read as a pattern's numbers, each argument one number or a
+// list of them as ReadPatternList splits it (1,2,3): how many there are,
+// the first kMostPieces of them (0 for one that is not a number or beyond
+// 32 bits), why the first that is no number is not (a usage error), and why
+// the first one beyond 32 bits is no pattern's, as much as 13 ("" if none).
 struct OperandNumbers {
   Pattern P{};
   std::size_t count = 0;
+  std::string not_number;
   std::string out_of_range;
 };
-
-// The arguments as numbers, or why the first that is no number is not: a
-// usage error, where a number beyond 32 bits is as much no pattern as 13.
-Result<OperandNumbers> ReadOperandNumbers(const char* const* args, std::size_t count);
+OperandNumbers ReadOperandNumbers(const char* const* args, std::size_t count);
 
 // The pattern of the shape that as many numbers as its pieces make, or why
 // they make none: a number beyond 32 bits, or the pattern's fault.
