@@ -12,5 +12,6 @@ int RunList(const Arguments& args, Console& console);
 int RunLevels(const Arguments& args, Console& console);
 int RunApply(const Arguments& args, Console& console);
 int RunRandom(const Arguments& args, Console& console);
+int RunCache(const Arguments& args, Console& console);
 
 }  // namespace solver

@@ -92,6 +92,15 @@ std::vector<CommandSpec>& Table() {
        {kPiecesOption, kWindowOption, kTablesOption, kNoCacheOption},
        false,
        RunLevels},
+      {"cache",
+       "[--clear]",
+       "lists the files kept in the cache folder, one a line: the shape, what\n"
+       "it is (its table, or a search database and the pieces it places), its\n"
+       "bytes and its path\n"
+       "--clear  removes them, listing each; no other file is touched\n",
+       {{"--clear", nullptr, ""}},
+       false,
+       RunCache},
   };
   return commands;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -302,6 +303,30 @@ std::string DefaultTablePath(Shape shape) {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.cache/solver/" + name;
   return "";
+}
+
+TableFileKind PeekTableFile(const std::string& path) {
+  TableFileKind kind;
+  struct stat info {};
+  if (!kFiles || lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kind;
+  const int fd = OpenToRead(path, O_NOFOLLOW);
+  if (fd < 0) return kind;
+  Header header{};
+  const std::size_t head = ReadAt(fd, &header, sizeof header, 0);
+  close(fd);
+  if (head < sizeof kMagic || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) return kind;
+  kind.ours = true;
+  kind.bytes = static_cast<std::uint64_t>(info.st_size);
+  kind.device = static_cast<std::uint64_t>(info.st_dev);
+  kind.inode = static_cast<std::uint64_t>(info.st_ino);
+  kind.named = head >= offsetof(Header, block_ranks) && header.pieces <= static_cast<std::uint32_t>(kMostPieces) &&
+               header.move_width < header.pieces;
+  if (kind.named) {
+    kind.pieces = static_cast<int>(header.pieces);
+    kind.window = static_cast<int>(header.move_width);
+    kind.placed = header.placed;
+  }
+  return kind;
 }
 
 struct TableReader::Opened {

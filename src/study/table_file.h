@@ -59,6 +59,23 @@ std::string TableFileName(Shape shape);
 // the shape's name there; "" when neither variable says where.
 std::string DefaultTablePath(Shape shape);
 
+// What a file holds by the start of its header, for a listing of the
+// cache: whether it is a regular file (not a link) that begins with the
+// table file's magic, and, where the header is there that far, the shape it
+// was made for and the pieces placed (0: the shape's patterns). Nothing of
+// it is checked: a damaged table file of this program is still its own.
+struct TableFileKind {
+  bool ours = false;
+  bool named = false;  // the shape and the pieces placed are read
+  int pieces = 0;
+  int window = 0;
+  std::uint32_t placed = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+TableFileKind PeekTableFile(const std::string& path);
+
 // What a load found at the path.
 enum class TableFound {
   Missing,  // nothing there: a table may be written

@@ -232,9 +232,9 @@ Result<Pattern> ReadPatternList(const std::string& text, int pieces) {
   std::size_t count = 0;
   std::string fault;
   EachListItem(text, [&](std::string_view item) {
-    int value = 0;
-    NumberItem number;
     if (fault.empty()) {
+      int value = 0;
+      NumberItem number;
       if (item.find('\0') != std::string_view::npos || ItemNumber(item, value, number) != Item::Number)
         fault = number.Fault();
       else if (count < static_cast<std::size_t>(pieces))
