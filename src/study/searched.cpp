@@ -63,7 +63,14 @@ void ObtainDatabase(Database& database, const std::string& path, const OnChunk& 
 
 Outcome SearchedStudy::Start(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step) {
   report = TableReport{};
-  const std::string table = ChosenTablePath(shape, choice);
+  std::string table = ChosenTablePath(shape, choice);
+  // Nothing is written beside a device, a FIFO or a folder: the databases
+  // are then kept in memory, as a table is where such a thing stands.
+  if (const std::string there = table.empty() ? "" : NoFileAt(table); !there.empty()) {
+    report.notes.push_back("the table file " + table + " is left as it is (" + there +
+                           "); the answers come from memory");
+    table.clear();
+  }
   // Each database's levels, told as one build's: its chunks scanned, a
   // level at a time.
   BuildStep step{1, 0, 0};

@@ -291,6 +291,14 @@ bool MakeFolders(const std::string& folder) {
 
 }  // namespace
 
+std::string NoFileAt(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0)
+    return errno == ENOENT ? "a symbolic link to nothing" : std::strerror(errno);
+  return S_ISREG(info.st_mode) ? "" : KindOf(info.st_mode);
+}
+
 std::string TableFileName(Shape shape) {
   return "distances-" + std::to_string(shape.pieces) + "-" + std::to_string(shape.window);
 }

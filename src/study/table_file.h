@@ -76,6 +76,12 @@ struct TableFileKind {
 };
 TableFileKind PeekTableFile(const std::string& path);
 
+// What is at path when it is neither free nor a regular file (nor a
+// symbolic link to one), as a load names it: "a device", "a FIFO", "a
+// folder"; "" where it is either. Files kept beside path (a search's
+// databases) are written only beside a file or a free name.
+std::string NoFileAt(const std::string& path);
+
 // What a load found at the path.
 enum class TableFound {
   Missing,  // nothing there: a table may be written
