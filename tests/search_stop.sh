@@ -28,12 +28,12 @@ for stop in TERM:143 HUP:129; do
   while [ ! -s "$dir/out" ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
   [ -s "$dir/out" ] || { echo "no first answer"; kill -9 $pid; exit 1; }
   sleep 0.5
-  kill -$signal $pid
+  kill -"$signal" $pid
   watch $pid
   wait $pid
   status=$?
   kill $watchdog 2> /dev/null
-  [ $status = $expected ] || { echo "SIG$signal: status $status, not $expected"; ok=1; }
+  [ $status = "$expected" ] || { echo "SIG$signal: status $status, not $expected"; ok=1; }
   [ "$(cat "$dir/err")" = "solver: stopped by SIG$signal while searching" ] || {
     echo "SIG$signal, stderr:"; cat "$dir/err"; ok=1; }
   printf '%s\t0\t\n' "$solved" | cmp -s - "$dir/out" || { echo "SIG$signal, stdout:"; cat "$dir/out"; ok=1; }
