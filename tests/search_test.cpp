@@ -11,6 +11,7 @@
 #include "pattern/apply.h"
 #include "pattern/reach.h"
 #include "search/database.h"
+#include "search/fast.h"
 #include "search/ida.h"
 #include "study/searched.h"
 #include "study/study.h"
@@ -216,6 +217,47 @@ TEST(Search, StopsWhenAsked) {
   std::reverse(P.begin() + 1, P.end());
   const Searched found = searcher.Solve(P, &stop);
   EXPECT_TRUE(found.stopped);
+}
+
+// The fast answer solves the pattern, in no fewer moves than the table's
+// distance, which its bound does not pass: beams narrow enough to miss the
+// shortest and to run out of patterns (then widened), with no time for the
+// exact search; and with time for it, which then ends with the shortest.
+TEST(Fast, AnswersSolveAndBoundsHold) {
+  std::mt19937_64 random(5);
+  for (const Shape shape :
+       {Shape{5, 2}, Shape{7, 4}, Shape{8, 3}, Shape{9, 5}, Shape{10, 4}, Shape{11, 6}, Shape{12, 6}, Shape{12, 7}}) {
+    SCOPED_TRACE(Name(shape));
+    const Study& study = StudyOf(shape);
+    const Searcher searcher(shape);
+    for (const FastLimits limits : {FastLimits{2, 0}, FastLimits{64, 0}, FastLimits{64, 60}}) {
+      for (int k = 0; k < 8; k++) {
+        const Pattern P = Draw(shape, random);
+        const int distance = study.Solve(P).distance;
+        const FastSearched found = SolveFast(searcher, P, limits);
+        const std::string text = PatternString(P, shape.pieces);
+        ASSERT_FALSE(found.stopped);
+        ASSERT_GE(found.length, distance) << text;
+        ASSERT_LE(found.bound, distance) << text;
+        Pattern Q = P;
+        ASSERT_EQ(ApplyMoves(shape, Q, found.moves, found.length), found.length) << text;
+        ASSERT_EQ(Q, Solved(shape)) << text;
+        if (limits.seconds > 0) {
+          EXPECT_EQ(found.length, distance) << text;
+          EXPECT_EQ(found.bound, distance) << text;
+        }
+      }
+    }
+  }
+}
+
+TEST(Fast, StopsWhenAsked) {
+  const Shape shape{11, 3};
+  const Searcher searcher(shape);
+  const std::atomic<bool> stop{true};
+  Pattern P = Solved(shape);
+  std::reverse(P.begin() + 1, P.begin() + shape.pieces);
+  EXPECT_TRUE(SolveFast(searcher, P, {}, &stop).stopped);
 }
 
 }  // namespace

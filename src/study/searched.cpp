@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pattern/reach.h"
+#include "search/fast.h"
 #include "search/ida.h"
 #include "study/table_file.h"
 
@@ -103,6 +104,34 @@ SearchedStudy::SearchedStudy() = default;
 SearchedStudy::~SearchedStudy() = default;
 
 Shape SearchedStudy::shape() const { return searcher_->shape(); }
+
+namespace {
+
+// The fault of P for the shape, towards the target, Unreachable included;
+// else none, and the pattern relabelled towards the target.
+PatternFault SearchedFault(Shape of, const Pattern& P, const Target& target, Pattern& relabelled) {
+  if (const PatternFault fault = FindFault(of, P.data()); fault.fault != Fault::None) return fault;
+  relabelled = target.Relabel(P);
+  if (!MoveGroupOf(of).Reaches(relabelled.data())) return UnreachableFault(of);
+  return {};
+}
+
+}  // namespace
+
+SearchedStudy::Fast SearchedStudy::SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop,
+                                             bool& stopped) const {
+  Fast fast;
+  stopped = false;
+  Pattern relabelled{};
+  fast.answer.fault = SearchedFault(searcher_->shape(), P, target, relabelled);
+  if (fast.answer.fault.fault != Fault::None) return fast;
+  const FastSearched found = solver::SolveFast(*searcher_, relabelled, {}, stop);
+  stopped = found.stopped;
+  fast.answer.distance = found.length;
+  fast.bound = found.bound;
+  std::copy(found.moves, found.moves + found.length, fast.answer.moves);
+  return fast;
+}
 
 Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                             const OnSearchProgress& on_step) const {

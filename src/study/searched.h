@@ -52,6 +52,13 @@ class SearchedStudy {
   // reachable pattern. `stopped` says the search was stopped by *stop.
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                const OnSearchProgress& on_step = {}) const;
+  // A short answer for P at once (search/fast.h), not always shortest,
+  // and the best lower bound of its distance proven on the way.
+  struct Fast {
+    Answer answer;
+    int bound = 0;
+  };
+  Fast SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
 
  private:
   std::unique_ptr<Searcher> searcher_;
