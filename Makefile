@@ -70,8 +70,11 @@ bench: all
 	./$(BUILD)/bench/bench
 	sh bench/load.sh $(BUILD)
 
-# bin/solver and share/man/man1/solver.1 under PREFIX.
+# bin/solver and share/man/man1/solver.1 under PREFIX, and whatever else the
+# packages found allow: the server's and the cluster's programs, the Python
+# module (into PREFIX/lib/python3.X/dist-packages).
 install: solver
+	cmake --build $(BUILD) -j 2
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -16,6 +16,7 @@ PYBIND11_MODULE(solver, module) {
   module.doc() =
       "The puzzle of numbered pieces in a row, where move m reverses the window of W pieces from position m: "
       "shortest answers from the table of every pattern's distance, or past it by search.";
+  module.attr("__version__") = SOLVER_VERSION;
   py::class_<PyShape>(module, "Shape", "A shape of the puzzle: N pieces in a row, moves reversing W of them.")
       .def(py::init<int, int, std::optional<std::string>, bool, py::object>(), py::arg("pieces") = 12,
            py::arg("window") = 6, py::arg("tables") = py::none(), py::arg("cache") = true,
