@@ -1,10 +1,13 @@
 // The page of the puzzle: twelve pieces in a row, move m reverses the six
-// from position m on; or another shape of it, N pieces reversed W at a time,
-// which the address names before the pattern ("#8/3:1,2,..."). Served by
-// `solver serve`, it asks the server's JSON API, which has its table ready;
-// as the static page (`make page`, its <html data-answers="worker">) it asks
-// the same questions of the study core in a web worker, which builds the
-// table first. The pattern lives in the address, so a link opens it.
+// from position m on; or another shape of it, N pieces reversed W at a time.
+// Served by `solver serve`, it plays the server's shape and asks the
+// server's JSON API, which answers by its table or, for a shape too large
+// for one, by search; as the static page (`make page`, its
+// <html data-answers="worker">) it asks the same questions of the study core
+// in a web worker, which builds the table first. The pattern lives in the
+// address, "#1,2,3,..."; an address that names another shape than the
+// page's own (the server's, or the classic one) says so first,
+// "#8/3:1,2,...". So a link opens its pattern.
 //
 // History: a pattern set on purpose (a link, Set, Scramble, the solved
 // pattern) is an entry of its own, so Back goes back to it; a move, by hand
@@ -14,14 +17,30 @@
 
 const SVG = "http://www.w3.org/2000/svg";
 const CLASSIC = { pieces: 12, window: 6 };
-// The shapes the page plays: a tab holds the tables of twelve pieces at most.
+const inWorker = document.documentElement.dataset.answers === "worker";
+// The shapes the page plays: a server answers 4 to 32 pieces; a tab holds
+// the tables of twelve pieces at most.
 const FEWEST_PIECES = 4;
-const MOST_PIECES = 12;
+const MOST_PIECES = inWorker ? 12 : 32;
+
+// The server's shape and what answers it ("table" or "search"), or null
+// where there is no server or it cannot be reached.
+async function servedShape() {
+  try {
+    const response = await fetch("/api/shape", { headers: { Accept: "application/json" } });
+    return response.ok ? await response.json() : null;
+  } catch {
+    return null;
+  }
+}
+const SERVED = inWorker ? null : await servedShape();
+// The shape an address that names none means.
+const HOME = SERVED ? { pieces: SERVED.pieces, window: SERVED.window } : CLASSIC;
 
 // The address's shape and the rest of it, or what is wrong with the shape.
 function splitAddress(text) {
   const named = /^(\d+)\/(\d+):(.*)$/s.exec(text);
-  if (!named) return { shape: CLASSIC, rest: text, named: false };
+  if (!named) return { shape: HOME, rest: text, named: false };
   const shape = { pieces: Number(named[1]), window: Number(named[2]) };
   if (shape.pieces < FEWEST_PIECES || shape.pieces > MOST_PIECES)
     return { fault: `The page plays ${FEWEST_PIECES} to ${MOST_PIECES} pieces, not ${named[1]}.` };
@@ -42,8 +61,13 @@ function hashText() {
 // The shape is the address's when the page opens; an address naming another
 // one opens the page again.
 const OPENED = splitAddress(hashText() ?? "");
-const SHAPE = OPENED.shape ?? CLASSIC;
-const CLASSIC_SHAPE = SHAPE.pieces === CLASSIC.pieces && SHAPE.window === CLASSIC.window;
+const SHAPE = OPENED.shape ?? HOME;
+const sameShape = (a, b) => a.pieces === b.pieces && a.window === b.window;
+const CLASSIC_SHAPE = sameShape(SHAPE, CLASSIC);
+const AT_HOME = sameShape(SHAPE, HOME);
+// A shape without a table is answered by search: no levels, no list of
+// every shortest string, and a solution can take a while.
+const SEARCHED = AT_HOME && SERVED?.answers === "search";
 const PIECES = SHAPE.pieces;
 const WIDTH = SHAPE.window; // the pieces a move reverses
 const MOVES = PIECES - WIDTH;
@@ -52,6 +76,13 @@ const STEP = 100; // the width of a piece and its gap, in the drawing's units
 const ROW_Y = 28; // the row's top
 const LANE = 100; // how far a turning piece leaves the row, up or down
 const HAND_MS = 420; // a move made by hand
+// A row wraps once its pieces would be narrower than a finger (CSS px),
+// though never below the twelve pieces a phone has always shown in one.
+const NARROWEST_PIECE = 44;
+const ROW_PIECES = 12;
+// Wrapped rows: the distance from one's top to the next, which holds a lane
+// for the bracket of a move and the turning pieces' paths.
+const ROW_PITCH = 200;
 
 const $ = (id) => document.getElementById(id);
 
@@ -65,6 +96,8 @@ const state = {
   asked: 0, // the newest distance request, so that a late answer is dropped
   offline: null, // the timer that asks again while the server cannot be reached
   reloading: false, // the address names another shape: the page opens again
+  solving: null, // { pattern, started, timer } while a solution is asked for
+  perRow: PIECES, // the pieces a row of the board holds
 };
 
 const reducedMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
@@ -79,6 +112,14 @@ function moveOf(c) {
   const m = lower >= "1" && lower <= "9" ? Number(lower) : lower.charCodeAt(0) - 97 + 10;
   return c.length === 1 && m >= 1 && m <= MOVES ? m : 0;
 }
+
+// Play, undo and redo: p, u and r, or P, U and R where the letter is a
+// move's; the capitals always.
+const commandKey = (letter) => (moveOf(letter) ? letter.toUpperCase() : letter);
+const PLAY_KEY = commandKey("p");
+const UNDO_KEY = commandKey("u");
+const REDO_KEY = commandKey("r");
+const COMMAND_LETTERS = ["P", "U", "R"];
 
 function applyMove(pattern, m) {
   const next = pattern.slice();
@@ -111,17 +152,23 @@ function readPattern(text) {
 }
 
 const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
-// A request's pattern, and its shape unless the classic one.
-const shapeParams = CLASSIC_SHAPE ? "" : `&pieces=${PIECES}&window=${WIDTH}`;
-const patternParam = (p) => p.join(",") + shapeParams;
-const address = (p) => `#${CLASSIC_SHAPE ? "" : `${PIECES}/${WIDTH}:`}${p.join(",")}`;
-const levelsPath = CLASSIC_SHAPE ? "/api/levels" : `/api/levels?pieces=${PIECES}&window=${WIDTH}`;
+// Every request names the page's shape, which the server refuses unless it
+// is the one it answers.
+const shapeQuery = `pieces=${PIECES}&window=${WIDTH}`;
+const patternParam = (p) => `${p.join(",")}&${shapeQuery}`;
+const address = (p) => `#${AT_HOME ? "" : `${PIECES}/${WIDTH}:`}${p.join(",")}`;
+const levelsPath = `/api/levels?${shapeQuery}`;
 
 // The server is gone when a request cannot be sent at all; a reply with an
-// error is the request's fault.
+// error is the request's fault, or for a search (503) the time's.
 class ServerGone extends Error {}
+class Refused extends Error {
+  constructor(message, status) {
+    super(message);
+    this.status = status;
+  }
+}
 
-const inWorker = document.documentElement.dataset.answers === "worker";
 const worker = { thread: null, ready: null, waiting: new Map(), next: 0 };
 
 // The worker builds the table, its progress on the bar, then answers
@@ -155,7 +202,7 @@ async function askWorker(path) {
     worker.waiting.set(id, resolve);
     worker.thread.postMessage({ id, path });
   });
-  if (reply.status !== 200) throw new Error(reply.body.error);
+  if (reply.status !== 200) throw new Refused(reply.body.error, reply.status);
   return reply.body;
 }
 
@@ -168,7 +215,7 @@ async function api(path) {
     throw new ServerGone("The server cannot be reached.");
   }
   const body = await response.json().catch(() => ({}));
-  if (!response.ok) throw new Error(body.error || response.statusText);
+  if (!response.ok) throw new Refused(body.error || response.statusText, response.status);
   serverBack();
   return body;
 }
@@ -189,10 +236,10 @@ function serverGone() {
   drawChart(null);
   if (state.offline) return;
   state.offline = setInterval(() => {
-    api(levelsPath)
-      .then((answer) => {
-        levelSizes = answer.levels;
+    api("/api/shape")
+      .then(() => {
         showDistance();
+        if (!SEARCHED) loadLevels();
       })
       .catch(() => {});
   }, 2000);
@@ -207,6 +254,7 @@ function serverBack() {
 
 function fail(error, where) {
   if (error instanceof ServerGone) serverGone();
+  else if (error.status === 503) where.textContent = `No answer: ${error.message}.`;
   else where.textContent = `The server refused: ${error.message}.`;
 }
 
@@ -216,11 +264,21 @@ const pieceOf = []; // by value: its <g>
 const windowOf = []; // by move: its bracket
 const buttonOf = []; // by move: its button
 
-function pieceX(position) {
-  return 10 + position * STEP;
+// The rows the board wraps into at its width: one, unless its pieces would
+// be narrower than a finger; then as many as that takes, of equal length.
+function rowLength() {
+  const width = $("pieces").getBoundingClientRect().width;
+  const fits = Math.max(ROW_PIECES, Math.floor(width / NARROWEST_PIECE));
+  return Math.ceil(PIECES / Math.ceil(PIECES / fits));
 }
 
-const place = (position, dy = 0) => `translate(${pieceX(position)}px, ${ROW_Y + dy}px)`;
+const wrapped = () => state.perRow < PIECES;
+const pieceX = (position) => 10 + (position % state.perRow) * STEP;
+const rowTop = (position) => ROW_Y + Math.floor(position / state.perRow) * ROW_PITCH;
+// Wrapped, a turning piece keeps to the gap between its row and the next.
+const lane = () => (wrapped() ? ROW_PITCH / 2 - 2 : LANE);
+
+const place = (position, dy = 0) => `translate(${pieceX(position)}px, ${rowTop(position) + dy}px)`;
 
 function element(name, attributes, text) {
   const e = document.createElementNS(SVG, name);
@@ -229,48 +287,86 @@ function element(name, attributes, text) {
   return e;
 }
 
-function buildBoard() {
-  const svg = $("pieces");
-  // A bracket a move, each a row lower.
-  svg.setAttribute("viewBox", `6 -76 ${PIECES * STEP + 2} ${218 + MOVES * 28}`);
-  // The brackets first, under the pieces that pass over them.
-  for (let m = 1; m <= MOVES; m++) {
-    const y = 144 + (m - 1) * 28;
-    const left = pieceX(m) + 6;
-    const right = pieceX(m + WIDTH - 1) + 84;
-    // The button below is the move's one control; the bracket is a picture
-    // of it that a mouse may press too.
-    const g = element("g", { class: "window", "aria-hidden": "true" });
-    g.dataset.move = String(m);
-    g.append(
-      element("rect", { class: "hit", x: left - 40, y: y - 14, width: right - left + 40, height: 26 }),
-      element("path", { d: `M ${left} ${y - 10} V ${y} H ${right} V ${y - 10}` }),
-      element("text", { x: left - 20, y: y + 8 }, moveChar(m)),
-    );
-    g.addEventListener("click", () => userMove(m));
-    svg.append(g);
-    windowOf[m] = g;
+// The bracket of move m: one row a move under a row of pieces; on wrapped
+// rows, in the lane under each row it touches, shown only while it is the
+// next move of a solution, turning, or pointed at.
+function bracket(m) {
+  const g = element("g", { class: "window", "aria-hidden": "true" });
+  g.dataset.move = String(m);
+  const last = m + WIDTH - 1;
+  for (let from = m; from <= last; ) {
+    const to = wrapped() ? Math.min(last, from - (from % state.perRow) + state.perRow - 1) : last;
+    const y = wrapped() ? rowTop(from) + 94 + 30 : 144 + (m - 1) * 28;
+    const left = pieceX(from) + 6;
+    const right = pieceX(to) + 84;
+    const d = `M ${left} ${y - (from === m ? 10 : 0)} V ${y} H ${right} V ${y - (to === last ? 10 : 0)}`;
+    g.append(element("rect", { class: "hit", x: left - 40, y: y - 14, width: right - left + 40, height: 26 }));
+    g.append(element("path", { d }));
+    if (from === m) g.append(element("text", { x: left - 20, y: y + 8 }, moveChar(m)));
+    from = to + 1;
+  }
+  g.addEventListener("click", () => userMove(m));
+  return g;
+}
 
+// The buttons, the moves' one control each, once.
+function buildMoveButtons() {
+  for (let m = 1; m <= MOVES; m++) {
     const button = document.createElement("button");
     button.type = "button";
     button.className = "move-button";
     button.dataset.move = String(m);
     button.textContent = moveChar(m);
-    button.setAttribute("aria-label", `Move ${moveChar(m)}: reverse positions ${m} to ${m + WIDTH - 1}`);
-    button.title = button.getAttribute("aria-label");
+    button.setAttribute("aria-label", `move ${moveChar(m)}`);
+    button.title = `Move ${moveChar(m)}: reverse positions ${m} to ${m + WIDTH - 1}`;
     button.addEventListener("click", () => userMove(m));
+    // Pointed at, its bracket shows where a wrapped board hides it.
+    for (const [event, on] of [
+      ["pointerenter", true],
+      ["pointerleave", false],
+      ["focus", true],
+      ["blur", false],
+    ])
+      button.addEventListener(event, () => windowOf[m]?.classList.toggle("pointed", on));
     $("move-buttons").append(button);
     buttonOf[m] = button;
   }
+}
+
+// The drawing for the board's width: its rows, the brackets first, under
+// the pieces that pass over them, then the pieces.
+function buildBoard() {
+  const svg = $("pieces");
+  for (const a of document.getAnimations()) a.finish();
+  state.perRow = rowLength();
+  const rows = Math.ceil(PIECES / state.perRow);
+  const height = wrapped() ? (rows - 1) * ROW_PITCH + 94 + 2 * LANE + 8 : 218 + MOVES * 28;
+  svg.setAttribute("viewBox", `6 -76 ${state.perRow * STEP + 2} ${height}`);
+  svg.classList.toggle("wrapped", wrapped());
+  svg.replaceChildren();
+  for (let m = 1; m <= MOVES; m++) {
+    windowOf[m] = bracket(m);
+    svg.append(windowOf[m]);
+  }
   svg.append(element("text", { class: "fixed-label", x: pieceX(0) + 47, y: 18 }, "fixed"));
   for (let v = 1; v <= PIECES; v++) {
-    const g = element("g", { class: v === 1 ? "piece fixed" : "piece", role: "img" });
-    g.dataset.piece = String(v);
-    g.dataset.value = String(v);
-    g.append(element("rect", { width: 94, height: 94, rx: 12 }), element("text", { x: 47, y: 49 }, String(v)));
-    svg.append(g);
-    pieceOf[v] = g;
+    if (!pieceOf[v]) {
+      const g = element("g", { class: v === 1 ? "piece fixed" : "piece", role: "img" });
+      g.dataset.piece = String(v);
+      g.dataset.value = String(v);
+      g.append(element("rect", { width: 94, height: 94, rx: 12 }), element("text", { x: 47, y: 49 }, String(v)));
+      pieceOf[v] = g;
+    }
+    svg.append(pieceOf[v]);
   }
+}
+
+// A new width may wrap the row otherwise.
+function fitBoard() {
+  if (rowLength() === state.perRow) return;
+  buildBoard();
+  drawPieces();
+  drawSolution();
 }
 
 // The pieces in board order in the document too, so that what reads the
@@ -292,7 +388,7 @@ function moveMs() {
   return state.playing ? Math.round(Number($("speed").value) * 0.7) : HAND_MS;
 }
 
-// Move m from the pattern before: the six pieces light up with their bracket
+// Move m from the pattern before: its pieces light up with their bracket
 // and button, and turn one pair at a time, outermost first, each piece of a
 // pair leaving the row on its own side (rightward above, leftward below) and
 // coming back at its new place, so that no piece ever covers another.
@@ -312,8 +408,8 @@ function animateMove(before, m) {
     const left = m + i;
     const right = m + WIDTH - 1 - i;
     for (const [from, to, dy] of [
-      [left, right, -LANE],
-      [right, left, LANE],
+      [left, right, -lane()],
+      [right, left, lane()],
     ]) {
       const g = pieceOf[before[from]];
       const frames = [
@@ -330,6 +426,7 @@ function animateMove(before, m) {
 
 function drawSolution() {
   const box = $("solution");
+  if (state.solving && !same(state.solving.pattern, state.pattern)) stopSolving();
   box.replaceChildren();
   const s = state.solution;
   const at = s ? s.path.findIndex((p) => same(p, state.pattern)) : -1;
@@ -389,16 +486,39 @@ function drawChart(current) {
 
 // --- state changes ---
 
+function drawDistance(d) {
+  $("distance").textContent = `${d} ${d === 1 ? "move" : "moves"} from solved`;
+  $("distance").dataset.distance = String(d);
+  $("solved").hidden = d !== 0;
+  drawChart(d);
+}
+
+// The distance a solution on the board tells: the rest of a shortest
+// string is a shortest one too. Or -1.
+function knownDistance() {
+  if (same(state.pattern, SOLVED)) return 0;
+  const s = state.solution;
+  const at = s ? s.path.findIndex((p) => same(p, state.pattern)) : -1;
+  return at < 0 ? -1 : s.moves.length - at;
+}
+
 async function showDistance() {
   const asked = ++state.asked;
+  // A search is asked for only by Solve, since one can take the server's
+  // time limit; meanwhile the distance is what a solution tells.
+  if (SEARCHED) {
+    const d = knownDistance();
+    if (d >= 0) drawDistance(d);
+    else {
+      $("distance").textContent = "Distance not known: Solve searches for it.";
+      delete $("distance").dataset.distance;
+      $("solved").hidden = true;
+    }
+    return;
+  }
   try {
     const answer = await api(`/api/solve?pattern=${patternParam(state.pattern)}`);
-    if (asked !== state.asked) return;
-    const d = answer.distance;
-    $("distance").textContent = `${d} ${d === 1 ? "move" : "moves"} from solved`;
-    $("distance").dataset.distance = String(d);
-    $("solved").hidden = d !== 0;
-    drawChart(d);
+    if (asked === state.asked) drawDistance(answer.distance);
   } catch (error) {
     if (asked === state.asked) fail(error, $("distance"));
   }
@@ -478,12 +598,41 @@ function loadSolution(moves) {
   drawSolution();
 }
 
+// While a solution is asked for, and it takes a moment (a search), the
+// page says it is searching, and for how long so far.
+function stopSolving() {
+  if (!state.solving) return;
+  clearInterval(state.solving.timer);
+  state.solving = null;
+  $("solve").removeAttribute("aria-busy");
+  $("search-time").hidden = true;
+}
+
+function showSearching() {
+  const seconds = (performance.now() - state.solving.started) / 1000;
+  if (seconds < 0.2) return;
+  $("search-time").hidden = false;
+  $("search-time").textContent = `searching… ${seconds.toFixed(1)} s`;
+}
+
 async function solve() {
+  const asked = state.pattern;
+  if (state.solving && same(state.solving.pattern, asked)) return;
+  stopSolving();
+  const solving = { pattern: asked, started: performance.now(), timer: setInterval(() => showSearching(), 100) };
+  state.solving = solving;
+  $("solve").setAttribute("aria-busy", "true");
   try {
-    const answer = await api(`/api/solve?pattern=${patternParam(state.pattern)}`);
+    const answer = await api(`/api/solve?pattern=${patternParam(asked)}`);
+    if (state.solving !== solving) return;
+    stopSolving();
+    if (!same(asked, state.pattern)) return;
     loadSolution(answer.moves);
+    if (SEARCHED) showDistance();
   } catch (error) {
-    fail(error, $("solution"));
+    if (state.solving !== solving) return;
+    stopSolving();
+    if (same(asked, state.pattern)) fail(error, $("solution"));
   }
 }
 
@@ -525,11 +674,14 @@ async function allShortest() {
   }
 }
 
+// At a distance where the table knows them; without one, uniform from
+// every pattern the moves reach, drawn without its answer, which would be a
+// search.
 async function scramble() {
   const level = $("scramble-level").value;
   try {
-    const query = [level === "" ? "" : `level=${level}`, shapeParams.slice(1)].filter((q) => q !== "").join("&");
-    const answer = await api(query === "" ? "/api/random" : `/api/random?${query}`);
+    const how = SEARCHED ? "answers=0" : level === "" ? "" : `level=${level}`;
+    const answer = await api(`/api/random?${[how, shapeQuery].filter((q) => q !== "").join("&")}`);
     state.solution = null;
     setPattern(answer.patterns[0].pattern);
   } catch (error) {
@@ -581,8 +733,17 @@ function fillScramble(deepest) {
   select.value = String(Math.min(7, deepest));
 }
 
-// The words that name the shape, for another shape than the classic one.
+// The words that name the shape, for another shape than the classic one,
+// and the keys of play, undo and redo.
 function nameShape() {
+  for (const [name, key] of [
+    ["play", PLAY_KEY],
+    ["undo", UNDO_KEY],
+    ["redo", REDO_KEY],
+  ]) {
+    for (const kbd of document.querySelectorAll(`.${name}-key`)) kbd.textContent = key;
+    $(name).title = `${$(name).title.replace(/ \(.*\)$/, "")} (${key})`;
+  }
   if (CLASSIC_SHAPE) return;
   const name = `${PIECES} pieces, reversed ${WIDTH} at a time`;
   document.title = name;
@@ -592,13 +753,29 @@ function nameShape() {
   $("pattern-input").placeholder = SOLVED.join(" ");
 }
 
+// What a shape answered by search has not: the level chart, a scramble at
+// a distance, every shortest string.
+function leaveOutTables() {
+  if (!SEARCHED) return;
+  $("levels-box").hidden = true;
+  $("all-row").hidden = true;
+  $("scramble-level").hidden = true;
+  $("scramble-level-label").hidden = true;
+  $("scramble").textContent = "Scramble: any pattern";
+}
+
 function start() {
   if (inWorker) startWorker();
   nameShape();
+  leaveOutTables();
+  buildMoveButtons();
   buildBoard();
   fillScramble(CLASSIC_SHAPE ? 15 : 1);
   $("shape-pieces").value = String(PIECES);
+  $("shape-pieces").max = String(MOST_PIECES);
   $("shape-window").value = String(WIDTH);
+  $("shape-window").max = String(MOST_PIECES - 1);
+  window.addEventListener("resize", fitBoard);
   $("shape-form").addEventListener("submit", (event) => {
     event.preventDefault();
     const pieces = Number($("shape-pieces").value);
@@ -606,8 +783,7 @@ function start() {
     const named = splitAddress(`${pieces}/${width}:`);
     $("shape-error").textContent = named.fault || "";
     if (named.fault) return;
-    const classic = pieces === CLASSIC.pieces && width === CLASSIC.window;
-    location.hash = classic ? "" : `${pieces}/${width}:`;
+    location.hash = sameShape({ pieces, window: width }, HOME) ? "" : `${pieces}/${width}:`;
   });
 
   $("undo").addEventListener("click", () => {
@@ -648,14 +824,14 @@ function start() {
   document.addEventListener("keydown", (event) => {
     if (event.target.closest("input, select, textarea") || event.ctrlKey || event.metaKey || event.altKey) return;
     const key = event.key;
-    if (moveOf(key)) userMove(moveOf(key));
+    if (moveOf(key) && !COMMAND_LETTERS.includes(key)) userMove(moveOf(key));
     else if (key === "ArrowRight") step(true);
     else if (key === "ArrowLeft") step(false);
     else if (key === "Home" && state.solution) jump(false);
     else if (key === "End" && state.solution) jump(true);
-    else if (key === "p") togglePlay();
-    else if (key === "u") $("undo").click();
-    else if (key === "r") $("redo").click();
+    else if (key === PLAY_KEY || key === "P") togglePlay();
+    else if (key === UNDO_KEY || key === "U") $("undo").click();
+    else if (key === REDO_KEY || key === "R") $("redo").click();
     else return;
     event.preventDefault();
   });
@@ -669,22 +845,20 @@ function start() {
   history.replaceState(null, "", address(state.pattern));
   drawPieces();
   drawSolution();
-  // A server answers one shape: an address that names none opens the
-  // server's.
-  const served = inWorker || OPENED.named ? Promise.resolve(null) : api("/api/shape").catch(() => null);
-  served.then((shape) => {
-    if (shape && (shape.pieces !== PIECES || shape.window !== WIDTH)) {
-      location.replace(`#${shape.pieces}/${shape.window}:`);
-      return;
-    }
-    api(levelsPath)
-      .then((answer) => {
-        levelSizes = answer.levels;
-        if (!CLASSIC_SHAPE) fillScramble(levelSizes.length - 1);
-        showDistance();
-      })
-      .catch((error) => fail(error, $("distance")));
-  });
+  if (SEARCHED) showDistance();
+  else loadLevels();
+}
+
+// The level chart and the distances a scramble can ask for, then the
+// pattern's distance, which the chart marks.
+function loadLevels() {
+  api(levelsPath)
+    .then((answer) => {
+      levelSizes = answer.levels;
+      if (!CLASSIC_SHAPE) fillScramble(levelSizes.length - 1);
+      showDistance();
+    })
+    .catch((error) => fail(error, $("distance")));
 }
 
 start();

@@ -431,7 +431,9 @@ test("another shape: twelve pieces by twos, whose tenth move is a", async () => 
     assert.equal(await page.$$eval("#scramble-level option", (os) => os.length), 1 + 55);
     await page.keyboard.press("a");
     assert.deepEqual(await pieces(page), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11]);
-    assert.equal(await hash(page), "#12/2:1,2,3,4,5,6,7,8,9,10,12,11");
+    // A server's own shape needs no name in the address; the static page's
+    // is the classic one.
+    assert.equal(await hash(page), `#${staticPage ? "12/2:" : ""}1,2,3,4,5,6,7,8,9,10,12,11`);
     await waitDistance(page, "1 move from solved");
     await page.click("#solve");
     await page.waitForFunction(() => document.querySelector("#solution").textContent === "a");
@@ -452,7 +454,8 @@ test("another shape: twelve pieces by twos, whose tenth move is a", async () => 
     if (!staticPage) {
       // An address that names no shape plays the server's.
       const bare = await open("", 1100, { at: shaped });
-      await bare.waitForFunction(() => location.hash === "#12/2:1,2,3,4,5,6,7,8,9,10,11,12");
+      await bare.waitForFunction(() => location.hash === "#1,2,3,4,5,6,7,8,9,10,11,12");
+      assert.equal(await bare.$$eval(".move-button", (bs) => bs.length), 10);
       await waitDistance(bare, "0 moves from solved");
       await bare.close();
     }
