@@ -29,6 +29,7 @@ load() {  # load NAME: requests a second and p99 in ms
   p99=$(awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }' "$dir/wrk")
   echo "$rate $p99"
 }
+sh "$(dirname "$0")/machine.sh"
 printf '%-6s %12s %9s   %12s %9s   %s\n' pair solver/s "p99 ms" bare/s "p99 ms" ratio
 rss_before=$(awk '/VmRSS/ { print $2 }' "/proc/$server/status")
 for i in $(seq "$pairs"); do

@@ -1,30 +1,18 @@
-#!/bin/bash
-# pair.sh PAIRS RUNS 'COMMAND A' 'COMMAND B': two commands side by side as
-# whole processes, alternating A B A B PAIRS times so that the shared
-# machine's ups and downs fall on both alike. A sample is RUNS runs in a row,
-# timed in nanoseconds, for figures of a few milliseconds. Each command is a
-# line of bash (`build/solver <<< 2` feeds the dialogue its answer); its
-# output is thrown away. Prints each pair's time a run and the ratio B / A,
-# then the median ratio.
-set -euo pipefail
-pairs=$1
-runs=$2
-a=$3
-b=$4
-sample() {
-  local start end
-  start=$(date +%s%N)
-  for _ in $(seq "$runs"); do eval "$1" > /dev/null 2>&1; done
-  end=$(date +%s%N)
-  echo $(((end - start) / runs / 1000))
-}
-ratios=()
-for _ in $(seq "$pairs"); do
-  a_us=$(sample "$a")
-  b_us=$(sample "$b")
-  ratio=$(awk -v a="$a_us" -v b="$b_us" 'BEGIN { printf "%.3f", b / a }')
-  ratios+=("$ratio")
-  printf 'A %9.3f ms   B %9.3f ms   B/A %s\n' "$(awk -v u="$a_us" 'BEGIN { print u / 1000 }')" \
-    "$(awk -v u="$b_us" 'BEGIN { print u / 1000 }')" "$ratio"
-done
-printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { print "median B/A", r[int((NR + 1) / 2)] }'
+#!/bin/sh
+# pair.sh RUNS 'COMMAND A' 'COMMAND B' ...: commands side by side as whole
+# processes, timed by hyperfine (RUNS runs each after a warm-up run; each
+# command a line of sh, `build/solver <<< 2` feeding the dialogue its answer,
+# its output thrown away). Prints the commit, the date and the machine, then
+# a Markdown table of each command's median and its ratio to A's; with
+# EXPORT=FILE.json, hyperfine's own JSON too.
+set -eu
+runs=$1
+shift
+here=$(dirname "$0")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+hyperfine --style none --shell bash --warmup 1 --runs "$runs" --export-json "$dir/runs.json" "$@" > /dev/null
+[ -n "${EXPORT:-}" ] && cp "$dir/runs.json" "$EXPORT"
+sh "$here/machine.sh"
+echo
+/usr/bin/python3 "$here/medians.py" "$dir/runs.json"

@@ -13,6 +13,7 @@ dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 export XDG_CACHE_HOME="$dir/cache"
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+sh "$(dirname "$0")/machine.sh"
 echo "| shape | pieces placed | database build, s | on disk, MB | solve process, s | search, s | nodes | M nodes/s | plain bound: nodes |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---|"
 for shape in $shapes; do

@@ -7,6 +7,7 @@
 solver=$1; pieces=$2; window=$3; tables=$4; answers=${5:-2000}
 dir=$(mktemp -d) || exit 1
 trap 'kill $server 2> /dev/null; rm -rf "$dir"' EXIT
+sh "$(dirname "$0")/machine.sh"
 started=$(date +%s%N)
 "$solver" serve --pieces "$pieces" --window "$window" --tables "$tables" --listen 127.0.0.1:0 > "$dir/out" 2> "$dir/err" &
 server=$!

@@ -15,6 +15,7 @@ windows=${4:-all}
 out=$(mktemp) || exit 1
 err=$(mktemp) || exit 1
 trap 'rm -f "$out" "$err"' EXIT
+sh "$(dirname "$0")/machine.sh"
 if [ "${PEAK:-0}" = 1 ]; then
   echo "| pieces | window | moves | reachable | of (N-1)! | God's number | build, s | peak, GB |"
   echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
