@@ -412,12 +412,22 @@ function animateMove(before, m) {
       [right, left, lane()],
     ]) {
       const g = pieceOf[before[from]];
-      const frames = [
-        { transform: place(from), offset: 0 },
-        { transform: place(from, dy), offset: 0.25 },
-        { transform: place(to, dy), offset: 0.75 },
-        { transform: place(to), offset: 1 },
-      ];
+      // A pair on two rows of a wrapped board would cross in the one gap
+      // between them, over the pieces there: it fades out and in instead.
+      const frames =
+        rowTop(left) === rowTop(right)
+          ? [
+              { transform: place(from), offset: 0 },
+              { transform: place(from, dy), offset: 0.25 },
+              { transform: place(to, dy), offset: 0.75 },
+              { transform: place(to), offset: 1 },
+            ]
+          : [
+              { transform: place(from), opacity: 1, offset: 0 },
+              { transform: place(from), opacity: 0, offset: 0.4 },
+              { transform: place(to), opacity: 0, offset: 0.6 },
+              { transform: place(to), opacity: 1, offset: 1 },
+            ];
       moving.push(g.animate(frames, { duration: pair, delay: i * pair, fill: "backwards", easing: "ease-in-out" }));
     }
   }

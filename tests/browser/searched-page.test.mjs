@@ -157,6 +157,41 @@ test("moves that take p, u and r: the letters move, the capitals play, undo and 
   await page.close();
 });
 
+// Two of the boxes [left, top, right, bottom] that overlap, or null.
+const overlapping = (list) => {
+  for (let i = 0; i < list.length; i++)
+    for (let j = i + 1; j < list.length; j++) {
+      const [a, b] = [list[i], list[j]];
+      if (a[0] < b[2] - 0.5 && b[0] < a[2] - 0.5 && a[1] < b[3] - 0.5 && b[1] < a[3] - 0.5) return [i, j];
+    }
+  return null;
+};
+
+test("mid-move on wrapped rows no piece covers another, a pair on two rows too", async () => {
+  const page = await open(30, "", 390);
+  const session = await page.createCDPSession();
+  await session.send("Animation.enable");
+  await session.send("Animation.setPlaybackRate", { playbackRate: 0.05 });
+  // Move 5 reverses positions 5 to 10, the last of which opens the second row.
+  await page.click('.move-button[data-move="5"]');
+  for (let sample = 0; sample < 12; sample++) {
+    const shown = await page.$$eval(".piece", (gs) =>
+      gs
+        .filter((g) => Number(getComputedStyle(g).opacity) > 0.05)
+        .map((g) => {
+          const b = g.querySelector("rect").getBoundingClientRect();
+          return [b.left, b.top, b.right, b.bottom];
+        }),
+    );
+    assert.equal(overlapping(shown), null, `sample ${sample}`);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+  await session.send("Animation.setPlaybackRate", { playbackRate: 1 });
+  await page.waitForFunction(() => document.getAnimations().length === 0, { timeout: 10000 });
+  assert.deepEqual(await pieces(page), applied("30", "6", "5"));
+  await page.close();
+});
+
 async function axeFindings(page) {
   await page.addScriptTag({ path: axePath });
   return page.evaluate(async () => {
