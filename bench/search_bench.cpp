@@ -13,11 +13,11 @@
 #include "text/lines.h"
 
 // The search past the tables on uniformly random reachable patterns of a
-// shape: search_bench PIECES WINDOW COUNT [SEED] [plain]. Prints a line a
-// pattern (distance, nodes, seconds) and then the databases' build, the
-// median seconds and nodes and the nodes a second; `plain` guides the same
-// search by the plain bound instead (the farthest any piece must travel,
-// over W - 1), for comparison.
+// shape: search_bench PIECES WINDOW COUNT [SEED] [plain|deep]. Prints a
+// line a pattern (distance, nodes, seconds) and then the databases' build,
+// the median seconds and nodes and the nodes a second; `plain` guides the
+// same search by the plain bound instead (the farthest any piece must
+// travel, over W - 1), for comparison; `deep` by the deep databases.
 
 namespace {
 
@@ -35,16 +35,17 @@ T Median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain]\n");
+    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain|deep]\n");
     return 2;
   }
   const solver::Shape shape{std::atoi(argv[1]), std::atoi(argv[2])};
   const int count = std::atoi(argv[3]);
   const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
   const bool plain = argc > 5 && std::strcmp(argv[5], "plain") == 0;
+  const bool deep = argc > 5 && std::strcmp(argv[5], "deep") == 0;
   if (!solver::IsShape(shape) || count < 1) return 2;
   auto start = std::chrono::steady_clock::now();
-  const solver::Searcher searcher(shape);
+  const solver::Searcher searcher(shape, deep ? solver::DeepDatabasePieces(shape) : solver::DatabasePieces(shape));
   const double build = Seconds(start);
   std::size_t bytes = 0;
   for (const auto& database : searcher.databases()) bytes += database->bytes();
@@ -70,7 +71,11 @@ int main(int argc, char** argv) {
     all_nodes += found.nodes;
   }
   std::printf("# %d/%d%s: databases %.2f s, %.1f MB; median %.4f s, %lld nodes; %.1f M nodes/s\n", shape.pieces,
-              shape.window, plain ? " (plain bound)" : "", build, static_cast<double>(bytes) / 1e6, Median(seconds),
-              static_cast<long long>(Median(nodes)), static_cast<double>(all_nodes) / all_seconds / 1e6);
+              shape.window,
+              plain  ? " (plain bound)"
+              : deep ? " (deep)"
+                     : "",
+              build, static_cast<double>(bytes) / 1e6, Median(seconds), static_cast<long long>(Median(nodes)),
+              static_cast<double>(all_nodes) / all_seconds / 1e6);
   return 0;
 }

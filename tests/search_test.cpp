@@ -136,6 +136,33 @@ TEST(Search, AnswersTheFirstShortestString) {
   }
 }
 
+// Databases of more pieces bound closer and answer the same: databases of
+// four, seven and nine pieces of thirteen by sixes, and two groups, against
+// the table on uniform patterns, 15 to 18 moves out. A search given too few
+// nodes says so, and leaves no answer.
+TEST(Search, LargerDatabasesAnswerAsTheSmallOnes) {
+  const Shape shape{13, 6};
+  const Study& study = StudyOf(shape);
+  const std::vector<std::vector<std::vector<int>>> choices = {
+      {{2, 3, 4, 5}}, {{2, 3, 4, 5, 6, 7, 8}}, {{2, 3, 4, 5, 6, 7, 8, 9, 10}}, {{2, 3, 4, 5, 6}, {7, 8, 9, 10, 11}}};
+  std::vector<std::unique_ptr<Searcher>> searchers;
+  for (const auto& groups : choices) searchers.push_back(std::make_unique<Searcher>(shape, groups));
+  std::mt19937_64 random(5);
+  for (int k = 0; k < 6; k++) {
+    const Pattern P = Draw(shape, random);
+    const int distance = study.Solve(P).distance;
+    for (const auto& searcher : searchers) {
+      const Searched found = searcher->Solve(P);
+      ASSERT_EQ(found.distance, distance) << PatternString(P, shape.pieces);
+      Pattern Q = P;
+      ASSERT_EQ(ApplyMoves(shape, Q, found.moves, found.distance), found.distance);
+      ASSERT_EQ(Q, Solved(shape));
+    }
+    const Searched spent = searchers[0]->Solve(P, nullptr, {}, false, 1);
+    EXPECT_TRUE(spent.spent && spent.stopped) << PatternString(P, shape.pieces);
+  }
+}
+
 // The databases are kept beside the table file, read back whole, and
 // built again, with the table file's note, where a byte of one is changed.
 TEST(Search, DatabasesGoThroughTheirFiles) {

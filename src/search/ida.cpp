@@ -34,8 +34,8 @@ struct Frame {
 class Search {
  public:
   Search(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
-         const OnSearchStep& on_step, bool plain)
-      : shape_(shape), views_(views), P_(P), stop_(stop), on_step_(on_step), plain_(plain) {}
+         const OnSearchStep& on_step, bool plain, std::int64_t most_nodes)
+      : shape_(shape), views_(views), P_(P), stop_(stop), on_step_(on_step), plain_(plain), most_nodes_(most_nodes) {}
 
   // The bound of the pattern itself, from every view.
   int Start() {
@@ -92,6 +92,7 @@ class Search {
   int next_bound() const { return next_bound_; }
   std::int64_t nodes() const { return nodes_; }
   bool stopped() const { return stopped_; }
+  bool spent() const { return spent_; }
   // Where this search adds its nodes as it goes, for a progress of all.
   void CountInto(std::atomic<std::int64_t>* total) { total_ = total; }
 
@@ -147,6 +148,9 @@ class Search {
     }
     if ((++nodes_ & 0xffff) == 0) Check();
     if (stopped_ || quit_) return false;
+    // A last move can only be the one whose window starts at the first
+    // piece out of place: no database needs asking.
+    if (g + 1 == bound_) return LastMove(g, last);
     const Frame& frame = frames_[g];
     const std::size_t views = views_.size();
     const int moves = shape_.moves();
@@ -180,6 +184,20 @@ class Search {
     return false;
   }
 
+  // Whether one move that may follow `last` solves the pattern; then
+  // path_[g] holds it.
+  bool LastMove(int g, int last) {
+    int first = 1;
+    while (first < shape_.pieces && P_[static_cast<std::size_t>(first)] == first + 1) first++;
+    if (first > shape_.moves() || !Follows(last, first)) return false;
+    for (int p = first; p < shape_.pieces; p++) {
+      const int from = p < first + shape_.window ? (2 * first) + shape_.window - 1 - p : p;
+      if (P_[static_cast<std::size_t>(from)] != p + 1) return false;
+    }
+    path_[g] = MoveChar(first);
+    return true;
+  }
+
   // Now and then: whether to stop, or to quit a subtree that no longer
   // counts, and how far the search is.
   void Check() {
@@ -187,6 +205,7 @@ class Search {
     if (abandon_ && abandon_->load(std::memory_order_relaxed) < index_) quit_ = true;
     std::int64_t all = nodes_;
     if (total_) all = total_->fetch_add(0x10000, std::memory_order_relaxed) + 0x10000;
+    if (most_nodes_ != 0 && all > most_nodes_) spent_ = stopped_ = true;
     if ((nodes_ & 0xfffff) == 0 && on_step_) on_step_({bound_, all});
   }
 
@@ -217,7 +236,9 @@ class Search {
   const std::atomic<bool>* stop_;
   const OnSearchStep& on_step_;
   bool plain_;
+  std::int64_t most_nodes_;
   bool stopped_ = false;
+  bool spent_ = false;
   bool quit_ = false;
   std::vector<Subtree>* subtrees_ = nullptr;  // where Split keeps the nodes at kSplitDepth
   int index_ = 0;                             // the subtree Below goes through
@@ -258,6 +279,16 @@ void SearchShared(Search& search, int bound, Shared& shared, Searched& result) {
   shared.next = std::min(shared.next, search.next_bound());
   result.nodes += search.nodes();
   result.stopped = result.stopped || search.stopped();
+  result.spent = result.spent || search.spent();
+}
+
+// Whether the search is to end before its next iteration, stopped or its
+// nodes spent; result says which. An iteration's threads count their nodes
+// in steps too long to tell a small budget spent, so it is told here too.
+bool Halted(const std::atomic<bool>* stop, std::int64_t most_nodes, std::int64_t nodes, Searched& result) {
+  if (stop && stop->load(std::memory_order_relaxed)) result.stopped = true;
+  if (most_nodes != 0 && nodes > most_nodes) result.stopped = result.spent = true;
+  return result.stopped;
 }
 
 // The iterations, each bound one more than the last's least overreach: on
@@ -266,16 +297,13 @@ void SearchShared(Search& search, int bound, Shared& shared, Searched& result) {
 // answer is its first subtree's that has one, so it is the string one
 // thread would find first, whatever the threads.
 Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
-                    const OnSearchStep& on_step, bool plain) {
+                    const OnSearchStep& on_step, bool plain, std::int64_t most_nodes) {
   Searched result;
-  Search root(shape, views, P, stop, on_step, plain);
+  Search root(shape, views, P, stop, on_step, plain, most_nodes);
   const int threads = LevelThreads();
   std::int64_t shared_nodes = 0;
   for (int bound = root.Start();;) {
-    if (stop && stop->load(std::memory_order_relaxed)) {
-      result.stopped = true;
-      break;
-    }
+    if (Halted(stop, most_nodes, result.nodes + root.nodes(), result)) break;
     if (on_step) on_step({bound, shared_nodes + root.nodes()});
     int next = INT_MAX;
     bool found = false;
@@ -289,7 +317,7 @@ Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& 
       shared.next = root.next_bound();
       shared.total = shared_nodes + root.nodes();
       OnThreads(threads, [&](int part) {
-        Search search(shape, views, P, stop, part == 0 ? on_step : OnSearchStep{}, plain);
+        Search search(shape, views, P, stop, part == 0 ? on_step : OnSearchStep{}, plain, most_nodes);
         search.CountInto(&shared.total);
         SearchShared(search, bound, shared, result);
       });
@@ -300,6 +328,7 @@ Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& 
     // A stop may have left a subtree before the one answered unsearched.
     if (result.stopped || root.stopped()) {
       result.stopped = true;
+      result.spent = result.spent || root.spent();
       break;
     }
     if (found) {
@@ -356,14 +385,29 @@ std::vector<std::vector<int>> DatabasePieces(Shape shape) {
   return groups;
 }
 
-Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : shape_(shape) {
-  const std::vector<std::vector<int>> groups = DatabasePieces(shape);
+// The deep databases place eight pieces, the leftmost, which with their
+// mirror lookup see the rightmost eight too: 518M placements (130 MB) for
+// seventeen pieces to 8.2G (2.05 GB) for twenty-two.
+constexpr int kDeepPlaced = 8;
+constexpr int kFewestDeepPieces = 17;
+constexpr int kMostDeepPieces = 22;
+
+std::vector<std::vector<int>> DeepDatabasePieces(Shape shape) {
+  if (shape.pieces < kFewestDeepPieces || shape.pieces > kMostDeepPieces) return {};
+  std::vector<int> pieces(kDeepPlaced);
+  for (int i = 0; i < kDeepPlaced; i++) pieces[static_cast<std::size_t>(i)] = 2 + i;
+  return {pieces};
+}
+
+Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : Searcher(shape, DatabasePieces(shape), on_chunk) {}
+
+Searcher::Searcher(Shape shape, const std::vector<std::vector<int>>& groups, const OnChunk& on_chunk) : shape_(shape) {
   std::transform(groups.begin(), groups.end(), std::back_inserter(databases_),
                  [&](const std::vector<int>& pieces) { return std::make_unique<Database>(shape, pieces, on_chunk); });
 }
 
-Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step,
-                         bool plain) const {
+Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step, bool plain,
+                         std::int64_t most_nodes) const {
   std::vector<View> views;
   views.reserve(2 * databases_.size());
   for (const auto& database : databases_) {
@@ -371,7 +415,7 @@ Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const 
     views.push_back({database.get(), false});
     views.push_back({database.get(), true});
   }
-  return Iterations(shape_, views, P, stop, on_step, plain);
+  return Iterations(shape_, views, P, stop, on_step, plain, most_nodes);
 }
 
 }  // namespace solver

@@ -34,7 +34,8 @@ struct SearchStep {
 using OnSearchStep = std::function<void(const SearchStep& step)>;
 
 struct Searched {
-  bool stopped = false;  // stop was set before an answer was found
+  bool stopped = false;  // stop was set, or the nodes ran out, before an answer was found
+  bool spent = false;    // of those, the nodes ran out
   int distance = 0;
   MoveString moves = {};
   std::int64_t nodes = 0;
@@ -44,6 +45,8 @@ class Searcher {
  public:
   // Builds the shape's databases (what they are is chosen here).
   explicit Searcher(Shape shape, const OnChunk& on_chunk = {});
+  // Builds databases of those pieces, each group one.
+  Searcher(Shape shape, const std::vector<std::vector<int>>& groups, const OnChunk& on_chunk = {});
   // Over databases of DatabasePieces(shape), built or read.
   Searcher(Shape shape, std::vector<std::unique_ptr<Database>> databases)
       : shape_(shape), databases_(std::move(databases)) {}
@@ -55,15 +58,22 @@ class Searcher {
   // early, `stopped`, once *stop is set. on_step is called now and then
   // from the calling thread. `plain` guides it by the plain bound alone
   // (the farthest any piece must travel, over W - 1), for comparison.
+  // most_nodes, where not 0, stops it once about that many nodes are gone
+  // through (`spent`).
   Searched Solve(const Pattern& P, const std::atomic<bool>* stop = nullptr, const OnSearchStep& on_step = {},
-                 bool plain = false) const;
+                 bool plain = false, std::int64_t most_nodes = 0) const;
 
  private:
   Shape shape_;
   std::vector<std::unique_ptr<Database>> databases_;
 };
 
-// The pieces of the databases a shape's search is guided by.
+// The pieces of the databases a shape's search is guided by: the quick ones,
+// built in seconds and read whole by a one-off process in a blink.
 std::vector<std::vector<int>> DatabasePieces(Shape shape);
+
+// The pieces of the deep databases, far stronger bounds for shapes of 17
+// to 22 pieces, built in minutes and read in a second; none for the others.
+std::vector<std::vector<int>> DeepDatabasePieces(Shape shape);
 
 }  // namespace solver

@@ -1,6 +1,7 @@
 #include "study/searched.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "pattern/reach.h"
 #include "search/fast.h"
 #include "search/ida.h"
+#include "study/memory.h"
 #include "study/table_file.h"
 
 namespace solver {
@@ -96,7 +98,71 @@ Outcome SearchedStudy::Start(Shape shape, const TableChoice& choice, TableReport
     return Failure{kBuildStopped};
   }
   searcher_ = std::make_unique<Searcher>(shape, std::move(databases));
+  table_ = table;
   return Done{};
+}
+
+namespace {
+
+// The deep databases' bytes and whether each one's file is there.
+struct DeepFiles {
+  std::uint64_t bytes = 0;
+  std::int64_t ranks = 0;
+  bool kept = true;
+};
+DeepFiles FindDeep(Shape shape, const std::string& table) {
+  DeepFiles deep;
+  for (const std::vector<int>& pieces : DeepDatabasePieces(shape)) {
+    const std::int64_t ranks = PlacementSteps(shape, pieces).ranks();
+    deep.ranks += ranks;
+    deep.bytes += static_cast<std::uint64_t>(ranks / 4);
+    std::error_code error;
+    if (table.empty() || !std::filesystem::exists(SearchedStudy::DatabasePath(table, pieces), error)) deep.kept = false;
+  }
+  return deep;
+}
+
+}  // namespace
+
+// Which databases answer is a rent-or-buy choice made as the search goes:
+// where the deep ones' files are kept, reading them takes about as long as
+// a search of ranks / 256 nodes (twenty by sixes' 763 MB in about half a
+// second), and where they are not, building them about as long as a search
+// of half their ranks (twenty by sixes' 3.05G in about 100 s). A search
+// that passes that many nodes on the quick ones is started again on the
+// deep ones, so that no pattern takes much more than twice what it would
+// with the better choice made at once, and a one-off pattern that the
+// quick ones answer soon reads nothing more.
+std::int64_t SearchedStudy::QuickNodes() const {
+  const DeepFiles deep = FindDeep(searcher_->shape(), table_);
+  if (deep.ranks == 0) return 0;
+  const std::uint64_t machine = MachineBytes();
+  if (machine != 0 && deep.bytes > BuildLimit(machine)) return 0;
+  return deep.kept ? deep.ranks / 256 : deep.ranks / 2;
+}
+
+const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop) const {
+  const std::lock_guard<std::mutex> lock(deep_state_);
+  if (deep_ || deep_failed_) return deep_.get();
+  const Shape of = searcher_->shape();
+  const OnChunk on_chunk = [stop] {
+    if (stop && stop->load(std::memory_order_relaxed)) throw BuildStopped{};
+  };
+  std::vector<std::unique_ptr<Database>> databases;
+  try {
+    for (const std::vector<int>& pieces : DeepDatabasePieces(of)) {
+      databases.push_back(std::make_unique<Database>(of, pieces));
+      TableReport report;
+      ObtainDatabase(*databases.back(), table_.empty() ? "" : DatabasePath(table_, pieces), on_chunk, report);
+    }
+  } catch (const std::bad_alloc&) {
+    deep_failed_ = true;
+    return nullptr;
+  } catch (const BuildStopped&) {
+    return nullptr;
+  }
+  deep_ = std::make_unique<Searcher>(of, std::move(databases));
+  return deep_.get();
 }
 
 SearchedStudy::SearchedStudy() = default;
@@ -149,7 +215,19 @@ Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::a
   }
   OnSearchStep step;
   if (on_step) step = [&on_step](const SearchStep& at) { on_step({at.bound, at.nodes}); };
-  const Searched found = searcher_->Solve(relabelled, stop, step);
+  const Searcher* deep = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(deep_state_);
+    deep = deep_.get();
+  }
+  Searched found;
+  if (!deep) {
+    const std::int64_t quick_nodes = QuickNodes();
+    found = searcher_->Solve(relabelled, stop, step, false, quick_nodes);
+    if (found.spent) deep = Deep(stop);
+    if (found.spent && !deep && !(stop && stop->load())) found = searcher_->Solve(relabelled, stop, step);
+  }
+  if (deep) found = deep->Solve(relabelled, stop, step);
   stopped = found.stopped;
   answer.distance = found.distance;
   std::copy(found.moves, found.moves + found.distance, answer.moves);

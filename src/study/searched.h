@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class SearchedStudy {
 
   // The answer for P towards the target; the fault of P if it is no
   // reachable pattern. `stopped` says the search was stopped by *stop.
+  // A search that the quick databases leave long gets the deep ones
+  // (DeepDatabasePieces), read from their files beside the quick ones, or
+  // built and written there, and kept for the answers after.
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                const OnSearchProgress& on_step = {}) const;
   // A short answer for P at once (search/fast.h), not always shortest,
@@ -61,7 +65,18 @@ class SearchedStudy {
   Fast SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
 
  private:
+  // The searcher of the deep databases, obtained now if need be; null if
+  // they cannot be had. Stopped as a build is, by *stop.
+  const Searcher* Deep(const std::atomic<bool>* stop) const;
+  // The nodes a search on the quick databases may take before the deep
+  // ones are obtained; 0 where there are none to obtain.
+  std::int64_t QuickNodes() const;
+
   std::unique_ptr<Searcher> searcher_;
+  std::string table_;  // the table file the databases' files go beside, "" for none
+  mutable std::mutex deep_state_;
+  mutable std::unique_ptr<Searcher> deep_;
+  mutable bool deep_failed_ = false;  // they could not be had: the quick ones go on alone
 };
 
 }  // namespace solver
