@@ -40,13 +40,13 @@ const HOME = SERVED ? { pieces: SERVED.pieces, window: SERVED.window } : CLASSIC
 // The address's shape and the rest of it, or what is wrong with the shape.
 function splitAddress(text) {
   const named = /^(\d+)\/(\d+):(.*)$/s.exec(text);
-  if (!named) return { shape: HOME, rest: text, named: false };
+  if (!named) return { shape: HOME, rest: text };
   const shape = { pieces: Number(named[1]), window: Number(named[2]) };
   if (shape.pieces < FEWEST_PIECES || shape.pieces > MOST_PIECES)
     return { fault: `The page plays ${FEWEST_PIECES} to ${MOST_PIECES} pieces, not ${named[1]}.` };
   if (shape.window < 2 || shape.window >= shape.pieces)
     return { fault: `A move of ${shape.pieces} pieces reverses 2 to ${shape.pieces - 1} of them, not ${named[2]}.` };
-  return { shape, rest: named[3], named: true };
+  return { shape, rest: named[3] };
 }
 
 // The hash as text, or null for a broken escape.
