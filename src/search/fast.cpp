@@ -25,18 +25,21 @@ struct View {
   bool mirror;
 };
 
-// How a beam weighs a child's bounds: the most of them, their sum, and the
-// pieces' distances from home added up. The first leans on the databases
-// alone, and does best where they see most of the pieces (up to twenty or
-// so: on eighteen by sixes it came within 2 moves of the shortest on each
-// of 12 patterns); the second brings pieces home that the databases do not
-// see (on 28 by sixes 38 to 52 moves, where the first took 44 to 125).
+// How a beam weighs a child: the most of its bounds, their sum, and its
+// breaks (neighbouring positions whose pieces are not neighbours, the last
+// piece's right neighbour being N + 1; a move changes only the two at the
+// ends of its window). The first brings pieces home that the databases do
+// not see: on 28 by sixes 34 to 50 moves, where the second took 44 to 125.
+// The second leans on the databases alone, and does best where they see
+// most of the pieces (up to twenty or so): on eighteen by sixes it came
+// within 2 moves of the shortest on each of 12 patterns. It stops where it
+// can no longer be shorter than the first.
 struct Weights {
   int most;
   int sum;
-  int spread;
+  int breaks;
 };
-constexpr Weights kWeights[] = {{4, 1, 0}, {8, 4, 1}};
+constexpr Weights kWeights[] = {{8, 4, 4}, {4, 1, 0}};
 
 // A pattern the beam holds: its pieces, each view's bound, and how it was
 // reached.
@@ -86,21 +89,23 @@ class Beam {
     return most;
   }
 
-  // Goes down until a child is solved; false if stopped, or if the beam
-  // runs out of patterns not met before.
-  bool Run(FastSearched& found) {
+  // Goes down until a child is solved, or until `most` moves are made, or
+  // `late` has passed after a beam before.
+  enum class Ran { kSolved, kRunOut, kStopped, kNoShorter };
+  Ran Run(FastSearched& found, int most, const std::chrono::steady_clock::time_point* late) {
     std::unordered_set<std::uint64_t> met;
     met.insert(Hash(levels_[0][0].piece));
     if (Solved(levels_[0][0].piece)) {
       found.length = 0;
-      return true;
+      return Ran::kSolved;
     }
     const int threads = LevelThreads();
     std::vector<std::vector<Child>> children(static_cast<std::size_t>(threads));
     std::vector<Child> all;
     std::vector<int> order;
     for (int depth = 1; depth < kMostLevels; depth++) {
-      if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
+      if (stop_ && stop_->load(std::memory_order_relaxed)) return Ran::kStopped;
+      if (depth > most || (late && std::chrono::steady_clock::now() > *late)) return Ran::kNoShorter;
       const std::vector<Node>& held = levels_.back();
       std::atomic<int> solved{INT32_MAX};
       for (std::vector<Child>& mine : children) mine.clear();
@@ -111,7 +116,7 @@ class Beam {
              });
       if (solved.load() != INT32_MAX) {
         Answer(depth, solved.load(), found);
-        return true;
+        return Ran::kSolved;
       }
       all.clear();
       for (int t = 0; t < threads; t++) {
@@ -119,9 +124,9 @@ class Beam {
         all.insert(all.end(), mine.begin(), mine.end());
       }
       Choose(all, order, met);
-      if (levels_.back().empty()) return false;
+      if (levels_.back().empty()) return Ran::kRunOut;
     }
-    return false;
+    return Ran::kRunOut;
   }
 
  private:
@@ -155,11 +160,16 @@ class Beam {
         std::string_view(static_cast<const char*>(static_cast<const void*>(piece.data())), piece.size()));
   }
 
-  // How far the pieces stand from home, all told.
-  int Spread(const std::array<std::uint8_t, kMostPieces>& piece) const {
-    int spread = 0;
-    for (int p = 1; p < shape_.pieces; p++) spread += std::abs(piece[static_cast<std::size_t>(p)] - 1 - p);
-    return spread;
+  // Whether positions p and p + 1 hold pieces that are not neighbours.
+  int Break(const std::array<std::uint8_t, kMostPieces>& piece, int p) const {
+    const auto at = static_cast<std::size_t>(p);
+    const int next = p + 1 < shape_.pieces ? piece[at + 1] : shape_.pieces + 1;
+    return std::abs(next - piece[at]) != 1 ? 1 : 0;
+  }
+  int Breaks(const std::array<std::uint8_t, kMostPieces>& piece) const {
+    int breaks = 0;
+    for (int p = 0; p < shape_.pieces; p++) breaks += Break(piece, p);
+    return breaks;
   }
 
   // The children of held[i] that may follow its move; the first solved one
@@ -180,7 +190,7 @@ class Beam {
         views_[v].database->Prefetch(rank[m][v]);
       }
     }
-    const int spread = Spread(node.piece);
+    const int breaks = Breaks(node.piece);
     for (int m = 1; m <= moves; m++) {
       if (!Follows(node.move, m)) continue;
       Child child{};
@@ -196,18 +206,17 @@ class Beam {
       }
       std::array<std::uint8_t, kMostPieces> piece = node.piece;
       std::reverse(piece.begin() + m, piece.begin() + m + shape_.window);
-      int moved = spread;
-      for (int p = m; p < m + shape_.window; p++) {
-        moved -= std::abs(node.piece[static_cast<std::size_t>(p)] - 1 - p);
-        moved += std::abs(piece[static_cast<std::size_t>(p)] - 1 - p);
-      }
+      const int last = m + shape_.window - 1;
+      const int moved =
+          breaks - Break(node.piece, m - 1) - Break(node.piece, last) + Break(piece, m - 1) + Break(piece, last);
+      // No breaks is solved: 1 first, each next piece one more, N last.
       if (moved == 0) {
         const int code = (i * (kMostMoves + 1)) + m;
         int before = solved.load();
         while (code < before && !solved.compare_exchange_weak(before, code)) {
         }
       }
-      child.score = (weights_.most * most) + (weights_.sum * sum) + (weights_.spread * moved);
+      child.score = (weights_.most * most) + (weights_.sum * sum) + (weights_.breaks * moved);
       child.hash = Hash(piece);
       out.push_back(child);
     }
@@ -328,20 +337,26 @@ class Alarm {
 FastSearched SolveFast(const Searcher& searcher, const Pattern& P, const FastLimits& limits,
                        const std::atomic<bool>* stop) {
   const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(limits.seconds));
   FastSearched found;
   found.length = INT32_MAX;
   for (const Weights weights : kWeights) {
     FastSearched beamed;
+    beamed.length = INT32_MAX;
     // A beam that runs out of patterns not met before is too narrow: a
-    // wider one comes through where it did not.
+    // wider one comes through where it did not. A beam after the first
+    // stops where it can no longer be shorter, or at the deadline.
     for (int width = limits.width;; width *= 4) {
       Beam beam(searcher, width, weights, stop);
       found.bound = beam.Start(P);
-      if (beam.Run(beamed)) break;
-      if (stop && stop->load()) {
+      const bool first = found.length == INT32_MAX;
+      const Beam::Ran ran = beam.Run(beamed, found.length - 1, first ? nullptr : &deadline);
+      if (ran == Beam::Ran::kStopped) {
         found.stopped = true;
         return found;
       }
+      if (ran != Beam::Ran::kRunOut) break;
     }
     if (beamed.length < found.length) {
       found.length = beamed.length;
@@ -352,8 +367,6 @@ FastSearched SolveFast(const Searcher& searcher, const Pattern& P, const FastLim
   // The exact search, until the deadline or until its bound meets the
   // beam's answer, which is then shortest.
   std::atomic<bool> enough{false};
-  const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                    std::chrono::duration<double>(limits.seconds));
   Alarm alarm(deadline, stop, enough);
   const Searched exact = searcher.Solve(P, &enough, [&](const SearchStep& step) {
     found.bound = std::max(found.bound, step.bound);

@@ -15,7 +15,7 @@
 // level's children the `width` that look nearest to solved, none met
 // before; its first child that is solved gives the answer. How near a
 // child looks is a weighed sum of the databases' bounds (their most, and
-// all of them added) and of how far its pieces stand from home, added up;
+// all of them added) and of its breaks (neighbours that are not in order);
 // two beams weigh them differently, and the shorter answer is kept. An
 // answer is no shorter than the shortest, and is shortest where the beam
 // holds every pattern of a level (small shapes). Then the exact search
