@@ -16,6 +16,14 @@
 
 namespace solver::python {
 
+// solver.BuildStopped, made as the module is imported: a progress callback
+// raises it to stop a build, and the call that started the build raises it
+// in turn.
+inline PyObject*& BuildStoppedType() {
+  static PyObject* type = nullptr;
+  return type;
+}
+
 template <class Work>
 auto Interruptibly(Work&& work) {
   std::atomic<bool> stop{false};

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "python/interrupt.h"
 #include "python/shape.h"
+#include "study/study.h"
 
 // `import solver`: the study layer for Python scripts, its arrays NumPy's.
 
@@ -17,9 +19,17 @@ PYBIND11_MODULE(solver, module) {
       "The puzzle of numbered pieces in a row, where move m reverses the window of W pieces from position m: "
       "shortest answers from the table of every pattern's distance, or past it by search.";
   module.attr("__version__") = SOLVER_VERSION;
+  // Never thrown out of the module's C++: a build stopped is told as a
+  // failure, which the shape raises as this.
+  solver::python::BuildStoppedType() =
+      py::exception<solver::BuildStopped>(module, "BuildStopped", PyExc_Exception).release().ptr();
+  module.attr("BuildStopped").attr("__doc__") =
+      "Raised by a progress callback, stops the build: the call that started it raises BuildStopped in turn, "
+      "and no table file is left.";
+  module.attr("pattern_dtype") = py::dtype::of<solver::python::PatternCell>();
   py::class_<PyShape>(module, "Shape", "A shape of the puzzle: N pieces in a row, moves reversing W of them.")
-      .def(py::init<int, int, std::optional<std::string>, bool, py::object>(), py::arg("pieces") = 12,
-           py::arg("window") = 6, py::arg("tables") = py::none(), py::arg("cache") = true,
+      .def(py::init<const py::handle&, const py::handle&, const py::handle&, bool, py::object>(),
+           py::arg("pieces") = 12, py::arg("window") = 6, py::arg("tables") = py::none(), py::arg("cache") = true,
            py::arg("progress") = py::none(),
            "pieces 4 to 32, window 2 to pieces - 1. tables names the table file (else the cache's, as the command "
            "line's); cache=False keeps tables in memory. progress(level, done, chunks), if given, is called as a "
@@ -35,14 +45,15 @@ PYBIND11_MODULE(solver, module) {
       .def("solve", &PyShape::solve, py::arg("pattern"),
            "(distance, moves) of a pattern: a shortest move string, as `solver solve` gives it.")
       .def("solve_many", &PyShape::solve_many, py::arg("patterns"),
-           "(distances, moves) for an (n, pieces) integer array of patterns: an int32 array and a list of strings.")
+           "(distances, moves) for an (n, pieces) integer array of patterns: an int32 array, and the move strings as "
+           "one array of fixed-width strings (dtype <U, as wide as the longest).")
       .def("solve_to", &PyShape::solve_to, py::arg("pattern"), py::arg("target"),
            "(distance, moves) from pattern to target.")
       .def("all_shortest", &PyShape::all_shortest, py::arg("pattern"),
            "Every shortest move string of a pattern, in ascending order (at most 1264).")
       .def("count", &PyShape::count, py::arg("pattern"), "How many shortest move strings a pattern has.")
       .def("apply", &PyShape::apply, py::arg("moves"), py::arg("pattern") = py::none(),
-           "The pattern the moves lead to from pattern (the solved one unless given), as an int array.")
+           "The pattern the moves lead to from pattern (the solved one unless given), as a uint8 array.")
       .def("random", &PyShape::random, py::arg("count"), py::arg("level") = py::none(), py::arg("seed") = py::none(),
            "A (count, pieces) array of patterns drawn uniformly from those the moves reach, or from those level "
            "moves from solved; a seed gives the patterns `solver random --seed` gives.")

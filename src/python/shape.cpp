@@ -1,7 +1,10 @@
 #include "python/shape.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <mutex>
+#include <vector>
 
 #include "pattern/apply.h"
 #include "pattern/check.h"
@@ -10,6 +13,7 @@
 #include "study/memory.h"
 #include "study/random.h"
 #include "text/words.h"
+#include "threads/threads.h"
 
 namespace solver::python {
 
@@ -17,60 +21,28 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& why) { throw py::value_error(why); }
 
-// A pattern of the shape from any integer sequence, or a ValueError in the
-// command line's words.
-Pattern PatternOf(Shape shape, const py::handle& given, const std::string& what) {
-  const py::array array = py::array::ensure(given);
-  if (!array) Refuse(what + ": expected a sequence of integers");
-  const char kind = array.dtype().kind();
-  if (kind != 'i' && kind != 'u') Refuse(what + ": expected integers, not " + std::string(py::str(array.dtype())));
-  if (array.ndim() != 1) Refuse(what + ": expected one row of numbers, not " + std::to_string(array.ndim()) + " axes");
-  if (array.size() != shape.pieces)
-    Refuse(what + ": " + ExpectedNumbers(shape.pieces, static_cast<std::uint64_t>(array.size())));
-  const auto numbers = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
-  Pattern P{};
-  for (int i = 0; i < shape.pieces; i++) {
-    const std::int64_t value = numbers.at(i);
-    // A number past int is no piece, as the command line's beyond 32 bits.
-    P[static_cast<std::size_t>(i)] = value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
-  }
-  const PatternFault fault = FindFault(shape, P.data());
-  if (fault.fault != Fault::None) Refuse(what + ": " + Describe(fault));
-  return P;
-}
-
-// Patterns as NumPy rows.
-template <class Number>
-py::array_t<Number> Rows(std::int64_t count, int pieces) {
-  return py::array_t<Number>({static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(pieces)});
-}
-
-// Rows start to start + block - 1 of an (n, pieces) array into P, each
-// checked: a ValueError names the first faulty row.
-template <class Rows>
-void ReadRows(Shape shape, const Rows& rows, py::ssize_t start, int block, Pattern* P) {
-  for (int n = 0; n < block; n++) {
-    Pattern& row = P[n];
-    for (int i = 0; i < shape.pieces; i++) {
-      const std::int64_t value = rows(start + n, i);
-      row[static_cast<std::size_t>(i)] = value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
-    }
-    if (const PatternFault fault = FindFault(shape, row.data()); fault.fault != Fault::None)
-      Refuse("row " + std::to_string(start + n) + ": " + Describe(fault));
-  }
-}
-
-// The answers of rows start on into the distances and the list of moves.
-template <class Distances>
-void WriteRows(const Answer* answers, py::ssize_t start, int block, Distances& distance, const py::list& moves) {
+// The answers of rows start on into the distances, and their moves after
+// those before them.
+void WriteRows(const Answer* answers, py::ssize_t start, int block, std::int32_t* distance, std::string& moves) {
   for (int n = 0; n < block; n++) {
     const Answer& answer = answers[n];
     if (answer.fault.fault != Fault::None) Refuse("row " + std::to_string(start + n) + ": " + Describe(answer.fault));
-    distance(start + n) = answer.distance;
-    PyObject* text = PyUnicode_FromKindAndData(PyUnicode_1BYTE_KIND, answer.moves, answer.distance);
-    if (!text) throw py::error_already_set();
-    PyList_SET_ITEM(moves.ptr(), start + n, text);  // the list takes it
+    distance[start + n] = answer.distance;
+    moves.append(answer.moves, static_cast<std::size_t>(answer.distance));
   }
+}
+
+// The move strings as one NumPy array of fixed-width strings, as wide as the
+// longest: each row's distance of characters from the moves, in turn.
+py::array MoveStrings(const std::string& moves, const std::int32_t* distance, py::ssize_t count) {
+  const std::int32_t widest = count == 0 ? 1 : std::max(1, *std::max_element(distance, distance + count));
+  py::array strings(py::dtype("<U" + std::to_string(widest)), std::vector<py::ssize_t>{count});
+  auto* out = static_cast<std::uint32_t*>(strings.mutable_data());
+  std::fill(out, out + (count * widest), 0U);
+  std::size_t at = 0;
+  for (py::ssize_t n = 0; n < count; n++, out += widest)
+    for (std::int32_t i = 0; i < distance[n]; i++) out[i] = static_cast<unsigned char>(moves[at++]);
+  return strings;
 }
 
 std::string MovesOf(const Answer& answer) {
@@ -79,18 +51,23 @@ std::string MovesOf(const Answer& answer) {
 
 }  // namespace
 
-PyShape::PyShape(int pieces, int window, std::optional<std::string> tables, bool cache, py::object progress)
-    : shape_{pieces, window}, progress_(std::move(progress)) {
-  const ShapeFault fault = FindShapeFault(pieces, window, true);
-  if (fault == ShapeFault::kPieces) Refuse("pieces must be " + PiecesText() + ", not " + std::to_string(pieces));
-  if (fault != ShapeFault::kNone)
-    Refuse("window must be " + WindowsText(pieces) + " for " + std::to_string(pieces) + " pieces, not " +
-           std::to_string(window));
-  if (tables && !cache) Refuse("tables and cache=False exclude each other");
-  if (tables && (tables->empty() || tables->back() == '/'))
-    Refuse("tables must be a file name, not \"" + *tables + "\"");
-  choice_.named = tables.has_value();
-  choice_.path = tables.value_or("");
+PyShape::PyShape(const py::handle& pieces, const py::handle& window, const py::handle& tables, bool cache,
+                 py::object progress)
+    : progress_(std::move(progress)) {
+  shape_.pieces = static_cast<int>(IntegerArgument(pieces, "pieces", kFewestPieces, kMostPieces));
+  shape_.window = static_cast<int>(
+      IntegerArgument(window, "window", 2, shape_.pieces - 1, " for " + std::to_string(shape_.pieces) + " pieces"));
+  if (const ShapeFault fault = FindShapeFault(shape_.pieces, shape_.window, true); fault != ShapeFault::kNone)
+    Refuse("no such shape: " + std::to_string(shape_.pieces) + " pieces, moves of " + std::to_string(shape_.window));
+  if (!tables.is_none() && !py::isinstance<py::str>(tables))
+    throw py::type_error("tables: expected a file name, not " +
+                         std::string(py::str(py::type::of(tables).attr("__name__"))));
+  const std::optional<std::string> path =
+      tables.is_none() ? std::nullopt : std::optional<std::string>(tables.cast<std::string>());
+  if (path && !cache) Refuse("tables and cache=False exclude each other");
+  if (path && (path->empty() || path->back() == '/')) Refuse("tables must be a file name, not \"" + *path + "\"");
+  choice_.named = path.has_value();
+  choice_.path = path.value_or("");
   choice_.no_cache = !cache;
 }
 
@@ -117,7 +94,9 @@ OnBuildStep PyShape::Progress(const std::atomic<bool>& stop) const {
     const py::gil_scoped_acquire held;
     try {
       progress_(step.level, step.done, step.chunks);
-    } catch (const py::error_already_set&) {  // a callback's fault does not stop the build
+    } catch (const py::error_already_set& fault) {
+      // BuildStopped stops the build; any other fault of a callback does not.
+      if (fault.matches(BuildStoppedType())) throw BuildStopped{};
     }
   };
 }
@@ -139,7 +118,7 @@ const Study& PyShape::Table() {
   TableReport report;
   const Outcome started = Interruptibly(
       [&](const std::atomic<bool>& stop) { return study->StartCompact(shape_, choice_, report, Progress(stop)); });
-  if (!started) Raise(PyExc_OSError, started.why());
+  if (!started) Raise(started.why() == kBuildStopped ? BuildStoppedType() : PyExc_OSError, started.why());
   Warn(report);
   study_ = std::move(study);
   return *study_;
@@ -152,7 +131,7 @@ const SearchedStudy& PyShape::Search() {
   TableReport report;
   const Outcome started = Interruptibly(
       [&](const std::atomic<bool>& stop) { return searched->Start(shape_, choice_, report, Progress(stop)); });
-  if (!started) Raise(PyExc_OSError, started.why());
+  if (!started) Raise(started.why() == kBuildStopped ? BuildStoppedType() : PyExc_OSError, started.why());
   Warn(report);
   searched_ = std::move(searched);
   return *searched_;
@@ -199,60 +178,97 @@ py::array_t<std::int64_t> PyShape::levels() {
 }
 
 std::tuple<int, std::string> PyShape::solve(const py::handle& pattern) {
-  return Answered(PatternOf(shape_, pattern, "pattern"), Target(shape_));
+  return Answered(PatternArgument(shape_, pattern, "pattern"), Target(shape_));
 }
 
 std::tuple<int, std::string> PyShape::solve_to(const py::handle& pattern, const py::handle& target) {
-  const Pattern P = PatternOf(shape_, pattern, "pattern");
+  const Pattern P = PatternArgument(shape_, pattern, "pattern");
   Target to(shape_);
-  (void)Target::Make(shape_, PatternOf(shape_, target, "target"), to);
+  (void)Target::Make(shape_, PatternArgument(shape_, target, "target"), to);
   return Answered(P, to);
 }
 
-std::tuple<py::array_t<std::int32_t>, py::list> PyShape::solve_many(const py::handle& patterns) {
-  const py::array array = py::array::ensure(patterns);
-  if (!array) Refuse("patterns: expected an array of integers");
-  const char kind = array.dtype().kind();
-  if (kind != 'i' && kind != 'u') Refuse("patterns: expected integers, not " + std::string(py::str(array.dtype())));
-  if (array.ndim() != 2 || array.shape(1) != shape_.pieces)
-    Refuse("patterns: expected an array of (n, " + std::to_string(shape_.pieces) + ") numbers");
-  const auto numbers = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
-  const auto rows = numbers.unchecked<2>();
-  const py::ssize_t count = numbers.shape(0);
+std::tuple<py::array_t<std::int32_t>, py::array> PyShape::solve_many(const py::handle& patterns) {
+  const PatternRows rows(shape_, patterns);
+  const py::ssize_t count = rows.count();
   const bool searches = Searches();
-  const SearchedStudy* searched = searches ? &Search() : nullptr;
-  const Study* study = searches ? nullptr : &Table();
+  if (searches) return SearchMany(rows);
+  const Study& study = Table();
+  // Every answer is at most the deepest level long: the strings are as
+  // wide, and each row is written where it goes, on every core.
+  const int width = std::max(1, study.levels());
   py::array_t<std::int32_t> distances(count);
-  auto distance = distances.mutable_unchecked<1>();
-  py::list moves(count);
-  // A block at a time: its rows read and checked, answered without the GIL,
-  // then written out, so that what is held is a block's, not the whole.
-  constexpr py::ssize_t kBlock = 16384;  // answered on every core (Study::SolveMany)
+  py::array strings(py::dtype("<U" + std::to_string(width)), std::vector<py::ssize_t>{count});
+  std::int32_t* distance = distances.mutable_data();
+  auto* text = static_cast<std::uint32_t*>(strings.mutable_data());
+  const Target target(shape_);
+  // The first row that is no pattern or gets no answer, of all the runs.
+  std::mutex faulty;
+  RowFault first;
+  std::atomic<py::ssize_t> stop_at{count};
+  {
+    const py::gil_scoped_release released;
+    // A run a thread, taken in pieces that Study::SolveMany answers on the
+    // thread itself.
+    constexpr int kPiece = 1024;
+    OnRuns(count, ThreadsFor(count, kPiece), [&](int /*t*/, std::int64_t low, std::int64_t high) {
+      std::vector<Pattern> P(kPiece);
+      std::vector<Answer> answers(kPiece);
+      RowFault fault;
+      for (std::int64_t start = low; start < high && start < stop_at.load(); start += kPiece) {
+        const int piece = static_cast<int>(std::min<std::int64_t>(kPiece, high - start));
+        fault = rows.Read(start, piece, P.data());
+        const int good = fault.row < 0 ? piece : static_cast<int>(fault.row - start);
+        study.SolveMany(P.data(), good, answers.data(), target);
+        for (int n = 0; n < good; n++) {
+          const Answer& answer = answers[static_cast<std::size_t>(n)];
+          if (answer.fault.fault != Fault::None) {
+            fault = {start + n, "row " + std::to_string(start + n) + ": " + Describe(answer.fault)};
+            break;
+          }
+          distance[start + n] = answer.distance;
+          std::uint32_t* out = text + ((start + n) * width);
+          std::copy(answer.moves, answer.moves + answer.distance, out);
+          std::fill(out + answer.distance, out + width, 0U);
+        }
+        if (fault.row >= 0) break;
+      }
+      if (fault.row < 0) return;
+      const std::lock_guard<std::mutex> lock(faulty);
+      if (first.row < 0 || fault.row < first.row) first = fault;
+      if (fault.row < stop_at.load()) stop_at.store(fault.row);
+    });
+  }
+  if (first.row >= 0) Refuse(first.why);
+  return {distances, strings};
+}
+
+std::tuple<py::array_t<std::int32_t>, py::array> PyShape::SearchMany(const PatternRows& rows) {
+  const py::ssize_t count = rows.count();
+  const SearchedStudy& searched = Search();
+  py::array_t<std::int32_t> distances(count);
+  std::int32_t* distance = distances.mutable_data();
+  std::string texts;  // every row's moves, one after another
+  constexpr py::ssize_t kBlock = 1024;
   std::vector<Pattern> P(static_cast<std::size_t>(std::min(kBlock, count)));
   std::vector<Answer> answers(P.size());
   const Target target(shape_);
   for (py::ssize_t start = 0; start < count; start += kBlock) {
     const int block = static_cast<int>(std::min(kBlock, count - start));
-    ReadRows(shape_, rows, start, block, P.data());
-    if (searched) {
-      Interruptibly([&](const std::atomic<bool>& stop) {
-        bool stopped = false;
-        for (int n = 0; n < block && !stopped; n++)
-          answers[static_cast<std::size_t>(n)] =
-              searched->Solve(P[static_cast<std::size_t>(n)], target, &stop, stopped);
-        return stopped;
-      });
-    } else {
-      const py::gil_scoped_release released;
-      study->SolveMany(P.data(), block, answers.data(), target);
-    }
-    WriteRows(answers.data(), start, block, distance, moves);
+    if (const RowFault fault = rows.Read(start, block, P.data()); fault.row >= 0) Refuse(fault.why);
+    Interruptibly([&](const std::atomic<bool>& stop) {
+      bool stopped = false;
+      for (int n = 0; n < block && !stopped; n++)
+        answers[static_cast<std::size_t>(n)] = searched.Solve(P[static_cast<std::size_t>(n)], target, &stop, stopped);
+      return stopped;
+    });
+    WriteRows(answers.data(), start, block, distance, texts);
   }
-  return {distances, moves};
+  return {distances, MoveStrings(texts, distance, count)};
 }
 
 py::list PyShape::all_shortest(const py::handle& pattern) {
-  const Pattern P = PatternOf(shape_, pattern, "pattern");
+  const Pattern P = PatternArgument(shape_, pattern, "pattern");
   if (Searches() && !FitsMemory(shape_, MachineBytes()))
     Refuse("all_shortest needs the shape's table, which does not fit this machine");
   const Study& study = Table();
@@ -270,7 +286,7 @@ py::list PyShape::all_shortest(const py::handle& pattern) {
 }
 
 py::int_ PyShape::count(const py::handle& pattern) {
-  const Pattern P = PatternOf(shape_, pattern, "pattern");
+  const Pattern P = PatternArgument(shape_, pattern, "pattern");
   if (Searches() && !FitsMemory(shape_, MachineBytes()))
     Refuse("count needs the shape's table, which does not fit this machine");
   const Study& study = Table();
@@ -279,21 +295,26 @@ py::int_ PyShape::count(const py::handle& pattern) {
   return py::int_(py::str(CountText(paths)));
 }
 
-py::array_t<std::int64_t> PyShape::apply(const std::string& moves, const py::handle& pattern) {
-  Pattern P = pattern.is_none() ? Solved(shape_) : PatternOf(shape_, pattern, "pattern");
-  const int count = static_cast<int>(std::min<std::size_t>(moves.size(), INT_MAX));
-  if (moves.size() > INT_MAX || ApplyMoves(shape_, P, moves.data(), count) < count)
-    Refuse("moves: " + DescribeMoves(moves, shape_));
-  py::array_t<std::int64_t> out(shape_.pieces);
-  for (int i = 0; i < shape_.pieces; i++) out.mutable_at(i) = P[static_cast<std::size_t>(i)];
+py::array_t<PatternCell> PyShape::apply(const py::handle& given, const py::handle& pattern) {
+  if (!py::isinstance<py::str>(given))
+    throw py::type_error("moves: expected a string, not " + std::string(py::str(py::type::of(given).attr("__name__"))));
+  const auto text = given.cast<std::string>();
+  Pattern P = pattern.is_none() ? Solved(shape_) : PatternArgument(shape_, pattern, "pattern");
+  const int count = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  if (text.size() > INT_MAX || ApplyMoves(shape_, P, text.data(), count) < count)
+    Refuse("moves: " + DescribeMoves(text, shape_));
+  py::array_t<PatternCell> out(shape_.pieces);
+  for (int i = 0; i < shape_.pieces; i++) out.mutable_at(i) = static_cast<PatternCell>(P[static_cast<std::size_t>(i)]);
   return out;
 }
 
-py::array_t<std::uint8_t> PyShape::random(std::int64_t count, std::optional<int> level,
-                                          std::optional<std::uint64_t> seed) {
-  if (count < 0) Refuse("count must be 0 or more, not " + std::to_string(count));
-  const std::uint64_t drawn_from = seed.value_or(FreshSeed());
-  py::array_t<std::uint8_t> out = Rows<std::uint8_t>(count, shape_.pieces);
+py::array_t<PatternCell> PyShape::random(const py::handle& count_given, const py::handle& level_given,
+                                         const py::handle& seed) {
+  const std::int64_t count = IntegerArgument(count_given, "count", 0, INT_MAX);
+  const bool level = !level_given.is_none();
+  if (level) RequireInteger(level_given, "level");
+  const std::uint64_t drawn_from = seed.is_none() ? FreshSeed() : SeedArgument(seed);
+  py::array_t<PatternCell> out = PatternArray(count, shape_.pieces);
   auto rows = out.mutable_unchecked<2>();
   // As `solver random` draws: from the table where it fits, else from the
   // group the moves generate.
@@ -303,15 +324,14 @@ py::array_t<std::uint8_t> PyShape::random(std::int64_t count, std::optional<int>
     Pattern P{};
     for (std::int64_t n = 0; n < count; n++) {
       draws.Next(P);
-      for (int i = 0; i < shape_.pieces; i++) rows(n, i) = static_cast<std::uint8_t>(P[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < shape_.pieces; i++) rows(n, i) = static_cast<PatternCell>(P[static_cast<std::size_t>(i)]);
     }
     return out;
   }
   const Study& study = Table();
-  if (level && (*level < 0 || *level > study.levels()))
-    Refuse("level must be a number from 0 to " + std::to_string(study.levels()) + ", not " + std::to_string(*level));
+  const int from = level ? static_cast<int>(IntegerArgument(level_given, "level", 0, study.levels())) : -1;
   constexpr std::int64_t kFew = 16;
-  Draws draws(study, level.value_or(-1), drawn_from, count > kFew, static_cast<std::uint64_t>(count));
+  Draws draws(study, from, drawn_from, count > kFew, static_cast<std::uint64_t>(count));
   const py::gil_scoped_release released;
   // The patterns alone, a block at a time on every core, as solver random
   // draws them.
@@ -322,23 +342,24 @@ py::array_t<std::uint8_t> PyShape::random(std::int64_t count, std::optional<int>
     draws.NextMany(block, drawn.data(), nullptr);
     for (int j = 0; j < block; j++)
       for (int i = 0; i < shape_.pieces; i++)
-        rows(n + j, i) = static_cast<std::uint8_t>(drawn[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);
+        rows(n + j, i) = static_cast<PatternCell>(drawn[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);
   }
   return out;
 }
 
-py::array_t<std::uint8_t> PyShape::list(std::optional<int> level) {
+py::array_t<PatternCell> PyShape::list(const py::handle& level_given) {
+  const bool level = !level_given.is_none();
+  if (level) RequireInteger(level_given, "level");
   const Study& study = Table();
-  if (level && (*level < 0 || *level > study.levels()))
-    Refuse("level must be a number from 0 to " + std::to_string(study.levels()) + ", not " + std::to_string(*level));
-  const std::int64_t patterns = level ? study.level_size(*level) : study.reachable();
+  const int at = level ? static_cast<int>(IntegerArgument(level_given, "level", 0, study.levels())) : -1;
+  const std::int64_t patterns = level ? study.level_size(at) : study.reachable();
   const int width = shape_.pieces;
-  py::array_t<std::uint8_t> out = Rows<std::uint8_t>(patterns, width);
-  std::uint8_t* row = out.mutable_data();
-  const std::uint8_t* end = row + patterns * width;
+  py::array_t<PatternCell> out = PatternArray(patterns, width);
+  PatternCell* row = out.mutable_data();
+  const PatternCell* end = row + patterns * width;
   const py::gil_scoped_release released;
-  study.EachPattern(level.value_or(-1), [&](const Pattern& P, int /*changed*/, const Answer& /*answer*/) {
-    std::transform(P.begin(), P.begin() + width, row, [](int v) { return static_cast<std::uint8_t>(v); });
+  study.EachPattern(at, [&](const Pattern& P, int /*changed*/, const Answer& /*answer*/) {
+    std::transform(P.begin(), P.begin() + width, row, [](int v) { return static_cast<PatternCell>(v); });
     row += width;
     return row < end;
   });

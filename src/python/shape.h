@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "python/arguments.h"
 #include "study/searched.h"
 #include "study/study.h"
 
@@ -23,7 +24,8 @@ namespace py = pybind11;
 
 class PyShape {
  public:
-  PyShape(int pieces, int window, std::optional<std::string> tables, bool cache, py::object progress);
+  PyShape(const py::handle& pieces, const py::handle& window, const py::handle& tables, bool cache,
+          py::object progress);
 
   int pieces() const { return shape_.pieces; }
   int window() const { return shape_.window; }
@@ -33,13 +35,13 @@ class PyShape {
   py::array_t<std::int64_t> levels();
 
   std::tuple<int, std::string> solve(const py::handle& pattern);
-  std::tuple<py::array_t<std::int32_t>, py::list> solve_many(const py::handle& patterns);
+  std::tuple<py::array_t<std::int32_t>, py::array> solve_many(const py::handle& patterns);
   std::tuple<int, std::string> solve_to(const py::handle& pattern, const py::handle& target);
   py::list all_shortest(const py::handle& pattern);
   py::int_ count(const py::handle& pattern);
-  py::array_t<std::int64_t> apply(const std::string& moves, const py::handle& pattern);
-  py::array_t<std::uint8_t> random(std::int64_t count, std::optional<int> level, std::optional<std::uint64_t> seed);
-  py::array_t<std::uint8_t> list(std::optional<int> level);
+  py::array_t<PatternCell> apply(const py::handle& given, const py::handle& pattern);
+  py::array_t<PatternCell> random(const py::handle& count, const py::handle& level, const py::handle& seed);
+  py::array_t<PatternCell> list(const py::handle& level);
   std::string repr() const;
 
  private:
@@ -53,8 +55,9 @@ class PyShape {
   OnBuildStep Progress(const std::atomic<bool>& stop) const;
   std::unique_lock<std::mutex> Starting();
   std::tuple<int, std::string> Answered(const Pattern& P, const Target& target);
+  std::tuple<py::array_t<std::int32_t>, py::array> SearchMany(const PatternRows& rows);
 
-  Shape shape_;
+  Shape shape_{};
   TableChoice choice_;
   py::object progress_;
   std::mutex starting_;

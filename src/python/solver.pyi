@@ -9,6 +9,15 @@ import numpy.typing as npt
 
 Pattern = Union[Sequence[int], npt.NDArray[np.integer]]
 
+__version__: str
+# The dtype of every pattern the module gives (a byte a piece); patterns are
+# taken in any integer dtype.
+pattern_dtype: np.dtype[np.uint8]
+
+class BuildStopped(Exception):
+    """Raised by a progress callback, stops the build: the call that started
+    it raises BuildStopped in turn, and no table file is left."""
+
 class Shape:
     """A shape of the puzzle: N pieces in a row, moves reversing W of them."""
 
@@ -40,15 +49,17 @@ class Shape:
         """The number of patterns at each distance."""
     def solve(self, pattern: Pattern) -> Tuple[int, str]:
         """(distance, moves): a shortest move string, as `solver solve` gives it."""
-    def solve_many(self, patterns: npt.ArrayLike) -> Tuple[npt.NDArray[np.int32], list[str]]:
-        """Distances and move strings of an (n, pieces) integer array."""
+    def solve_many(self, patterns: npt.ArrayLike) -> Tuple[npt.NDArray[np.int32], npt.NDArray[np.str_]]:
+        """Distances and move strings of an (n, pieces) integer array: an int32
+        array, and a fixed-width string array (dtype <U, as wide as the deepest
+        level, or the longest answer of a search)."""
     def solve_to(self, pattern: Pattern, target: Pattern) -> Tuple[int, str]:
         """(distance, moves) from pattern to target."""
     def all_shortest(self, pattern: Pattern) -> list[str]:
         """Every shortest move string, in ascending order (at most 1264)."""
     def count(self, pattern: Pattern) -> int:
         """How many shortest move strings the pattern has."""
-    def apply(self, moves: str, pattern: Optional[Pattern] = None) -> npt.NDArray[np.int64]:
+    def apply(self, moves: str, pattern: Optional[Pattern] = None) -> npt.NDArray[np.uint8]:
         """The pattern the moves lead to from pattern, else from the solved one."""
     def random(self, count: int, level: Optional[int] = None, seed: Optional[int] = None) -> npt.NDArray[np.uint8]:
         """(count, pieces) patterns drawn uniformly, as `solver random --seed` draws them."""

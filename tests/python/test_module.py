@@ -34,7 +34,7 @@ def test_answers_and_draws_are_the_command_lines(pieces, window):
     assert np.array_equal(shape.random(1500, seed=3), patterns)
     distances, moves = shape.solve_many(patterns)
     assert distances.tolist() == [int(line[1]) for line in lines]
-    assert moves == [line[2] for line in lines]
+    assert moves.tolist() == [line[2] for line in lines]
     assert shape.solve(patterns[0]) == (int(lines[0][1]), lines[0][2])
     assert shape.levels().sum() == shape.reachable
     levels = cli("levels", *shape_args(pieces, window))
@@ -48,7 +48,7 @@ def test_many_draws_in_blocks_are_the_ones_drawn_one_at_a_time():
     shape = solver.Shape(cache=False)
     patterns = shape.random(70000, level=12, seed=4)
     assert patterns.tolist() == [[int(v) for v in line[0].split()] for line in lines]
-    assert shape.solve_many(patterns)[1] == [line[2] for line in lines]
+    assert shape.solve_many(patterns)[1].tolist() == [line[2] for line in lines]
 
 
 def test_a_list_in_parts_is_the_list_in_one_pass():
@@ -59,7 +59,7 @@ def test_a_list_in_parts_is_the_list_in_one_pass():
     listed = shape.list()
     assert listed.tolist() == [[int(v) for v in line[0].split()] for line in lines]
     distances, moves = shape.solve_many(listed)
-    assert moves == [line[2] for line in lines]
+    assert moves.tolist() == [line[2] for line in lines]
 
 
 def test_the_classic_shape_in_full():
@@ -77,7 +77,7 @@ def test_the_classic_shape_in_full():
     # A non-contiguous array and another integer type give the same answers.
     patterns = shape.random(100, seed=9).astype(np.int16)
     backwards = np.ascontiguousarray(patterns[::-1])[::-1]
-    assert shape.solve_many(backwards)[1] == shape.solve_many(patterns)[1]
+    assert np.array_equal(shape.solve_many(backwards)[1], shape.solve_many(patterns)[1])
 
 
 def test_a_shape_past_the_tables_is_searched_through_the_same_calls():
@@ -85,7 +85,7 @@ def test_a_shape_past_the_tables_is_searched_through_the_same_calls():
     pattern = shape.apply("3a5c7")
     [[_, distance, moves]] = cli("solve", *shape_args(30, 6), *map(str, pattern))
     assert shape.solve(pattern) == (int(distance), moves)
-    assert shape.solve_many([pattern])[1] == [moves]
+    assert shape.solve_many([pattern])[1].tolist() == [moves]
     assert shape.reachable == 8841761993739701954543616000000  # 29!
     assert shape.random(4, seed=5).shape == (4, 30)
 
@@ -93,8 +93,6 @@ def test_a_shape_past_the_tables_is_searched_through_the_same_calls():
 @pytest.mark.parametrize(
     "make,error,words",
     [
-        (lambda: solver.Shape(33, 6), ValueError, "pieces must be a number from 4 to 32, not 33"),
-        (lambda: solver.Shape(12, 12), ValueError, "window must be a number from 2 to 11 for 12 pieces, not 12"),
         (lambda: solver.Shape(12, 6, tables="x", cache=False), ValueError, "exclude each other"),
         (lambda: solver.Shape(21, 6).levels(), MemoryError, "too many patterns for a table"),
         (lambda: solver.Shape(21, 6).all_shortest(list(range(1, 22))), ValueError, "needs the shape's table"),
@@ -113,33 +111,97 @@ def test_a_table_file_that_cannot_be_written_is_a_warning_and_the_answers_come(t
 
 
 SMALL = solver.Shape(8, 3, cache=False)
+EIGHT = [1, 2, 3, 4, 5, 6, 7, 8]
 
 
 @pytest.mark.parametrize(
-    "call,words",
+    "call,error,words",
     [
-        (lambda: SMALL.solve([1, 2, 3]), "expected 8 numbers, got 3"),
-        (lambda: SMALL.solve([1, 2, 2, 4, 5, 6, 7, 8]), "2 is at both A.1. and A.2."),
-        (lambda: SMALL.solve([2, 1, 3, 4, 5, 6, 7, 8]), "1"),
-        (lambda: SMALL.solve([1, 2, 3, 4, 5, 6, 7, 9]), "9"),
-        (lambda: SMALL.solve([1, 3, 2, 4, 5, 6, 7, 8]), "not a pattern that moves can reach"),
-        (lambda: SMALL.solve([1.0, 2, 3, 4, 5, 6, 7, 8]), "expected integers"),
-        (lambda: SMALL.solve("12345678"), "expected integers"),
-        (lambda: SMALL.solve([[1, 2], [3]]), "expected"),
-        (lambda: SMALL.solve([1, 2, 3, 4, 5, 6, 7, 2**70]), "expected integers"),
-        (lambda: SMALL.solve([[1, 2, 3, 4, 5, 6, 7, 8]]), "one row"),
-        (lambda: SMALL.solve(None), "expected"),
-        (lambda: SMALL.solve_many(np.zeros((3, 7), dtype=int)), r"\(n, 8\)"),
-        (lambda: SMALL.solve_many(np.array([[1, 2, 3, 4, 5, 6, 7, 8], [1, 1, 3, 4, 5, 6, 7, 8]])), "row 1"),
-        (lambda: SMALL.apply("19"), "moves"),
-        (lambda: SMALL.random(-1), "count"),
-        (lambda: SMALL.random(1, level=99), "level must be a number from 0 to"),
-        (lambda: SMALL.list(-1), "level must be a number from 0 to"),
+        # Patterns: the count, the values (quoted as given, however large),
+        # the pattern's own faults, and the shape of what holds them.
+        (lambda: SMALL.solve([1, 2, 3]), ValueError, "pattern: expected 8 numbers, got 3"),
+        (lambda: SMALL.solve([]), ValueError, "pattern: expected 8 numbers, got 0"),
+        (lambda: SMALL.solve([1, 2, 2, 4, 5, 6, 7, 8]), ValueError, r"2 is at both A\[1\] and A\[2\]"),
+        (lambda: SMALL.solve([2, 1, 3, 4, 5, 6, 7, 8]), ValueError, "A.0. must be 1, not 2"),
+        (lambda: SMALL.solve([1, 2, 3, 4, 5, 6, 7, 9]), ValueError, r"A\[7\]=9 is outside 1 to 8"),
+        (lambda: SMALL.solve([1, 3, 2, 4, 5, 6, 7, 8]), ValueError, "not a pattern that moves can reach"),
+        (lambda: SMALL.solve([1, 2, 3, 4, 5, 6, 7, 2**70]), ValueError, "got 1180591620717411303424$"),
+        (lambda: SMALL.solve(np.array([*EIGHT[:7], 2**64 - 1], dtype=np.uint64)), ValueError, "got 18446744073709551615$"),
+        (lambda: SMALL.solve([[1, 2], [3]]), ValueError, "pattern: expected one row"),
+        (lambda: SMALL.solve(np.array([EIGHT])), ValueError, "pattern: expected one row of numbers, not 2 axes"),
+        (lambda: SMALL.solve_to(EIGHT, [1, 2]), ValueError, "target: expected 8 numbers, got 2"),
+        (lambda: SMALL.solve_many(np.zeros((3, 7), dtype=int)), ValueError, r"\(n, 8\)"),
+        (lambda: SMALL.solve_many(np.array([EIGHT, [1, 1, 3, 4, 5, 6, 7, 8]])), ValueError, "row 1: not a pattern"),
+        (lambda: SMALL.solve_many(np.array([EIGHT, EIGHT[:7] + [2**64 - 1]], dtype=np.uint64)), ValueError,
+         "row 1: number out of range .*, got 18446744073709551615$"),
+        (lambda: SMALL.solve_many([EIGHT, EIGHT[:7] + [2**70]]), ValueError, "row 1: .*got 1180591620717411303424$"),
+        (lambda: SMALL.solve_many([EIGHT, [1, 3, 2, 4, 5, 6, 7, 8]]), ValueError, "row 1: not a pattern that moves"),
+        (lambda: SMALL.apply("19"), ValueError, "moves"),
+        # Parameters: their ranges, the value as given.
+        (lambda: solver.Shape(33, 6), ValueError, "^pieces must be a number from 4 to 32, not 33$"),
+        (lambda: solver.Shape(2**70), ValueError, "^pieces must be a number from 4 to 32, not 1180591620717411303424$"),
+        (lambda: solver.Shape(12, 12), ValueError, "^window must be a number from 2 to 11 for 12 pieces, not 12$"),
+        (lambda: solver.Shape(12, -2**70), ValueError, "for 12 pieces, not -1180591620717411303424$"),
+        (lambda: SMALL.random(-1), ValueError, "^count must be a number from 0 to 2147483647, not -1$"),
+        (lambda: SMALL.random(2**40), ValueError, "^count must be a number from 0 to 2147483647, not 1099511627776$"),
+        (lambda: SMALL.random(1, seed=-1), ValueError, "^seed must be a number from 0 to 18446744073709551615, not -1$"),
+        (lambda: SMALL.random(1, seed=2**64), ValueError, "^seed must be .*, not 18446744073709551616$"),
+        (lambda: SMALL.random(1, level=99), ValueError, "^level must be a number from 0 to 9, not 99$"),
+        (lambda: SMALL.list(-1), ValueError, "^level must be a number from 0 to 9, not -1$"),
+        # Wrong types: a TypeError that names the parameter.
+        (lambda: SMALL.solve([1.0, 2, 3, 4, 5, 6, 7, 8]), TypeError, "^pattern: expected an integer, not float$"),
+        (lambda: SMALL.solve(np.array(EIGHT, dtype=float)), TypeError, "^pattern: expected integers, not float64$"),
+        (lambda: SMALL.solve("12345678"), TypeError, "^pattern: expected a sequence of integers, not str$"),
+        (lambda: SMALL.solve(None), TypeError, "^pattern: expected a sequence of integers, not NoneType$"),
+        (lambda: SMALL.solve_many(np.ones((2, 8))), TypeError, "^patterns: expected integers, not float64$"),
+        (lambda: SMALL.solve_many(5), TypeError, "^patterns: expected an array of integers, not int$"),
+        (lambda: SMALL.apply(19), TypeError, "^moves: expected a string, not int$"),
+        (lambda: solver.Shape(12.0), TypeError, "^pieces: expected an integer, not float$"),
+        (lambda: solver.Shape(12, "6"), TypeError, "^window: expected an integer, not str$"),
+        (lambda: solver.Shape(12, 6, tables=3), TypeError, "^tables: expected a file name, not int$"),
+        (lambda: SMALL.random(1.5), TypeError, "^count: expected an integer, not float$"),
+        (lambda: SMALL.random(1, seed="1"), TypeError, "^seed: expected an integer, not str$"),
+        (lambda: SMALL.random(1, level=2.0), TypeError, "^level: expected an integer, not float$"),
     ],
 )
-def test_pattern_faults_are_value_errors_in_the_command_lines_words(call, words):
-    with pytest.raises(ValueError, match=words):
+def test_faults_in_the_command_lines_words(call, error, words):
+    with pytest.raises(error, match=words):
         call()
+
+
+def test_one_dtype_for_patterns_in_and_out():
+    assert solver.pattern_dtype == np.uint8
+    drawn = SMALL.random(50, seed=2)
+    listed = SMALL.list(3)
+    applied = SMALL.apply("123")
+    for patterns in (drawn, listed, applied):
+        assert patterns.dtype == solver.pattern_dtype
+    # Every integer dtype is taken, and answered alike; the answers are
+    # arrays, the moves fixed-width strings as wide as the deepest level.
+    distances, moves = SMALL.solve_many(drawn)
+    assert distances.dtype == np.int32 and moves.dtype == np.dtype("<U9") and moves.shape == (50,)
+    for dtype in (np.int8, np.uint16, np.int32, np.uint64, np.int64, object):
+        again = SMALL.solve_many(drawn.astype(dtype))
+        assert np.array_equal(again[0], distances) and np.array_equal(again[1], moves), dtype
+    assert [SMALL.solve(row) for row in drawn[:5]] == list(zip(distances[:5].tolist(), moves[:5].tolist()))
+    assert SMALL.levels().dtype == np.int64
+
+
+def test_a_progress_callback_stops_a_build_by_raising_build_stopped(tmp_path):
+    def stop(level, done, chunks):
+        raise solver.BuildStopped
+
+    shape = solver.Shape(10, 4, tables=str(tmp_path / "t"), progress=stop)
+    with pytest.raises(solver.BuildStopped):
+        shape.levels()
+    assert list(tmp_path.iterdir()) == []
+    # Any other fault of a callback does not stop it.
+    assert solver.Shape(8, 3, cache=False, progress=lambda *_: 1 / 0).gods_number == 9
+
+
+def test_version_is_the_projects():
+    cmake = open(os.path.join(os.path.dirname(__file__), "../../CMakeLists.txt"), encoding="utf-8").read()
+    assert f"project(solver VERSION {solver.__version__} " in cmake
 
 
 def test_threads_calling_at_once_get_the_same_answers():
@@ -157,7 +219,7 @@ def test_threads_calling_at_once_get_the_same_answers():
     for thread in threads:
         thread.join()
     for distances, moves in results:
-        assert distances.tolist() == expected[0].tolist() and moves == expected[1]
+        assert np.array_equal(distances, expected[0]) and np.array_equal(moves, expected[1])
 
 
 def interrupted_within_a_second(program):
