@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,16 +15,26 @@
 #include "text/lines.h"
 
 // The search past the tables on uniformly random reachable patterns of a
-// shape: search_bench PIECES WINDOW COUNT [SEED] [plain|deep]. Prints a
+// shape: search_bench PIECES WINDOW COUNT [SEED] [plain|deep|GROUPS].
+// Prints a
 // line a pattern (distance, nodes, seconds) and then the databases' build,
 // the median seconds and nodes and the nodes a second; `plain` guides the
 // same search by the plain bound instead (the farthest any piece must
-// travel, over W - 1), for comparison; `deep` by the deep databases.
+// travel, over W - 1), for comparison; `deep` by the deep databases;
+// GROUPS, as 2-9,6-13, by databases of those runs of pieces. The
+// rate a core is of the processor time the searches took, all threads'.
 
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The processor time of the whole process so far, every thread's.
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + (static_cast<double>(now.tv_nsec) / 1e9);
 }
 
 template <class T>
@@ -35,7 +47,7 @@ T Median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain|deep]\n");
+    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain|deep|GROUPS]\n");
     return 2;
   }
   const solver::Shape shape{std::atoi(argv[1]), std::atoi(argv[2])};
@@ -45,7 +57,20 @@ int main(int argc, char** argv) {
   const bool deep = argc > 5 && std::strcmp(argv[5], "deep") == 0;
   if (!solver::IsShape(shape) || count < 1) return 2;
   auto start = std::chrono::steady_clock::now();
-  const solver::Searcher searcher(shape, deep ? solver::DeepDatabasePieces(shape) : solver::DatabasePieces(shape));
+  std::vector<std::vector<int>> groups = deep ? solver::DeepDatabasePieces(shape) : solver::DatabasePieces(shape);
+  if (argc > 5 && std::isdigit(static_cast<unsigned char>(argv[5][0]))) {
+    groups.clear();
+    for (const char* at = argv[5]; *at;) {
+      char* end = nullptr;
+      const long first = std::strtol(at, &end, 10);
+      const long last = std::strtol(end + 1, &end, 10);
+      if (first < 2 || last < first || last > shape.pieces) return 2;
+      groups.emplace_back();
+      for (long piece = first; piece <= last; piece++) groups.back().push_back(static_cast<int>(piece));
+      at = *end == ',' ? end + 1 : end;
+    }
+  }
+  const solver::Searcher searcher(shape, groups);
   const double build = Seconds(start);
   std::size_t bytes = 0;
   for (const auto& database : searcher.databases()) bytes += database->bytes();
@@ -54,14 +79,17 @@ int main(int argc, char** argv) {
   std::vector<double> seconds;
   std::vector<std::int64_t> nodes;
   double all_seconds = 0;
+  double all_processor = 0;
   std::int64_t all_nodes = 0;
   for (int k = 0; k < count; k++) {
     solver::Pattern P = solver::Solved(shape);
     do std::shuffle(P.begin() + 1, P.begin() + shape.pieces, random);
     while (!group.Reaches(P.data()));
     start = std::chrono::steady_clock::now();
+    const double processor = ProcessorSeconds();
     const solver::Searched found = searcher.Solve(P, nullptr, {}, plain);
     const double took = Seconds(start);
+    all_processor += ProcessorSeconds() - processor;
     std::printf("%s\t%d\t%lld\t%.4f\n", solver::PatternString(P, shape.pieces).c_str(), found.distance,
                 static_cast<long long>(found.nodes), took);
     std::fflush(stdout);
@@ -70,12 +98,13 @@ int main(int argc, char** argv) {
     all_seconds += took;
     all_nodes += found.nodes;
   }
-  std::printf("# %d/%d%s: databases %.2f s, %.1f MB; median %.4f s, %lld nodes; %.1f M nodes/s\n", shape.pieces,
-              shape.window,
-              plain  ? " (plain bound)"
-              : deep ? " (deep)"
-                     : "",
-              build, static_cast<double>(bytes) / 1e6, Median(seconds), static_cast<long long>(Median(nodes)),
-              static_cast<double>(all_nodes) / all_seconds / 1e6);
+  std::printf(
+      "# %d/%d%s: databases %.2f s, %.1f MB; median %.4f s, %lld nodes; %.1f M nodes/s; %.2f M nodes/s a core\n",
+      shape.pieces, shape.window,
+      plain  ? " (plain bound)"
+      : deep ? " (deep)"
+             : "",
+      build, static_cast<double>(bytes) / 1e6, Median(seconds), static_cast<long long>(Median(nodes)),
+      static_cast<double>(all_nodes) / all_seconds / 1e6, static_cast<double>(all_nodes) / all_processor / 1e6);
   return 0;
 }

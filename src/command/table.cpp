@@ -36,7 +36,11 @@ std::vector<CommandSpec>& Table() {
        "shape is answered so when its table does not fit this machine, or\n"
        "when its table file is not kept and would take more than seconds to\n"
        "build (more than 2^31 ranks: fourteen pieces by even windows, and\n"
-       "on), unless --all or --count need the table\n",
+       "on), unless --all or --count need the table. Its databases are\n"
+       "built once and kept beside the table file: at most 64 MB, in\n"
+       "seconds; for 17 to 22 pieces, a search that goes on long builds deep\n"
+       "ones too (eight pieces: 130 MB for 17, 763 MB for 20, 2.05 GB for\n"
+       "22, in minutes), which the searches after read where they need them\n",
        {{"--all", nullptr, ""},
         {"--count", nullptr, ""},
         {"--search", nullptr, ""},
