@@ -191,7 +191,14 @@ SearchedStudy::Fast SearchedStudy::SolveFast(const Pattern& P, const Target& tar
   Pattern relabelled{};
   fast.answer.fault = SearchedFault(searcher_->shape(), P, target, relabelled);
   if (fast.answer.fault.fault != Fault::None) return fast;
-  const FastSearched found = solver::SolveFast(*searcher_, relabelled, {}, stop);
+  // The deep databases where an exact search has had them obtained: they
+  // are not read for a fast answer, which would take longer than it.
+  const Searcher* deep = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(deep_state_);
+    deep = deep_.get();
+  }
+  const FastSearched found = solver::SolveFast(deep ? *deep : *searcher_, relabelled, {}, stop);
   stopped = found.stopped;
   fast.answer.distance = found.length;
   fast.bound = found.bound;

@@ -57,7 +57,8 @@ class SearchedStudy {
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                const OnSearchProgress& on_step = {}) const;
   // A short answer for P at once (search/fast.h), not always shortest,
-  // and the best lower bound of its distance proven on the way.
+  // and the best lower bound of its distance proven on the way; by the
+  // deep databases where they are held already, else by the quick ones.
   struct Fast {
     Answer answer;
     int bound = 0;
