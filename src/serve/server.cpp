@@ -20,6 +20,7 @@
 #include "serve/guard.h"
 #include "serve/listen.h"
 #include "serve/page.h"
+#include "serve/reserve.h"
 #include "serve/searches.h"
 #include "serve/serve.h"
 #include "study/memory.h"
@@ -49,6 +50,10 @@ constexpr std::size_t kMostBody = 4096;
 // are let go and read again as needed: a 13/6 file is 487 MB.
 constexpr std::int64_t kHeldTableBytes = std::int64_t{128} << 20;
 constexpr std::size_t kDroppedBody = 65536;  // read to its end only to say it is too long
+// Held back for an answer that runs out of memory (serve/reserve.h): the
+// JSON library's destructors flatten a value onto a vector of 16 bytes an
+// element, and the longest reply holds some thousands.
+constexpr std::size_t kReserveBytes = std::size_t{2} << 20;
 
 const char kPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
@@ -310,6 +315,7 @@ MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, co
 // had for an answer is a 503, and the server goes on.
 MHD_Result Handle(void* context, MHD_Connection* connection, const char* url, const char* method,
                   const char* /*version*/, const char* /*upload*/, std::size_t* upload_size, void** state) {
+  MemoryReserve::Refill();
   try {
     return Answer(context, connection, url, method, upload_size, state);
   } catch (const std::exception&) {
@@ -368,6 +374,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   sigaddset(&stop, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+  const MemoryReserve reserve(kReserveBytes);
   SearchQueue searches(std::chrono::seconds(options.search_seconds));
   Server server{by_search ? Served{nullptr, &searched} : Served{&study, nullptr},
                 options.search_seconds,
