@@ -74,7 +74,9 @@ std::uint64_t SeedArgument(const py::handle& value) {
 Pattern PatternArgument(Shape shape, const py::handle& given, std::string_view what) {
   const std::string name(what);
   py::object items = py::reinterpret_borrow<py::object>(given);
-  if (py::isinstance<py::array>(given)) {
+  // A list or a tuple is read without NumPy, which need not even be loaded.
+  const bool listed = PyList_Check(given.ptr()) || PyTuple_Check(given.ptr());
+  if (!listed && py::isinstance<py::array>(given)) {
     const auto array = py::reinterpret_borrow<py::array>(given);
     const char kind = array.dtype().kind();
     if (kind != 'i' && kind != 'u' && kind != 'O')

@@ -26,7 +26,12 @@ PYBIND11_MODULE(solver, module) {
   module.attr("BuildStopped").attr("__doc__") =
       "Raised by a progress callback, stops the build: the call that started it raises BuildStopped in turn, "
       "and no table file is left.";
-  module.attr("pattern_dtype") = py::dtype::of<solver::python::PatternCell>();
+  // Made when first asked for, so that importing the module and answering a
+  // list leave NumPy unloaded: its import takes longer than a first answer.
+  module.def("__getattr__", [](const std::string& name) -> py::object {
+    if (name == "pattern_dtype") return py::dtype::of<solver::python::PatternCell>();
+    throw py::attribute_error("module 'solver' has no attribute '" + name + "'");
+  });
   py::class_<PyShape>(module, "Shape", "A shape of the puzzle: N pieces in a row, moves reversing W of them.")
       .def(py::init<const py::handle&, const py::handle&, const py::handle&, bool, py::object>(),
            py::arg("pieces") = 12, py::arg("window") = 6, py::arg("tables") = py::none(), py::arg("cache") = true,

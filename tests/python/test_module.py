@@ -263,3 +263,14 @@ def test_ctrl_c_stops_a_long_search_within_a_second():
         "    print('interrupted', flush=True)\n"
     )
     assert interrupted_within_a_second(program) < 1.0
+
+
+def test_a_list_is_answered_without_loading_numpy():
+    # Its import would take longer than the answer.
+    program = (
+        "import sys, solver\n"
+        "assert solver.Shape(8, 3, cache=False).solve([1, 4, 3, 2, 5, 6, 7, 8]) == (1, '1')\n"
+        "assert 'numpy' not in sys.modules\n"
+        "assert solver.pattern_dtype.name == 'uint8'\n"
+    )
+    subprocess.run([sys.executable, "-c", program], check=True, env=os.environ)
