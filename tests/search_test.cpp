@@ -210,6 +210,33 @@ TEST(Search, DatabasesGoThroughTheirFiles) {
   std::remove(path.c_str());
 }
 
+// Several patterns searched at once answer as each alone, in their places;
+// a stop answers none.
+TEST(Search, ManyAtOnceAnswerAsEachAlone) {
+  const Shape shape{12, 4};
+  TableChoice choice;
+  choice.no_cache = true;
+  TableReport report;
+  SearchedStudy searched;
+  ASSERT_TRUE(searched.Start(shape, choice, report));
+  std::mt19937_64 random(8);
+  std::vector<Pattern> P;
+  for (int k = 0; k < 40; k++) P.push_back(Draw(shape, random));
+  P[7] = Solved(shape);
+  std::vector<Answer> answers(P.size());
+  const auto count = static_cast<int>(P.size());
+  ASSERT_EQ(searched.SolveMany(P.data(), count, answers.data(), Target(shape), nullptr), count);
+  for (std::size_t i = 0; i < P.size(); i++) {
+    bool stopped = false;
+    const Answer alone = searched.Solve(P[i], Target(shape), nullptr, stopped);
+    ASSERT_EQ(answers[i].distance, alone.distance) << PatternString(P[i], shape.pieces);
+    ASSERT_EQ(std::string(answers[i].moves, static_cast<std::size_t>(answers[i].distance)),
+              std::string(alone.moves, static_cast<std::size_t>(alone.distance)));
+  }
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(searched.SolveMany(P.data(), count, answers.data(), Target(shape), &stop), 0);
+}
+
 // Draws from the group the moves generate reach every reachable pattern
 // about as often, and nothing else: shapes whose groups are their whole
 // index, a sixth of it (10 by sevens) and a handful (two moves).

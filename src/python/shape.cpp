@@ -256,11 +256,9 @@ std::tuple<py::array_t<std::int32_t>, py::array> PyShape::SearchMany(const Patte
   for (py::ssize_t start = 0; start < count; start += kBlock) {
     const int block = static_cast<int>(std::min(kBlock, count - start));
     if (const RowFault fault = rows.Read(start, block, P.data()); fault.row >= 0) Refuse(fault.why);
+    // Several at once, each search on its share of the cores.
     Interruptibly([&](const std::atomic<bool>& stop) {
-      bool stopped = false;
-      for (int n = 0; n < block && !stopped; n++)
-        answers[static_cast<std::size_t>(n)] = searched.Solve(P[static_cast<std::size_t>(n)], target, &stop, stopped);
-      return stopped;
+      return searched.SolveMany(P.data(), block, answers.data(), target, &stop) < block;
     });
     WriteRows(answers.data(), start, block, distance, texts);
   }

@@ -297,10 +297,9 @@ bool Halted(const std::atomic<bool>* stop, std::int64_t most_nodes, std::int64_t
 // answer is its first subtree's that has one, so it is the string one
 // thread would find first, whatever the threads.
 Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
-                    const OnSearchStep& on_step, bool plain, std::int64_t most_nodes) {
+                    const OnSearchStep& on_step, bool plain, std::int64_t most_nodes, int threads) {
   Searched result;
   Search root(shape, views, P, stop, on_step, plain, most_nodes);
-  const int threads = LevelThreads();
   std::int64_t shared_nodes = 0;
   for (int bound = root.Start();;) {
     if (Halted(stop, most_nodes, result.nodes + root.nodes(), result)) break;
@@ -407,7 +406,7 @@ Searcher::Searcher(Shape shape, const std::vector<std::vector<int>>& groups, con
 }
 
 Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step, bool plain,
-                         std::int64_t most_nodes) const {
+                         std::int64_t most_nodes, int threads) const {
   std::vector<View> views;
   views.reserve(2 * databases_.size());
   for (const auto& database : databases_) {
@@ -415,7 +414,7 @@ Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const 
     views.push_back({database.get(), false});
     views.push_back({database.get(), true});
   }
-  return Iterations(shape_, views, P, stop, on_step, plain, most_nodes);
+  return Iterations(shape_, views, P, stop, on_step, plain, most_nodes, threads > 0 ? threads : LevelThreads());
 }
 
 }  // namespace solver

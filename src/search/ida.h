@@ -59,9 +59,10 @@ class Searcher {
   // from the calling thread. `plain` guides it by the plain bound alone
   // (the farthest any piece must travel, over W - 1), for comparison.
   // most_nodes, where not 0, stops it once about that many nodes are gone
-  // through (`spent`).
+  // through (`spent`). threads, where not 0, are the threads it shares a
+  // deep iteration among, else every core.
   Searched Solve(const Pattern& P, const std::atomic<bool>* stop = nullptr, const OnSearchStep& on_step = {},
-                 bool plain = false, std::int64_t most_nodes = 0) const;
+                 bool plain = false, std::int64_t most_nodes = 0, int threads = 0) const;
 
  private:
   Shape shape_;

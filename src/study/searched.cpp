@@ -12,6 +12,7 @@
 #include "search/ida.h"
 #include "study/memory.h"
 #include "study/table_file.h"
+#include "threads/threads.h"
 
 namespace solver {
 
@@ -208,6 +209,29 @@ SearchedStudy::Fast SearchedStudy::SolveFast(const Pattern& P, const Target& tar
 
 Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                             const OnSearchProgress& on_step) const {
+  return SolveOn(P, target, stop, stopped, on_step, 0);
+}
+
+int SearchedStudy::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target,
+                             const std::atomic<bool>* stop) const {
+  const int cores = LevelThreads();
+  const int searches = std::min(count, cores);
+  std::atomic<int> next{0};
+  std::atomic<int> first_stopped{count};
+  OnThreads(searches, [&](int /*part*/) {
+    for (int i = next.fetch_add(1); i < count && i < first_stopped.load(); i = next.fetch_add(1)) {
+      bool stopped = false;
+      answers[i] = SolveOn(P[i], target, stop, stopped, {}, std::max(1, cores / count));
+      if (!stopped) continue;
+      for (int at = first_stopped.load(); i < at && !first_stopped.compare_exchange_weak(at, i);) {
+      }
+    }
+  });
+  return first_stopped.load();
+}
+
+Answer SearchedStudy::SolveOn(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
+                              const OnSearchProgress& on_step, int threads) const {
   const Shape of = searcher_->shape();
   Answer answer;
   stopped = false;
@@ -230,11 +254,12 @@ Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::a
   Searched found;
   if (!deep) {
     const std::int64_t quick_nodes = QuickNodes();
-    found = searcher_->Solve(relabelled, stop, step, false, quick_nodes);
+    found = searcher_->Solve(relabelled, stop, step, false, quick_nodes, threads);
     if (found.spent) deep = Deep(stop);
-    if (found.spent && !deep && !(stop && stop->load())) found = searcher_->Solve(relabelled, stop, step);
+    if (found.spent && !deep && !(stop && stop->load()))
+      found = searcher_->Solve(relabelled, stop, step, false, 0, threads);
   }
-  if (deep) found = deep->Solve(relabelled, stop, step);
+  if (deep) found = deep->Solve(relabelled, stop, step, false, 0, threads);
   stopped = found.stopped;
   answer.distance = found.distance;
   std::copy(found.moves, found.moves + found.distance, answer.moves);

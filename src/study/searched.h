@@ -56,6 +56,12 @@ class SearchedStudy {
   // built and written there, and kept for the answers after.
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                const OnSearchProgress& on_step = {}) const;
+  // The answers of P[0..count) in answers[0..count), several found at
+  // once: each search on its share of the cores, one a core where there are
+  // as many patterns, rather than each on every core in turn. Returns how
+  // many from the first are answered, fewer where *stop stopped a search.
+  int SolveMany(const Pattern* P, int count, Answer* answers, const Target& target,
+                const std::atomic<bool>* stop) const;
   // A short answer for P at once (search/fast.h), not always shortest,
   // and the best lower bound of its distance proven on the way; by the
   // deep databases where they are held already, else by the quick ones.
@@ -66,6 +72,8 @@ class SearchedStudy {
   Fast SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
 
  private:
+  Answer SolveOn(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
+                 const OnSearchProgress& on_step, int threads) const;
   // The searcher of the deep databases, obtained now if need be; null if
   // they cannot be had. Stopped as a build is, by *stop.
   const Searcher* Deep(const std::atomic<bool>* stop) const;
