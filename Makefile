@@ -95,8 +95,11 @@ lint: configure
 	@# The faces stand on the study layer: none includes the engine's headers.
 	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(levels|search)/' src/dialogue src/command src/serve \
 	  src/page src/cluster src/python || { echo "a face includes an engine header past the study layer"; exit 1; }
-	@! grep -n -E '#include "(levels|search)/' src/study/study.h src/study/searched.h src/study/random.h \
-	  src/study/memory.h || { echo "a header of the study layer's answers shows the engine to the faces"; exit 1; }
+	@! grep -n -E '#include "(levels|search)/' src/study/study.h src/study/answerer.h src/study/searched.h \
+	  src/study/random.h src/study/memory.h || { echo "a header of the study layer's answers shows the engine to the faces"; exit 1; }
+	@# Every face asks the one answerer: none opens the search itself.
+	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "study/searched.h"' src/dialogue src/command src/serve \
+	  src/page src/cluster src/python || { echo "a face names the search past the answerer"; exit 1; }
 	cppcheck --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr --std=c++20 --quiet \
 	  -I src -I tests/oracle -I tests/support src tests/oracle tests/support
 

@@ -9,7 +9,7 @@
 #include "command/table.h"
 #include "console/console.h"
 #include "dialogue/dialogue.h"
-#include "study/study.h"
+#include "study/answerer.h"
 #include "text/words.h"
 
 #ifdef SOLVER_HAS_SERVE
@@ -24,12 +24,12 @@
 namespace {
 
 int RunDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
-  solver::Study study;
-  if (const solver::Outcome started = study.Start(); !started) {
+  solver::Answerer answerer;
+  if (const solver::Outcome started = answerer.OpenClassic(); !started) {
     solver::Complain(err, started.why());
     return 1;
   }
-  solver::Dialogue(study, in, out, err);
+  solver::Dialogue(answerer.table(), in, out, err);
   return 0;
 }
 

@@ -91,9 +91,12 @@ int RunList(const Arguments& args, Console& console) {
   const int level = read->level;
   // The classic shape lists from its move codes, every other from its
   // distances.
-  Study study;
-  if (shape == kClassic ? !StartComplete(study, console) : !StartAnswers(study, shape, args, console, Reads::Whole))
+  Answerer answerer;
+  const AnswerNeeds table{false, true};
+  if (shape == kClassic ? !StartComplete(answerer, console)
+                        : !StartAnswers(answerer, shape, args, console, Reads::Whole, table))
     return 1;
+  const Study& study = answerer.table();
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   std::ostream& out = console.out;
@@ -124,8 +127,9 @@ int RunLevels(const Arguments& args, Console& console) {
   std::vector<std::int64_t> level_size;
   {
     // The level sizes are the file's header: no cell of it is read.
-    Study study;
-    if (!StartAnswers(study, shape, args, console, Reads::OnDemand)) return 1;
+    Answerer answerer;
+    if (!StartAnswers(answerer, shape, args, console, Reads::OnDemand, {false, true})) return 1;
+    const Study& study = answerer.table();
     for (int d = 0; d <= study.levels(); d++) level_size.push_back(study.level_size(d));
   }
   console.out << LevelsTable(shape, level_size) << std::flush;

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ostream>
 
-#include "study/searched.h"
 #include "study/study.h"
 
 namespace solver {

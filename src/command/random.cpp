@@ -9,7 +9,6 @@
 #include "command/solve.h"
 #include "command/stop.h"
 #include "console/console.h"
-#include "study/memory.h"
 #include "study/random.h"
 #include "text/lines.h"
 #include "text/tokens.h"
@@ -20,11 +19,23 @@ namespace solver {
 
 namespace {
 
-// For a shape whose table does not fit: patterns drawn from the group the
-// moves generate, uniformly, each answered by search as it is drawn.
-int RandomBySearch(const Arguments& args, Shape shape, std::uint64_t count, std::uint64_t seed, Console& console) {
-  SearchedStudy searched;
-  if (!StartSearch(searched, shape, args, console)) return 1;
+// One line: the pattern, and its answer unless there is none.
+void WriteDrawn(const Pattern& P, int pieces, const Answer* answer, LineBlock& block, std::ostream& out) {
+  char* line = block.Room(out);
+  int chars = PatternText(P.data(), line, pieces);
+  if (answer) {
+    chars += MovesText(answer->distance, answer->moves, line + chars);
+  } else {
+    line[chars++] = '\n';
+  }
+  block.used += chars;
+}
+
+// For a shape answered by search: patterns drawn from the group the moves
+// generate, uniformly, each answered by search as it is drawn, unless
+// --no-answers.
+int RandomBySearch(const Answerer& answerer, std::uint64_t count, std::uint64_t seed, bool answers, Console& console) {
+  const Shape shape = answerer.shape();
   const StopOnSignals stop;
   ProgressLine progress(console.err, console.progress);
   GroupDraws draws(shape, seed);
@@ -32,18 +43,22 @@ int RandomBySearch(const Arguments& args, Shape shape, std::uint64_t count, std:
   Pattern P{};
   for (std::uint64_t i = 0; i < count && console.out; i++) {
     draws.Next(P);
+    if (!answers) {
+      WriteDrawn(P, shape.pieces, nullptr, block, console.out);
+      if (console.interactive) block.Flush(console.out);
+      continue;
+    }
     bool stopped = false;
-    const Answer answer = searched.Solve(P, Target(shape), &StopOnSignals::flag(), stopped, progress.SearchCallback());
+    const Answer answer = answerer.Solve(P, Target(shape), &StopOnSignals::flag(), stopped, progress.SearchCallback());
     progress.Done();
     if (stopped) {
       block.Flush(console.out);
       return Stopped(console);
     }
-    char* line = block.Room(console.out);
-    const int chars = PatternText(P.data(), line, shape.pieces);
-    block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
+    WriteDrawn(P, shape.pieces, &answer, block, console.out);
     block.Flush(console.out);
   }
+  block.Flush(console.out);
   console.out.flush();
   return 0;
 }
@@ -52,16 +67,24 @@ int RandomBySearch(const Arguments& args, Shape shape, std::uint64_t count, std:
 // on every core (Draws::NextMany), their lines written on every core, each
 // thread a run of them into its own text, and the texts out in order. The
 // lines are those one draw at a time writes, byte for byte.
-int WriteMany(Draws& draws, Shape shape, std::uint64_t count, Console& console) {
+int WriteMany(Draws& draws, Shape shape, std::uint64_t count, bool answers, Console& console) {
   constexpr int kBlock = 1 << 15;
   const int size = static_cast<int>(std::min<std::uint64_t>(count, kBlock));
   std::vector<Pattern> P(static_cast<std::size_t>(size));
-  std::vector<Answer> answers(static_cast<std::size_t>(size));
+  std::vector<Answer> answered(static_cast<std::size_t>(answers ? size : 0));
   AnswerTexts texts;
   for (std::uint64_t done = 0; done < count && console.out; done += static_cast<std::uint64_t>(size)) {
     const int n = static_cast<int>(std::min<std::uint64_t>(count - done, static_cast<std::uint64_t>(size)));
-    draws.NextMany(n, P.data(), answers.data());
-    WriteAnswerTexts(P.data(), answers.data(), n, shape.pieces, texts, console.out);
+    if (!answers) {
+      draws.NextMany(n, P.data(), nullptr);
+      LineBlock block;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(n); i++)
+        WriteDrawn(P[i], shape.pieces, nullptr, block, console.out);
+      block.Flush(console.out);
+      continue;
+    }
+    draws.NextMany(n, P.data(), answered.data());
+    WriteAnswerTexts(P.data(), answered.data(), n, shape.pieces, texts, console.out);
   }
   console.out.flush();
   return 0;
@@ -80,27 +103,28 @@ int RunRandom(const Arguments& args, Console& console) {
   if (!args.Has("--seed")) fresh = FreshSeed();
   const Result<std::uint64_t> seed = NumberValue(args, "--seed", fresh);
   if (!seed) return Usage(console.err, args, seed.why());
-  if (level < 0 && !FitsMemory(shape, MachineBytes())) return RandomBySearch(args, shape, *count, *seed, console);
-  Study study;
+  const bool answers = !args.Has("--no-answers");
   // A few patterns read only the chunks of the table file that their walks
   // need, and a draw from a level the counts of that level's ranks block by
   // block and the block it falls in; many read it whole, and draw from a
   // level through an index of its ranks.
   constexpr std::uint64_t kFew = 16;
   const bool few = *count <= kFew;
-  if (!StartAnswers(study, shape, args, console, few ? Reads::OnDemand : Reads::Whole)) return 1;
+  Answerer answerer;
+  if (!StartAnswers(answerer, shape, args, console, few ? Reads::OnDemand : Reads::Whole, {false, level >= 0}))
+    return 1;
+  if (answerer.searches()) return RandomBySearch(answerer, *count, *seed, answers, console);
+  const Study& study = answerer.table();
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());
   Draws draws(study, level, *seed, !few, *count);
-  if (!few && !console.interactive) return WriteMany(draws, shape, *count, console);
+  if (!few && !console.interactive) return WriteMany(draws, shape, *count, answers, console);
   LineBlock block;
   Pattern P{};
   Answer answer{};
   for (std::uint64_t i = 0; i < *count && console.out; i++) {
     draws.Next(P, answer);
-    char* line = block.Room(console.out);
-    const int chars = PatternText(P.data(), line, shape.pieces);
-    block.used += chars + MovesText(answer.distance, answer.moves, line + chars);
+    WriteDrawn(P, shape.pieces, answers ? &answer : nullptr, block, console.out);
     if (console.interactive) block.Flush(console.out);
   }
   block.Flush(console.out);

@@ -17,7 +17,6 @@
 #include "command/run.h"
 #include "command/stop.h"
 #include "console/console.h"
-#include "study/memory.h"
 #include "text/lines.h"
 #include "text/tokens.h"
 #include "text/words.h"
@@ -164,19 +163,10 @@ Result<Target> ReadTarget(Shape shape, const std::string& text) {
 
 }  // namespace
 
-bool StartComplete(Study& study, Console& console) {
-  const Outcome started = study.StartComplete();
+bool StartComplete(Answerer& answerer, Console& console) {
+  Outcome started = answerer.OpenClassic();
+  if (started) answerer.table().BuildAll();
   if (!started) Complain(console.err, started.why());
-  return started.ok();
-}
-
-bool StartSearch(SearchedStudy& searched, Shape shape, const Arguments& args, Console& console) {
-  ProgressLine progress(console.err, console.progress);
-  TableReport report;
-  const Outcome started = searched.Start(shape, ChoiceOf(args), report, progress.Callback());
-  progress.Done();
-  if (!started) Complain(console.err, started.why());
-  for (const std::string& note : report.notes) Complain(console.err, note);
   return started.ok();
 }
 
@@ -188,13 +178,14 @@ TableChoice ChoiceOf(const Arguments& args) {
   return choice;
 }
 
-bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console, Reads reads) {
+bool StartAnswers(Answerer& answerer, Shape shape, const Arguments& args, Console& console, Reads reads,
+                  const AnswerNeeds& needs) {
   TableReport report;
   ProgressLine progress(console.err, console.progress);
   TableChoice choice = ChoiceOf(args);
   choice.on_demand = reads == Reads::OnDemand;
-  study.OnNote([&console](const std::string& note) { Complain(console.err, note); });
-  const Outcome started = study.StartCompact(shape, choice, report, progress.Callback());
+  answerer.table().OnNote([&console](const std::string& note) { Complain(console.err, note); });
+  const Outcome started = answerer.Open(shape, choice, needs, report, progress.Callback());
   progress.Done();
   if (!started) {
     Complain(console.err, started.why());
@@ -477,20 +468,11 @@ int AnswerLines(const Study& study, const SolveOptions& options, Console& consol
 
 namespace {
 
-// A shape whose table does not fit is answered by search, as is any with
-// --search, and one whose table is not kept and would take minutes to
-// build, unless the table is needed: a search finds one shortest string.
+// A search finds one shortest string: --all and --count need the table.
 // Where it is needed and does not fit, the table's start refuses it, as
 // every command that needs one is refused.
-bool AnswersBySearch(const Arguments& args, Shape shape, const SolveOptions& options) {
-  if (args.Has("--search")) return true;
-  if (options.all || options.count) return false;
-  return !FitsMemory(shape, MachineBytes()) || (!BuildsInSeconds(shape) && !TableKept(shape, ChoiceOf(args)));
-}
-
-// A search finds one shortest string: --all and --count need the table.
-Outcome SearchAgrees(const SolveOptions& options, bool search) {
-  if (!search || (!options.all && !options.count)) return Done{};
+Outcome SearchAgrees(const Arguments& args, const SolveOptions& options) {
+  if (!args.Has("--search") || (!options.all && !options.count)) return Done{};
   return Failure{std::string(options.all ? "--all" : "--count") +
                  " needs the shape's table, which --search does without"};
 }
@@ -521,25 +503,28 @@ int RunSolve(const Arguments& args, Console& console) {
     Complain(console.err, P.why());
     return 1;
   }
-  const bool search = AnswersBySearch(args, shape, options);
-  if (const Outcome agree = SearchAgrees(options, search); !agree) return Usage(console.err, args, agree.why());
+  if (const Outcome agree = SearchAgrees(args, options); !agree) return Usage(console.err, args, agree.why());
+  // Refused before anything is read or built.
+  if (count != 0)
+    if (const PatternFault fault = FaultBeforeOpening(shape, *P, options.target); fault.fault != Fault::None) {
+      Complain(console.err, Describe(fault));
+      return 1;
+    }
   // A pattern given as operands reads the few chunks of the table file that
   // its answer needs; a stream of them, which may hold millions, reads it
   // whole, onto huge pages.
-  Study study;
-  SearchedStudy searched;
+  Answerer answerer;
+  const AnswerNeeds needs{args.Has("--search"), options.all || options.count};
+  if (!StartAnswers(answerer, shape, args, console, count == 0 ? Reads::Whole : Reads::OnDemand, needs)) return 1;
   std::optional<StopOnSignals> stop;
   ProgressLine progress(console.err, console.progress);
-  if (search) {
-    if (!StartSearch(searched, shape, args, console)) return 1;
-    progress.Done();  // the time shown is the search's
-    options.searched = &searched;
+  if (answerer.searches()) {
+    options.searched = &answerer;
     stop.emplace();
     options.stop = &StopOnSignals::flag();
     options.progress = &progress;
-  } else if (!StartAnswers(study, shape, args, console, count == 0 ? Reads::Whole : Reads::OnDemand)) {
-    return 1;
   }
+  const Study& study = answerer.table();
   int status = 0;
   if (count == 0) {
     status = AnswerLines(study, options, console);

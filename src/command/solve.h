@@ -4,7 +4,7 @@
 
 #include "command/progress.h"
 #include "command/table.h"
-#include "study/searched.h"
+#include "study/answerer.h"
 #include "study/study.h"
 
 namespace solver {
@@ -14,7 +14,7 @@ struct SolveOptions {
   bool all = false;                         // every shortest string, a line each
   bool count = false;                       // a fourth field: how many shortest strings there are
   Target target{kClassic};                  // where the moves lead, the solved pattern unless --to
-  const SearchedStudy* searched = nullptr;  // answers by search, not from the study's table
+  const Answerer* searched = nullptr;       // where it answers by search, not from the study's table
   const std::atomic<bool>* stop = nullptr;  // ends a search once set
   ProgressLine* progress = nullptr;         // where a search shows how far it is, at a terminal
 };
@@ -25,18 +25,17 @@ struct SolveOptions {
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console);
 
 // Starts the tables and builds every level, or says why not: false then.
-bool StartComplete(Study& study, Console& console);
+bool StartComplete(Answerer& answerer, Console& console);
 
-// Starts the distances of the shape, from the file that --tables names, or
-// the cache unless --no-cache, and tells what became of the file, then and
-// later; false if even memory for them cannot be had. A file is read whole
-// unless `reads` is OnDemand: then a chunk at a time, as answers need them.
+// Opens the answerer of the shape, by the rule (study/answerer.h): the
+// distances from the file that --tables names, or the cache unless
+// --no-cache, or the search's databases beside it; with progress at a
+// terminal, and tells what became of the files, then and later; false,
+// told, if they cannot be had. A table file is read whole unless `reads` is
+// OnDemand: then a chunk at a time, as answers need them.
 enum class Reads { Whole, OnDemand };
-bool StartAnswers(Study& study, Shape shape, const Arguments& args, Console& console, Reads reads);
-
-// Reads or builds the search's databases for the shape, with progress at a
-// terminal and the notes of their files; false, told, if they cannot be had.
-bool StartSearch(SearchedStudy& searched, Shape shape, const Arguments& args, Console& console);
+bool StartAnswers(Answerer& answerer, Shape shape, const Arguments& args, Console& console, Reads reads,
+                  const AnswerNeeds& needs);
 
 // Says that a search was stopped by a signal (nothing where its reader is
 // gone); returns the status to end with, 128 plus the signal.

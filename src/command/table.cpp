@@ -69,14 +69,16 @@ std::vector<CommandSpec>& Table() {
        "[--level K] [--count N] [--seed S] [--pieces N] [--window W]",
        "writes patterns drawn uniformly at random from those the moves\n"
        "reach, each as solve answers it; without --seed, from a random seed\n"
-       "(for a shape whose table does not fit, from the group the moves\n"
+       "(for a shape that solve answers by search, from the group the moves\n"
        "generate, each answered by search)\n"
        "--level K  only those K moves from solved (0 to 15)\n"
        "--count N  N of them, 1 unless given\n"
-       "--seed S   any of 0 to 2^64 - 1; a seed gives the same patterns\n",
+       "--seed S   any of 0 to 2^64 - 1; a seed gives the same patterns\n"
+       "--no-answers  the patterns alone, a line each, searching nothing\n",
        {kLevelOption,
         {"--count", "N", "", 1, 2147483647},
         {"--seed", "S", "", 0, ~std::uint64_t{0}},
+        {"--no-answers", nullptr, ""},
         kPiecesOption,
         kWindowOption,
         kTablesOption,

@@ -10,7 +10,6 @@
 #include "pattern/check.h"
 #include "pattern/reach.h"
 #include "python/interrupt.h"
-#include "study/memory.h"
 #include "study/random.h"
 #include "text/words.h"
 #include "threads/threads.h"
@@ -110,53 +109,49 @@ std::unique_lock<std::mutex> PyShape::Starting() {
   return lock;
 }
 
+const Answerer& PyShape::Opened(std::unique_ptr<Answerer>& into, const AnswerNeeds& needs) {
+  auto answerer = std::make_unique<Answerer>();
+  TableReport report;
+  const Outcome started = Interruptibly(
+      [&](const std::atomic<bool>& stop) { return answerer->Open(shape_, choice_, needs, report, Progress(stop)); });
+  if (!started) {
+    if (started.why() == kBuildStopped) Raise(BuildStoppedType(), started.why());
+    Raise(!needs.table || TableFits(shape_) ? PyExc_OSError : PyExc_MemoryError, started.why());
+  }
+  Warn(report);
+  into = std::move(answerer);
+  return *into;
+}
+
+const Answerer& PyShape::Answers() {
+  // cppcheck-suppress unreadVariable ; held to the end, for answerer_
+  const std::unique_lock<std::mutex> lock = Starting();
+  return answerer_ ? *answerer_ : Opened(answerer_, {});
+}
+
 const Study& PyShape::Table() {
+  // cppcheck-suppress unreadVariable ; held to the end, for answerer_ and table_
   const std::unique_lock<std::mutex> lock = Starting();
-  if (study_) return *study_;
-  if (const Outcome fits = FitsMemory(shape_, MachineBytes()); !fits) Raise(PyExc_MemoryError, fits.why());
-  auto study = std::make_unique<Study>();
-  TableReport report;
-  const Outcome started = Interruptibly(
-      [&](const std::atomic<bool>& stop) { return study->StartCompact(shape_, choice_, report, Progress(stop)); });
-  if (!started) Raise(started.why() == kBuildStopped ? BuildStoppedType() : PyExc_OSError, started.why());
-  Warn(report);
-  study_ = std::move(study);
-  return *study_;
-}
-
-const SearchedStudy& PyShape::Search() {
-  const std::unique_lock<std::mutex> lock = Starting();
-  if (searched_) return *searched_;
-  auto searched = std::make_unique<SearchedStudy>();
-  TableReport report;
-  const Outcome started = Interruptibly(
-      [&](const std::atomic<bool>& stop) { return searched->Start(shape_, choice_, report, Progress(stop)); });
-  if (!started) Raise(started.why() == kBuildStopped ? BuildStoppedType() : PyExc_OSError, started.why());
-  Warn(report);
-  searched_ = std::move(searched);
-  return *searched_;
-}
-
-bool PyShape::Searches() {
-  // cppcheck-suppress unreadVariable ; held to the end, for study_ and searched_
-  const std::unique_lock<std::mutex> lock = Starting();
-  if (study_) return false;
-  if (searched_ || !FitsMemory(shape_, MachineBytes())) return true;
-  return !BuildsInSeconds(shape_) && !TableKept(shape_, choice_);
+  const AnswerNeeds table{false, true};
+  if (!answerer_) return Opened(answerer_, table).table();
+  if (!answerer_->searches()) return answerer_->table();
+  return table_ ? table_->table() : Opened(table_, table).table();
 }
 
 std::tuple<int, std::string> PyShape::Answered(const Pattern& P, const Target& target) {
+  // Refused before anything is read or built.
+  if (const PatternFault fault = FaultBeforeOpening(shape_, P, target); fault.fault != Fault::None)
+    Refuse("pattern: " + Describe(fault));
+  const Answerer& answerer = Answers();
   Answer answer;
-  if (Searches()) {
-    const SearchedStudy& searched = Search();
+  if (answerer.searches()) {
     answer = Interruptibly([&](const std::atomic<bool>& stop) {
       bool stopped = false;
-      return searched.Solve(P, target, &stop, stopped);
+      return answerer.Solve(P, target, &stop, stopped);
     });
   } else {
-    const Study& study = Table();
     const py::gil_scoped_release released;
-    answer = study.Solve(P, target);
+    answer = answerer.Solve(P, target);
   }
   if (answer.fault.fault != Fault::None) Refuse("pattern: " + Describe(answer.fault));
   return {answer.distance, MovesOf(answer)};
@@ -191,9 +186,9 @@ std::tuple<int, std::string> PyShape::solve_to(const py::handle& pattern, const 
 std::tuple<py::array_t<std::int32_t>, py::array> PyShape::solve_many(const py::handle& patterns) {
   const PatternRows rows(shape_, patterns);
   const py::ssize_t count = rows.count();
-  const bool searches = Searches();
-  if (searches) return SearchMany(rows);
-  const Study& study = Table();
+  const Answerer& answerer = Answers();
+  if (answerer.searches()) return SearchMany(rows);
+  const Study& study = answerer.table();
   // Every answer is at most the deepest level long: the strings are as
   // wide, and each row is written where it goes, on every core.
   const int width = std::max(1, study.levels());
@@ -245,7 +240,7 @@ std::tuple<py::array_t<std::int32_t>, py::array> PyShape::solve_many(const py::h
 
 std::tuple<py::array_t<std::int32_t>, py::array> PyShape::SearchMany(const PatternRows& rows) {
   const py::ssize_t count = rows.count();
-  const SearchedStudy& searched = Search();
+  const Answerer& answerer = Answers();
   py::array_t<std::int32_t> distances(count);
   std::int32_t* distance = distances.mutable_data();
   std::string texts;  // every row's moves, one after another
@@ -258,7 +253,7 @@ std::tuple<py::array_t<std::int32_t>, py::array> PyShape::SearchMany(const Patte
     if (const RowFault fault = rows.Read(start, block, P.data()); fault.row >= 0) Refuse(fault.why);
     // Several at once, each search on its share of the cores.
     Interruptibly([&](const std::atomic<bool>& stop) {
-      return searched.SolveMany(P.data(), block, answers.data(), target, &stop) < block;
+      return answerer.SolveMany(P.data(), block, answers.data(), target, &stop) < block;
     });
     WriteRows(answers.data(), start, block, distance, texts);
   }
@@ -267,8 +262,9 @@ std::tuple<py::array_t<std::int32_t>, py::array> PyShape::SearchMany(const Patte
 
 py::list PyShape::all_shortest(const py::handle& pattern) {
   const Pattern P = PatternArgument(shape_, pattern, "pattern");
-  if (Searches() && !FitsMemory(shape_, MachineBytes()))
-    Refuse("all_shortest needs the shape's table, which does not fit this machine");
+  if (!TableFits(shape_)) Refuse("all_shortest needs the shape's table, which does not fit this machine");
+  if (const PatternFault fault = FaultBeforeOpening(shape_, P, Target(shape_)); fault.fault != Fault::None)
+    Refuse("pattern: " + Describe(fault));
   const Study& study = Table();
   auto found = std::make_unique<ShortestStrings>();
   PatternFault fault;
@@ -285,10 +281,10 @@ py::list PyShape::all_shortest(const py::handle& pattern) {
 
 py::int_ PyShape::count(const py::handle& pattern) {
   const Pattern P = PatternArgument(shape_, pattern, "pattern");
-  if (Searches() && !FitsMemory(shape_, MachineBytes()))
-    Refuse("count needs the shape's table, which does not fit this machine");
+  if (!TableFits(shape_)) Refuse("count needs the shape's table, which does not fit this machine");
+  if (const PatternFault fault = FaultBeforeOpening(shape_, P, Target(shape_)); fault.fault != Fault::None)
+    Refuse("pattern: " + Describe(fault));
   const Study& study = Table();
-  if (const PatternFault fault = study.FaultOf(P); fault.fault != Fault::None) Refuse("pattern: " + Describe(fault));
   const PathCount paths = Interruptibly([&](const std::atomic<bool>& /*stop*/) { return study.CountShortest(P); });
   return py::int_(py::str(CountText(paths)));
 }
@@ -314,10 +310,10 @@ py::array_t<PatternCell> PyShape::random(const py::handle& count_given, const py
   const std::uint64_t drawn_from = seed.is_none() ? FreshSeed() : SeedArgument(seed);
   py::array_t<PatternCell> out = PatternArray(count, shape_.pieces);
   auto rows = out.mutable_unchecked<2>();
-  // As `solver random` draws: from the table where it fits, else from the
-  // group the moves generate.
-  if (!FitsMemory(shape_, MachineBytes())) {
-    if (level) Refuse("level needs the shape's table, which does not fit this machine");
+  // As `solver random` draws: from the table where the answerer is one, or
+  // a level is asked for, else from the group the moves generate.
+  if (level && !TableFits(shape_)) Refuse("level needs the shape's table, which does not fit this machine");
+  if (!level && Answers().searches()) {
     GroupDraws draws(shape_, drawn_from);
     Pattern P{};
     for (std::int64_t n = 0; n < count; n++) {

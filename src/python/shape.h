@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "python/arguments.h"
-#include "study/searched.h"
-#include "study/study.h"
+#include "study/answerer.h"
 
-// solver.Shape: one shape's answers, from its table or by search, chosen as
-// `solver solve` chooses (study/memory.h), and started on first use.
+// solver.Shape: one shape's answers, from its table or by search, through
+// the answerer `solver solve` opens (study/answerer.h), opened on first use.
 
 namespace solver::python {
 
@@ -45,13 +44,12 @@ class PyShape {
   std::string repr() const;
 
  private:
-  // The table, built or read on first use; a MemoryError where it does not
-  // fit, an OSError where its file fails.
+  // The answerer, opened by the rule on first use; the table, for what only
+  // it answers: the answerer's where it is one, else opened for it. A
+  // MemoryError where the table does not fit, an OSError where a file fails.
+  const Answerer& Answers();
   const Study& Table();
-  const SearchedStudy& Search();
-  // Whether answers come by search: the table is not started and would not
-  // fit, or would take minutes to build and is not kept.
-  bool Searches();
+  const Answerer& Opened(std::unique_ptr<Answerer>& into, const AnswerNeeds& needs);
   OnBuildStep Progress(const std::atomic<bool>& stop) const;
   std::unique_lock<std::mutex> Starting();
   std::tuple<int, std::string> Answered(const Pattern& P, const Target& target);
@@ -61,8 +59,8 @@ class PyShape {
   TableChoice choice_;
   py::object progress_;
   std::mutex starting_;
-  std::unique_ptr<Study> study_;
-  std::unique_ptr<SearchedStudy> searched_;
+  std::unique_ptr<Answerer> answerer_;
+  std::unique_ptr<Answerer> table_;  // where the answerer searches and the table is asked for
 };
 
 }  // namespace solver::python

@@ -109,7 +109,13 @@ struct Asked {
   const Parameters& parameters;
   const std::atomic<bool>* stop = nullptr;
   bool& stopped;
+  Asking asking = Asking::kAnswer;
 };
+
+// A search near enough to answer at once, on the HTTP library's thread: a
+// solved pattern, or one a few moves out. Searches that shallow run on
+// the calling thread alone, in well under a millisecond.
+constexpr int kNearMoves = 5;
 
 // Why a served shape without a table cannot answer what is asked.
 Failure NeedsTable(const std::string& what) {
@@ -155,18 +161,27 @@ Result<Json> Solve(const Asked& asked) {
   }
   const Result<bool> all = FlagParameter(parameters, "all");
   if (!all) return all.failure();
-  if (*all && asked.served.searched) return NeedsTable("all needs");
+  if (*all && asked.served.searches()) return NeedsTable("all needs");
   Json reply;
   reply["pattern"] = PatternJson(*P, *shape);
-  if (asked.served.searched) {
-    const Answer answer = asked.served.searched->Solve(*P, target, asked.stop, asked.stopped);
+  if (asked.served.searches()) {
+    // Refused before it is queued, and before anything is searched.
+    if (const PatternFault fault = FaultBeforeOpening(*shape, *P, target); fault.fault != Fault::None)
+      return Failure{"pattern: " + Describe(fault)};
+    if (asked.asking == Asking::kCheck) return reply;
+    Answer answer;
+    if (asked.asking == Asking::kNear) {
+      asked.stopped = !asked.served.answerer->SolveNear(*P, target, kNearMoves, answer);
+    } else {
+      answer = asked.served.answerer->Solve(*P, target, asked.stop, asked.stopped);
+    }
     if (asked.stopped) return Failure{"stopped"};
     if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
     reply["distance"] = answer.distance;
     reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
     return reply;
   }
-  const Study& study = *asked.served.study;
+  const Study& study = *asked.served.study();
   if (!*all) {
     const Answer answer = study.Solve(*P, target);
     if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
@@ -238,7 +253,7 @@ Result<Json> RandomBySearch(const Asked& asked, Shape shape, int count, std::uin
       list.push_back(DrawnJson(P, shape, nullptr));
       continue;
     }
-    const Answer answer = asked.served.searched->Solve(P, Target(shape), asked.stop, asked.stopped);
+    const Answer answer = asked.served.answerer->Solve(P, Target(shape), asked.stop, asked.stopped);
     if (asked.stopped) return Failure{"stopped"};
     list.push_back(DrawnJson(P, shape, &answer));
   }
@@ -249,7 +264,7 @@ Result<Json> Random(const Asked& asked) {
   const Parameters& parameters = asked.parameters;
   const Result<Shape> shape = ServedShape(asked.served, parameters);
   if (!shape) return shape.failure();
-  const Study* study = asked.served.study;
+  const Study* study = asked.served.study();
   if (!study && Find(parameters, "level")) return NeedsTable("level needs");
   const Result<int> level = study ? NumberParameter(parameters, "level", 0, study->levels(), -1) : Result<int>(-1);
   if (!level) return level.failure();
@@ -259,6 +274,11 @@ Result<Json> Random(const Asked& asked) {
   if (!seed) return seed.failure();
   const Result<bool> answers = FlagParameter(parameters, "answers", true);
   if (!answers) return answers.failure();
+  if (!study && asked.asking != Asking::kAnswer) {
+    // Never near: a pattern drawn is as far as any.
+    asked.stopped = asked.asking == Asking::kNear;
+    return Json{};
+  }
   if (!study) return RandomBySearch(asked, *shape, *count, *seed, *answers);
   // A few draws: no index of the level, so that no request scans the tables,
   // and no more answered than asked for.
@@ -276,8 +296,8 @@ Result<Json> Random(const Asked& asked) {
 Result<Json> Levels(const Asked& asked) {
   const Result<Shape> shape = ServedShape(asked.served, asked.parameters);
   if (!shape) return shape.failure();
-  if (asked.served.searched) return NeedsTable("levels need");
-  const Study& study = *asked.served.study;
+  if (asked.served.searches()) return NeedsTable("levels need");
+  const Study& study = *asked.served.study();
   Json sizes = Json::array();
   for (int d = 0; d <= study.levels(); d++) sizes.push_back(study.level_size(d));
   return Json{{"levels", sizes}};
@@ -288,7 +308,7 @@ Result<Json> Levels(const Asked& asked) {
 Result<Json> ServerShape(const Asked& asked) {
   return Json{{"pieces", asked.served.shape().pieces},
               {"window", asked.served.shape().window},
-              {"answers", asked.served.searched ? "search" : "table"}};
+              {"answers", asked.served.searches() ? "search" : "table"}};
 }
 
 // A path's handler and the parameters it takes.
@@ -319,21 +339,22 @@ bool Searches(const Served& served, const std::string& path, const Parameters& p
     const Parameter* answers = Find(parameters, "answers");
     if (answers && (answers->value == "0" || answers->value == "false")) return false;
   }
-  return served.searched && std::any_of(std::begin(kRoutes), std::end(kRoutes),
-                                        [&](const Route& route) { return route.searches && path == route.path; });
+  return served.searches() && std::any_of(std::begin(kRoutes), std::end(kRoutes),
+                                          [&](const Route& route) { return route.searches && path == route.path; });
 }
 
 Reply Api(const Served& served, const std::string& path, const Parameters& parameters, const std::atomic<bool>* stop,
-          int limit_seconds) {
+          int limit_seconds, Asking asking) {
   for (const Route& route : kRoutes) {
     if (path != route.path) continue;
     const Outcome named = CheckNames(parameters, route.names);
     if (!named) return {400, ErrorBody(named.why())};
     // No chunk is let go while it lives.
     std::optional<Study::Answering> answering;
-    if (served.study) answering.emplace(*served.study);
+    if (const Study* study = served.study()) answering.emplace(*study);
     bool stopped = false;
-    const Result<Json> reply = route.answer({served, parameters, stop, stopped});
+    const Result<Json> reply = route.answer({served, parameters, stop, stopped, asking});
+    if (asking != Asking::kAnswer && (stopped || (reply && asking == Asking::kCheck))) return {0, ""};
     if (stopped)
       return {503, ErrorBody("the search passed this server's time limit of " + std::to_string(limit_seconds) +
                              " s, or the server is stopping")};

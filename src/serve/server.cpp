@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iomanip>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <sstream>
@@ -23,7 +25,6 @@
 #include "serve/reserve.h"
 #include "serve/searches.h"
 #include "serve/serve.h"
-#include "study/memory.h"
 #include "text/words.h"
 
 // The HTTP face: libmicrohttpd with its own threads, every limit set here
@@ -54,6 +55,7 @@ constexpr std::size_t kDroppedBody = 65536;  // read to its end only to say it i
 // JSON library's destructors flatten a value onto a vector of 16 bytes an
 // element, and the longest reply holds some thousands.
 constexpr std::size_t kReserveBytes = std::size_t{2} << 20;
+constexpr int kSendSeconds = 5;  // a stop waits this long at most for the replies to go
 
 const char kPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
@@ -65,6 +67,11 @@ struct Server {
   int search_seconds;
   SearchQueue* searches;  // for a shape answered by search, else none
   Guard guard;
+  // The queued requests whose replies are not yet sent: a stop waits for
+  // them, so that each gets its reply.
+  std::mutex sending;
+  std::condition_variable sent;
+  int unsent = 0;  // guarded by sending
 };
 
 // What is known of a request before its handler runs: made when its line is
@@ -79,6 +86,7 @@ struct Request {
   // send once the request is resumed.
   Parameters parameters;
   bool replied = false;
+  bool queued = false;  // counted in the server's unsent until it completes
   Reply reply;
 };
 
@@ -112,9 +120,18 @@ Guard::Client* ClientOf(MHD_Connection* connection) {
 }
 
 void EndRequest(void* context, MHD_Connection* connection, void** state, MHD_RequestTerminationCode /*why*/) {
-  delete static_cast<Request*>(*state);
+  auto* server = static_cast<Server*>(context);
+  auto* request = static_cast<Request*>(*state);
+  if (request && request->queued) {
+    {
+      const std::lock_guard<std::mutex> lock(server->sending);
+      server->unsent--;
+    }
+    server->sent.notify_all();
+  }
+  delete request;
   *state = nullptr;
-  static_cast<Server*>(context)->guard.Sent(ClientOf(connection));
+  server->guard.Sent(ClientOf(connection));
 }
 
 MHD_Result Admit(void* context, const sockaddr* address, socklen_t /*size*/) {
@@ -247,6 +264,11 @@ Refusal RefusalOf(MHD_Connection* connection, const Request& request, const char
 MHD_Result Queue(Server& server, MHD_Connection* connection, Request& request, const std::string& path,
                  Collected& collected) {
   request.parameters = std::move(collected.parameters);
+  {
+    const std::lock_guard<std::mutex> lock(server.sending);
+    server.unsent++;
+  }
+  request.queued = true;
   MHD_suspend_connection(connection);
   const bool taken = server.searches->Offer([&server, &request, connection, path](const std::atomic<bool>& stop) {
     try {
@@ -298,8 +320,14 @@ MHD_Result Answer(void* context, MHD_Connection* connection, const char* url, co
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &Collect, &collected);
     if (!collected.whole) throw std::bad_alloc();
     FindSent(request->query, collected.parameters);
-    if (server->searches && Searches(server->served, path, collected.parameters))
+    if (server->searches && Searches(server->served, path, collected.parameters)) {
+      // Checked before it is queued, and answered at once where that is
+      // quick: a malformed request gets its 400 without waiting, and a
+      // pattern a few moves out its answer.
+      const Reply near = Api(server->served, path, collected.parameters, nullptr, 0, Asking::kNear);
+      if (near.status != 0) return SendJson(connection, static_cast<unsigned>(near.status), near.body);
       return Queue(*server, connection, *request, path, collected);
+    }
     const Reply answer = Api(server->served, path, collected.parameters);
     return SendJson(connection, static_cast<unsigned>(answer.status), answer.body);
   }
@@ -338,22 +366,20 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   }
   const int listener = *listening;
   const auto start = std::chrono::steady_clock::now();
-  // A shape whose table does not fit is answered by search; the server
-  // builds any other's table, which it then keeps answering from.
-  const bool by_search = !FitsMemory(options.shape, MachineBytes());
-  Study study;
-  SearchedStudy searched;
+  // Opened as `solver solve` opens it, by the one rule: the table, kept or
+  // built in seconds, or a search.
+  Answerer answerer;
   TableReport report;
-  study.OnNote([&err](const std::string& note) { Complain(err, note); });
-  study.HoldAtMost(kHeldTableBytes);
-  const Outcome started = by_search ? searched.Start(options.shape, options.tables, report, options.on_step)
-                                    : study.StartCompact(options.shape, options.tables, report, options.on_step);
+  answerer.table().OnNote([&err](const std::string& note) { Complain(err, note); });
+  answerer.table().HoldAtMost(kHeldTableBytes);
+  const Outcome started = answerer.Open(options.shape, options.tables, {}, report, options.on_step);
   if (options.on_ready) options.on_ready();
   if (!started) {
     Complain(err, started.why());
     close(listener);
     return 1;
   }
+  const bool by_search = answerer.searches();
   for (const std::string& note : report.notes) Complain(err, note);
   // A level's block counts are read by the first request that draws from
   // it; the answers read the table file's chunks as they need them.
@@ -376,10 +402,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
 
   const MemoryReserve reserve(kReserveBytes);
   SearchQueue searches(std::chrono::seconds(options.search_seconds));
-  Server server{by_search ? Served{nullptr, &searched} : Served{&study, nullptr},
-                options.search_seconds,
-                by_search ? &searches : nullptr,
-                {}};
+  Server server{Served{&answerer}, options.search_seconds, by_search ? &searches : nullptr, {}, {}, {}, 0};
   try {
     server.guard.Start();
     if (by_search) searches.Start();
@@ -408,8 +431,13 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   if (out) sigwait(&stop, &signal);
   server.guard.Stop();
   // Every suspended request is resumed with its reply before the library
-  // stops, as it must be.
+  // stops, as it must be, and each reply is sent (or its client gone)
+  // before the library closes the connections.
   searches.Stop();
+  {
+    std::unique_lock<std::mutex> lock(server.sending);
+    server.sent.wait_for(lock, std::chrono::seconds(kSendSeconds), [&] { return server.unsent == 0; });
+  }
   MHD_stop_daemon(daemon);
   return out ? 0 : 1;
 }

@@ -21,13 +21,6 @@ namespace solver {
 
 class Searcher;
 
-// How far a search is: its bound and the nodes so far.
-struct SearchProgress {
-  int bound;
-  std::int64_t nodes;
-};
-using OnSearchProgress = std::function<void(const SearchProgress& progress)>;
-
 class SearchedStudy {
  public:
   SearchedStudy();

@@ -96,6 +96,13 @@ struct BuildStep {
 };
 using OnBuildStep = std::function<void(const BuildStep& step)>;
 
+// How far a search is: its bound and the nodes so far.
+struct SearchProgress {
+  int bound;
+  std::int64_t nodes;
+};
+using OnSearchProgress = std::function<void(const SearchProgress& progress)>;
+
 class TableStore;
 
 class Study {

@@ -95,19 +95,41 @@ test("past a full queue a search is told the server is busy, and every request i
   assert.equal(near_again.status, 200);
 });
 
+test("behind a search, a malformed request gets its 400 and a near pattern its answer at once", async () => {
+  const searching = get(`/api/solve?pattern=${param(far)}`);
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  for (const [path, fault] of [
+    ["/api/solve?pattern=1,2", /pattern: /],
+    [`/api/solve?pattern=${param(near)}&frob=1`, /unknown parameter "frob"/],
+    [`/api/random?count=0`, /count must be a number from 1 to 1000/],
+    [`/api/solve?pattern=${param(near)}&pieces=12`, /this server answers 30 pieces/],
+  ]) {
+    const reply = await get(path);
+    assert.equal(reply.status, 400, path);
+    assert.match(reply.body.error, fault, path);
+  }
+  const solved = await get(`/api/solve?pattern=${Array.from({ length: 30 }, (_, i) => i + 1).join(",")}`);
+  assert.deepEqual([solved.status, solved.body.distance, solved.body.moves], [200, 0, ""]);
+  const two = await get(`/api/solve?pattern=${(await get("/api/apply?moves=3k")).body.pattern.join(",")}`);
+  assert.deepEqual([two.status, two.body.distance], [200, 2]);
+  assert.equal((await searching).status, 503);
+});
+
 test("a stop with searches waiting answers each of them and ends cleanly", async () => {
-  const waiting = Array.from({ length: 3 }, () =>
+  const waiting = Array.from({ length: 6 }, () =>
     fetch(new URL(`/api/solve?pattern=${param(far)}${shapeParams}`, server.url)).then(
-      (response) => response.status,
-      () => "closed",
+      async (response) => ({ status: response.status, body: await response.json() }),
+      () => ({ status: "closed" }),
     ),
   );
   await new Promise((resolve) => setTimeout(resolve, 300));
   const started = Date.now();
   assert.equal(await server.stop(), 0);
   assert.ok(Date.now() - started < 2000, `the stop took ${Date.now() - started} ms`);
-  // Each is answered (503) or, as the server ends, its connection closed:
-  // none hangs.
-  for (const status of await Promise.all(waiting)) assert.ok(status === 503 || status === "closed", String(status));
+  // Each gets its 503, with its words, before the server ends.
+  for (const reply of await Promise.all(waiting)) {
+    assert.equal(reply.status, 503);
+    assert.match(reply.body.error, /time limit of 1 s, or the server is stopping/);
+  }
   server = null;
 });
