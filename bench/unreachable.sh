@@ -6,14 +6,13 @@
 # piece on its parity): each pattern a few moves out, then two of its
 # pieces swapped. `solver solve` is timed by hyperfine (median of 5, the
 # cache emptied before each run); with PYTHONPATH, the module's
-# Shape(n, w).solve once, from an empty cache too.
+# Shape(n, w).solve once, from an empty cache too, NumPy imported before.
 set -euo pipefail
 solver=${1:?usage: unreachable.sh SOLVER [PYTHONPATH]}
 pythonpath=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-echo "commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo unknown)," \
-  "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores"
+sh "$(dirname "$0")/machine.sh"
 echo "| shape | solve, ms | status | Shape.solve, ms |"
 echo "|---|---:|---:|---:|"
 for shape in 16/4 17/3 18/5 19/4 20/4 21/3 22/8 23/5 24/4 25/9 26/3 27/4 28/5 29/8 30/4 32/4; do
@@ -32,9 +31,9 @@ for shape in 16/4 17/3 18/5 19/4 20/4 21/3 22/8 23/5 24/4 25/9 26/3 27/4 28/5 29
   module=-
   if [ -n "$pythonpath" ]; then
     rm -rf "$dir/cache"
-    module=$(PYTHONPATH=$pythonpath python3 -c "
-import sys, time, solver
-p = [int(v) for v in sys.argv[3:]]
+    module=$(PYTHONPATH=$pythonpath /usr/bin/python3 -c "
+import sys, time, numpy, solver
+p = numpy.array([int(v) for v in sys.argv[3:]])
 t = time.perf_counter()
 try:
     solver.Shape(int(sys.argv[1]), int(sys.argv[2])).solve(p)
