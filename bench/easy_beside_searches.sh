@@ -24,7 +24,7 @@ for i in 1 2 3 4 5 6; do
 done
 sleep 0.5
 solved=$(seq -s, 1 30)
-two=$(curl -s "${url}api/apply?moves=3k" | sed 's/.*\[\(.*\)\].*/\1/')
+two=$(curl -s "${url}api/apply?moves=35" | sed 's/.*\[\(.*\)\].*/\1/')
 : > "$dir/easy"
 for _ in 1 2 3; do
   for path in "api/apply?moves=12" "api/shape" "api/solve?pattern=$solved" "api/solve?pattern=$two"; do

@@ -110,7 +110,7 @@ test("behind a search, a malformed request gets its 400 and a near pattern its a
   }
   const solved = await get(`/api/solve?pattern=${Array.from({ length: 30 }, (_, i) => i + 1).join(",")}`);
   assert.deepEqual([solved.status, solved.body.distance, solved.body.moves], [200, 0, ""]);
-  const two = await get(`/api/solve?pattern=${(await get("/api/apply?moves=3k")).body.pattern.join(",")}`);
+  const two = await get(`/api/solve?pattern=${(await get("/api/apply?moves=35")).body.pattern.join(",")}`);
   assert.deepEqual([two.status, two.body.distance], [200, 2]);
   assert.equal((await searching).status, 503);
 });
