@@ -982,3 +982,64 @@ TEST(Family, MarkingCountsALevelInBlocksThatSplitWords) {
 
 }  // namespace
 }  // namespace solver
+
+namespace solver {
+namespace {
+
+// The distances kept in cells of mirror classes answer as the shape's own
+// index does, built, read from their file whole or a chunk at a time, on
+// random patterns; the file says which index its cells are of.
+TEST(Family, MirrorClassesAnswerAsTheShapesOwnIndex) {
+  for (const Shape shape : {Shape{12, 6}, Shape{13, 6}}) {
+    SCOPED_TRACE(Name(shape));
+    const std::string path = testing::TempDir() + "mirror-" + TableFileName(shape);
+    std::remove(path.c_str());
+    TableReport report;
+    Study own;
+    ASSERT_TRUE(own.StartCompactAt(shape, "", report));
+    Study built, loaded, on_demand;
+    for (Study* mirror : {&built, &loaded, &on_demand}) mirror->BuildOnMirrorClasses(true);
+    on_demand.ReadOnDemand(true);
+    ASSERT_TRUE(built.StartCompactAt(shape, path, report));
+    ASSERT_TRUE(report.saved) << (report.notes.empty() ? "" : report.notes[0]);
+    for (Study* read : {&loaded, &on_demand}) {
+      ASSERT_TRUE(read->StartCompactAt(shape, path, report));
+      ASSERT_TRUE(report.loaded) << (report.notes.empty() ? "" : report.notes[0]);
+    }
+    std::mt19937_64 draw(shape.pieces);
+    std::vector<Pattern> many(256);
+    for (Pattern& P : many) Unrank(shape, static_cast<std::int64_t>(draw() % RanksOf(shape)), P.data());
+    std::vector<Answer> by_own(many.size()), by_mirror(many.size());
+    own.SolveMany(many.data(), static_cast<int>(many.size()), by_own.data(), Target(shape));
+    for (Study* mirror : {&built, &loaded, &on_demand}) {
+      ASSERT_EQ(mirror->levels(), own.levels());
+      for (int d = 0; d <= own.levels(); d++) ASSERT_EQ(mirror->level_size(d), own.level_size(d)) << d;
+      mirror->SolveMany(many.data(), static_cast<int>(many.size()), by_mirror.data(), Target(shape));
+      for (std::size_t i = 0; i < many.size(); i++) {
+        ASSERT_EQ(by_mirror[i].distance, by_own[i].distance) << i;
+        ASSERT_EQ(std::memcmp(by_mirror[i].moves, by_own[i].moves, static_cast<std::size_t>(by_own[i].distance)), 0);
+      }
+      for (std::size_t i = 0; i < many.size(); i += 16) {
+        std::vector<std::string> strings[2];
+        for (int k = 0; k < 2; k++)
+          (k == 0 ? own : *mirror).EachShortest(many[i], Target(shape), [&](const char* moves, int length) {
+            strings[k].emplace_back(moves, static_cast<std::size_t>(length));
+            return strings[k].size() < 5;
+          });
+        ASSERT_EQ(strings[1], strings[0]) << i;
+      }
+    }
+    if (shape.pieces == 12) {
+      // The shape's own index does not read the file as its own.
+      Study plain;
+      ASSERT_TRUE(plain.StartCompactAt(shape, path, report));
+      EXPECT_FALSE(report.loaded);
+      ASSERT_EQ(report.notes.size(), 1U);
+      EXPECT_NE(report.notes[0].find("its cells are of mirror classes"), std::string::npos) << report.notes[0];
+    }
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace solver

@@ -244,13 +244,16 @@ TEST(Memory, AShapeTooLargeNamesWhatItNeedsAndWhatTheMachineHas) {
   constexpr std::uint64_t kMachine = 25'300'000'000;
   const Outcome sixteen = FitsMemory({16, 6}, kMachine);
   ASSERT_FALSE(sixteen.ok());
-  EXPECT_EQ(sixteen.why(), "16 pieces, moves of 6 need 327 GB of memory to build; this machine has 25.3 GB");
+  // The least of its builds: in mirror classes, half the 327 GB of its own
+  // index.
+  EXPECT_EQ(sixteen.why(), "16 pieces, moves of 6 need 163 GB of memory to build; this machine has 25.3 GB");
   EXPECT_TRUE(FitsMemory({14, 6}, kMachine).ok());
-  const Outcome fifteen = FitsMemory({15, 6}, kMachine);
+  EXPECT_TRUE(FitsMemory({15, 6}, kMachine).ok()) << "in mirror classes, 10.9 GB";
+  const Outcome fifteen = FitsMemory({15, 6}, 12'000'000'000);
   ASSERT_FALSE(fifteen.ok()) << "a build leaves a quarter of the machine to the rest";
   EXPECT_EQ(fifteen.why(),
-            "15 pieces, moves of 6 need 21.9 GB of memory to build; this machine has 25.3 GB, and a build may take "
-            "19.0 GB of it");
+            "15 pieces, moves of 6 need 10.9 GB of memory to build; this machine has 12.0 GB, and a build may take "
+            "9.00 GB of it");
   // Fifteen by fours on its cells alone, its bitmaps too large beside them.
   EXPECT_TRUE(FitsMemory({15, 4}, 16'000'000'000).ok());
   EXPECT_GT(BitmapBuildBytes({15, 4}), kMachine);
@@ -274,6 +277,7 @@ TEST(Plan, ChoosesTheBuildOfEachShape) {
     BuildWay way;
     int bits;
     bool fits;
+    BuildIndex index = BuildIndex::kShape;
   } cases[] = {
       {kClassic, kLimit, {}, {}, BuildWay::kBitmaps, 4, true},
       {{13, 6}, kLimit, {}, {}, BuildWay::kBitmaps, 8, true},
@@ -281,7 +285,13 @@ TEST(Plan, ChoosesTheBuildOfEachShape) {
       {{13, 6}, kLimit, {2, true}, {}, BuildWay::kCellsAlone, 2, true},
       {{14, 6}, kLimit, {}, {}, BuildWay::kBitmaps, 2, true},
       {{14, 6}, 3'000'000'000, {}, {}, BuildWay::kCellsAlone, 2, true},  // 3.9 GB on the bitmaps
-      {{15, 6}, kLimit, {}, {}, BuildWay::kCellsAlone, 2, false},        // 21.9 GB even so
+      // 21.9 GB of its own index on the cells alone, 10.9 GB of mirror classes.
+      {{15, 6}, kLimit, {}, {}, BuildWay::kCellsAlone, 2, true, BuildIndex::kMirrorClasses},
+      {{15, 6}, 9'000'000'000, {}, {}, BuildWay::kCellsAlone, 2, false, BuildIndex::kMirrorClasses},
+      {{15, 10}, kLimit, {}, {}, BuildWay::kCellsAlone, 2, true, BuildIndex::kMirrorClasses},
+      {{15, 4}, kLimit, {}, {}, BuildWay::kCellsAlone, 2, true},  // its even half: as small
+      {{13, 6}, kLimit, {0, false, true}, {}, BuildWay::kCellsAlone, 2, true, BuildIndex::kMirrorClasses},
+      {{15, 6}, kLimit, {}, {16, 1}, BuildWay::kBitmaps, 2, true},  // a cluster's shares of its own index
       {{15, 4}, 16'000'000'000, {}, {}, BuildWay::kCellsAlone, 2, true},
       {{16, 6}, 0, {}, {}, BuildWay::kCellsAlone, 2, true},  // bitmaps of more words than an int counts
       {{8, 6}, kLimit, {}, {}, BuildWay::kPatterns, 0, true},
@@ -299,8 +309,9 @@ TEST(Plan, ChoosesTheBuildOfEachShape) {
     EXPECT_EQ(plan.way, c.way);
     EXPECT_EQ(plan.cell_bits, c.bits);
     EXPECT_EQ(plan.fits, c.fits);
+    EXPECT_EQ(plan.index, c.index);
     // The figure a refusal states is the plan's.
-    if (c.shares.parts == 0 && c.options.cell_bits == 0) {
+    if (c.shares.parts == 0 && c.options.cell_bits == 0 && !c.options.mirror_classes) {
       EXPECT_EQ(FitsMemory(c.shape, c.limit / 3 * 4 + 3).ok(), c.fits);
     }
     EXPECT_EQ(plan.fits, c.limit == 0 || plan.bytes * static_cast<std::uint64_t>(c.shares.on_one_machine) <= c.limit);

@@ -12,8 +12,8 @@ ok=0
 pattern="1 2 3 9 8 11 10 4 5 6 7 12"
 answer=$(printf '%s\t2\t53' "$pattern")
 file=$dir/cache/solver/distances-12-6
-size=20135648
-short=19988192  # what a table of no level past the first would take
+size=20135656
+short=19988200  # what a table of no level past the first would take
 
 # solve_with ENVIRONMENT...: runs solve, its output to $dir/out and $dir/err.
 solve_with() {
@@ -66,7 +66,7 @@ fresh; printf x >> "$file"; refused "another size" "$((size + 1)) bytes, not $si
 # The header's fields (src/study/table_file.cpp): the version at 8, the
 # pieces at 16, the window at 20, the levels at 24, the pieces placed at 32,
 # the ranks of a block count at 36 (16384 here), the level sizes from 48.
-fresh; put 8 004; refused "another version" "format version 4, not 5"
+fresh; put 8 004; refused "another version" "format version 4, not 6"
 fresh; put 16 015; refused "another number of pieces" "made for 13 pieces, not 12"
 fresh; put 20 005; refused "another move" "made for moves of 5, not 6"
 fresh; put 24 016; refused "another level count" "made for 14 levels, not 15"

@@ -7,6 +7,7 @@
 #include "levels/internal/scheduler.h"
 #include "levels/internal/walk.h"
 #include "levels/level.h"
+#include "levels/mirror.h"
 #include "levels/search.h"
 #include "levels/solution.h"
 
@@ -55,6 +56,26 @@ struct CodeDistance {
   bool Reached(WalkRank q) const { return codes[q] != 0; }
   bool At(WalkRank q, int d) const { return Of(q) == d; }
   void Prefetch(WalkRank q) const { __builtin_prefetch(&codes[q]); }
+};
+
+// Two-bit cells of mirror classes (levels/mirror.h), asked of by the
+// shape's own ranks: a rank's cell is its class's.
+struct MirrorDistance {
+  static constexpr bool kResidues = true;
+  TwoBitDistance cells;
+  const MirrorSteps* classes = nullptr;
+  WalkRank ClassOf(WalkRank q) const {
+    const Shape shape = classes->shape();
+    Pattern P{};
+    solver::Unrank(shape, q, P.data());
+    std::uint8_t x[kMostIndexedPieces] = {};
+    for (int i = 1; i < shape.pieces; i++) x[i - 1] = static_cast<std::uint8_t>(P[static_cast<std::size_t>(i)] - 2);
+    return classes->Rank(x);
+  }
+  WalkRank ByteOf(WalkRank q) const { return TwoBitDistance::ByteOf(ClassOf(q)); }
+  bool Reached(WalkRank q) const { return cells.Reached(ClassOf(q)); }
+  bool At(WalkRank q, int d) const { return cells.At(ClassOf(q), d); }
+  void Prefetch(WalkRank q) const { cells.Prefetch(ClassOf(q)); }
 };
 
 // Cells of any of those kinds read from a table file a chunk at a time:
@@ -261,6 +282,19 @@ class ShapeDistances : private StepsHolder, public WalkedTable<Distance, ShapeNe
   Walk<Distance, PatternNeighbours> by_moves_;
 };
 
+struct MirrorHolder {
+  MirrorSteps classes;
+};
+
+// The distances of a table of mirror classes, walked as the shape's own.
+template <class Distance>
+class MirrorDistances : private MirrorHolder, public ShapeDistances<Distance> {
+ public:
+  template <class Make>
+  MirrorDistances(Shape shape, const Make& make)
+      : MirrorHolder{MirrorSteps(shape)}, ShapeDistances<Distance>(shape, make(&classes)) {}
+};
+
 // The move codes spell out their moves; the walks serve the rest.
 class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
  public:
@@ -297,6 +331,16 @@ std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const st
         shape, OnDemand<TwoBitDistance>{TwoBitDistance{cells}, chunks});
   return std::make_unique<ShapeDistances<OnDemand<ByteDistance>>>(shape,
                                                                   OnDemand<ByteDistance>{ByteDistance{cells}, chunks});
+}
+
+std::unique_ptr<DistanceTable> MirrorDistancesOf(Shape shape, const std::uint8_t* cells, const ChunkedCells* chunks) {
+  if (!chunks)
+    return std::make_unique<MirrorDistances<MirrorDistance>>(shape, [&](const MirrorSteps* classes) {
+      return MirrorDistance{TwoBitDistance{cells}, classes};
+    });
+  return std::make_unique<MirrorDistances<OnDemand<MirrorDistance>>>(shape, [&](const MirrorSteps* classes) {
+    return OnDemand<MirrorDistance>{MirrorDistance{TwoBitDistance{cells}, classes}, chunks};
+  });
 }
 
 }  // namespace solver

@@ -140,4 +140,10 @@ inline std::unique_ptr<DistanceTable> DistancesOf(Shape shape, const std::uint8_
 std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const std::uint8_t* cells,
                                                  const ChunkedCells* chunks);
 
+// The distances of a shape kept in two-bit cells of its mirror classes
+// (mirror.h), asked of by its own ranks; filled by chunks as the answers
+// need them where chunks are given.
+std::unique_ptr<DistanceTable> MirrorDistancesOf(Shape shape, const std::uint8_t* cells,
+                                                 const ChunkedCells* chunks = nullptr);
+
 }  // namespace solver

@@ -57,6 +57,12 @@ class PlacementSteps;
 std::int64_t LevelOnCells(int n, const PlacementSteps& steps, std::uint8_t* cells, std::int64_t frontier,
                           std::int64_t unreached, const OnChunk& on_chunk, int threads);
 
+// Level n on the two-bit cells alone of an index of mirror classes
+// (mirror.h): returns the classes found.
+class MirrorSteps;
+std::int64_t LevelOnCells(int n, const MirrorSteps& steps, std::uint8_t* cells, std::int64_t frontier,
+                          std::int64_t unreached, const OnChunk& on_chunk, int threads);
+
 // Called once level n is built, by the level loop (share.h).
 using AfterLevel = std::function<void(int n)>;
 

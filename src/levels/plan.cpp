@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "levels/cell_format.h"
+#include "levels/mirror.h"
 #include "levels/search.h"
 #include "levels/share.h"
 #include "pattern/steps.h"
@@ -25,7 +26,7 @@ constexpr std::uint64_t kCountedLevels = 64;
 bool BitmapsIndexed(Shape shape) { return RanksOf(shape) / 64 < std::numeric_limits<int>::max(); }
 
 BuildPlan PlanShares(Shape shape, std::uint64_t limit, int bits, Shares shares) {
-  BuildPlan plan{shape, BuildWay::kBitmaps, bits, shares, 0, true};
+  BuildPlan plan{shape, BuildWay::kBitmaps, BuildIndex::kShape, bits, shares, 0, true};
   const auto share_bytes = [&](bool on_cells) {
     std::uint64_t most = 0;
     for (int p = 0; p < shares.parts; p++) most = std::max(most, ShareBuildBytes(shape, p, shares.parts, on_cells));
@@ -39,14 +40,25 @@ BuildPlan PlanShares(Shape shape, std::uint64_t limit, int bits, Shares shares) 
   return plan;
 }
 
-}  // namespace
+// The build on two-bit cells of mirror classes.
+BuildPlan MirrorPlan(Shape shape, std::uint64_t limit) {
+  const std::uint64_t bytes = MirrorBuildBytes(shape);
+  return {shape, BuildWay::kCellsAlone, BuildIndex::kMirrorClasses, 2, {}, bytes, limit == 0 || bytes <= limit};
+}
 
-BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
+// The build over the shape's own index.
+BuildPlan PlanOfShape(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
   if (options.cell_bits == 0 && SearchesPatterns(shape))
-    return {shape, BuildWay::kPatterns, 0, shares, SearchBytes(shape), limit == 0 || SearchBytes(shape) <= limit};
+    return {shape,
+            BuildWay::kPatterns,
+            BuildIndex::kShape,
+            0,
+            shares,
+            SearchBytes(shape),
+            limit == 0 || SearchBytes(shape) <= limit};
   const int bits = options.cell_bits != 0 ? options.cell_bits : CellBitsOf(shape);
   if (shares.parts > 0) return PlanShares(shape, limit, bits, shares);
-  BuildPlan plan{shape, BuildWay::kBitmaps, bits, shares, BitmapBuildBytes(shape), true};
+  BuildPlan plan{shape, BuildWay::kBitmaps, BuildIndex::kShape, bits, shares, BitmapBuildBytes(shape), true};
   // Two-bit cells are built on the bitmaps where those fit beside them,
   // which takes about half the time (fourteen by sixes: 33 s against 59),
   // else on the cells alone.
@@ -55,6 +67,22 @@ BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options, Shares sha
     plan.bytes = CellsBuildBytes(shape);
   }
   plan.fits = limit == 0 || plan.bytes <= limit;
+  return plan;
+}
+
+}  // namespace
+
+BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
+  if (options.mirror_classes) return MirrorPlan(shape, limit);
+  const BuildPlan plan = PlanOfShape(shape, limit, options, shares);
+  // A shape whose own index does not fit may fit in mirror classes, which a
+  // build of one process makes.
+  if (!plan.fits && plan.way != BuildWay::kPatterns && shares.parts == 0 && options.cell_bits == 0 &&
+      MirrorClassesPay(shape)) {
+    // Or, fitting in neither, says the least it would take.
+    const BuildPlan mirror = MirrorPlan(shape, limit);
+    if (mirror.fits || mirror.bytes < plan.bytes) return mirror;
+  }
   return plan;
 }
 
@@ -87,6 +115,15 @@ std::uint64_t CellsBuildBytes(Shape shape) {
   const auto block = static_cast<std::uint64_t>(BlockRanksOf(shape, bits));
   const std::uint64_t counts = kCountedLevels * 4 * ((ranks + block - 1) / block);
   return cells + counts + ShapeSteps::DeltaBytes(shape);
+}
+
+std::uint64_t MirrorBuildBytes(Shape shape) {
+  const auto classes = static_cast<std::uint64_t>(MirrorClassesOf(shape));
+  // The classes of one pattern, a rank and a level each.
+  const auto self = static_cast<std::uint64_t>(SelfMirrorOf(shape));
+  const Shape shorter{shape.pieces - 2, shape.window};
+  const std::uint64_t deltas = IsShape(shorter) ? ShapeSteps::DeltaBytes(shorter) : 0;
+  return CellBytesOfRanks(classes, 2) + (self * (sizeof(std::int64_t) + 1)) + deltas;
 }
 
 std::uint64_t ShareBuildBytes(Shape shape, int part, int parts, bool on_cells) {

@@ -30,11 +30,20 @@ enum class BuildWay {
   kCellsAlone,  // two-bit cells, each level found on the cells themselves
 };
 
+// The index whose ranks the cells are of: the shape's own (shape.h), or
+// where that does not fit, its mirror classes (levels/mirror.h), half as
+// many, built on two-bit cells alone in one process.
+enum class BuildIndex {
+  kShape,
+  kMirrorClasses,
+};
+
 // What a caller may force, for tests and checks: 0 and false leave the
 // choice to the plan.
 struct PlanOptions {
-  int cell_bits = 0;         // 2 or 8 (4 for the classic shape); cells even where a search would do
-  bool cells_alone = false;  // two-bit cells built on the cells alone
+  int cell_bits = 0;            // 2 or 8 (4 for the classic shape); cells even where a search would do
+  bool cells_alone = false;     // two-bit cells built on the cells alone
+  bool mirror_classes = false;  // an index of mirror classes, even where the shape's own fits
 };
 
 // A build split into shares, a process each (the cluster): parts of them,
@@ -48,6 +57,7 @@ struct Shares {
 struct BuildPlan {
   Shape shape{};
   BuildWay way = BuildWay::kBitmaps;
+  BuildIndex index = BuildIndex::kShape;
   int cell_bits = 0;  // of the cells the table keeps (none for a search)
   Shares shares;
   std::uint64_t bytes = 0;  // what the build (of each share) takes at its peak
@@ -58,8 +68,10 @@ struct BuildPlan {
 
 // The plan of a build of the shape where a build may take `limit` bytes of
 // a machine (0: no limit). Where the bitmaps would not fit beside two-bit
-// cells, or cannot be indexed, the cells are built alone; a plan that fits
-// in no way has fits false, and bytes the least it would take.
+// cells, or cannot be indexed, the cells are built alone; where those do
+// not fit either, a build of one process takes the mirror classes if they
+// pay and fit; a plan that fits in no way has fits false, and bytes the
+// least it would take.
 BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options = {}, Shares shares = {});
 
 // Whether pulling the next level costs less than pushing it, for a frontier
@@ -73,6 +85,9 @@ bool PullPays(std::int64_t frontier, std::int64_t unreached, bool every_move_has
 // of up to 64 levels; on two-bit cells alone, the same without the bitmaps.
 std::uint64_t BitmapBuildBytes(Shape shape);
 std::uint64_t CellsBuildBytes(Shape shape);
+// On the two-bit cells of mirror classes: the cells, the ranks of the
+// classes of one pattern and the deltas of the shape two pieces shorter.
+std::uint64_t MirrorBuildBytes(Shape shape);
 
 // The peak of share `part` of `parts`: its part of the cells (and of the
 // bitmaps), the moves' deltas, the block counts and the trades' buffers.

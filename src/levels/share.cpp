@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "levels/internal/expand.h"
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
+#include "levels/mirror.h"
 #include "levels/placements.h"
 #include "levels/plan.h"
 #include "threads/threads.h"
@@ -673,19 +675,28 @@ std::int64_t ListedLevel(ShareTables& tables, const ShapeSteps& steps, Exchange&
 
 int LevelLoop(ShareTables& tables, Exchange& exchange, std::int64_t* level_size, const AfterLevel& after_level,
               const OnChunk& on_chunk, int threads) {
-  const std::int64_t ranks = tables.placements ? tables.placements->ranks() : RanksOf(tables.shape);
+  std::int64_t ranks = RanksOf(tables.shape);
+  if (tables.placements) ranks = tables.placements->ranks();
+  if (tables.mirror) ranks = tables.mirror->ranks();
   const int most = tables.placements ? kMostLevels : MostLevelsOf(tables.shape);
-  level_size[0] = 1;
+  // The cells of each level: its patterns, but for an index of mirror
+  // classes its classes, which the patterns are counted from.
+  std::vector<std::int64_t> cells_at(static_cast<std::size_t>(most) + 1);
+  std::optional<MirrorCount> mirrored;
+  if (tables.mirror) mirrored.emplace(*tables.mirror);
+  cells_at[0] = 1;
+  level_size[0] = mirrored ? mirrored->Patterns(0, 1, tables.cells) : 1;
   if (after_level) after_level(0);
   std::int64_t reached = 1;
   for (int n = 1; n <= most; n++) {
     // On the cells alone, the frontier is every cell of its residue.
-    std::int64_t frontier = level_size[n - 1];
+    std::int64_t frontier = cells_at[static_cast<std::size_t>(n - 1)];
     if (tables.cells)
-      for (int d = n - 4; d >= 0; d -= 3) frontier += level_size[d];
+      for (int d = n - 4; d >= 0; d -= 3) frontier += cells_at[static_cast<std::size_t>(d)];
     const std::int64_t found = ShareLevel(n, tables, frontier, ranks - reached, exchange, on_chunk, threads);
     if (found == 0) return n - 1;
-    level_size[n] = found;
+    cells_at[static_cast<std::size_t>(n)] = found;
+    level_size[n] = mirrored ? mirrored->Patterns(n, found, tables.cells) : found;
     reached += found;
     if (after_level) after_level(n);
   }
@@ -700,10 +711,12 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
   if (tables.cells)
     for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
   const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
-  if (tables.placements) {
+  if (tables.placements || tables.mirror) {
     assert(tables.cells && exchange.parts() == 1);
     const std::int64_t found =
-        LevelOnCells(n, *tables.placements, tables.cells, frontier_here, unreached_here, on_chunk, threads);
+        tables.placements
+            ? LevelOnCells(n, *tables.placements, tables.cells, frontier_here, unreached_here, on_chunk, threads)
+            : LevelOnCells(n, *tables.mirror, tables.cells, frontier_here, unreached_here, on_chunk, threads);
     here[static_cast<std::size_t>(n)] = found;
     return found;
   }

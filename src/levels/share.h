@@ -115,6 +115,9 @@ struct ShareTables {
   // place of the shape's own, for a search's database: built on the cells
   // alone, in one part.
   const PlacementSteps* placements = nullptr;
+  // Or an index of mirror classes (mirror.h), built on the cells alone, in
+  // one part; the level sizes are counted in patterns all the same.
+  const MirrorSteps* mirror = nullptr;
   Share share;
   Tables bitmaps{};                        // all null on the cells alone
   std::uint8_t* cells = nullptr;           // the two-bit cells, for a build on them alone

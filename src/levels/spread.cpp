@@ -5,6 +5,7 @@
 
 #include "levels/internal/scheduler.h"
 #include "levels/internal/spread.h"
+#include "levels/mirror.h"
 #include "levels/placements.h"
 #include "levels/plan.h"
 
@@ -122,6 +123,12 @@ std::int64_t LevelOnCells(int n, const PlacementSteps& steps, std::uint8_t* cell
   // shape with deltas is. Eighteen by sixes' database of seven pieces (98M
   // placements) in 1.87 s so, 2.75 s by the rule of moves without deltas;
   // pulled from twice, four or six times the frontier, 1.88, 1.88 and 3.13 s.
+  return LevelOn(n, steps, steps.ranks(), cells, frontier, unreached, true, on_chunk, threads);
+}
+
+std::int64_t LevelOnCells(int n, const MirrorSteps& steps, std::uint8_t* cells, std::int64_t frontier,
+                          std::int64_t unreached, const OnChunk& on_chunk, int threads) {
+  // Made from its pieces as a placement's child is, and pulled where it is.
   return LevelOn(n, steps, steps.ranks(), cells, frontier, unreached, true, on_chunk, threads);
 }
 

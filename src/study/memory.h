@@ -25,10 +25,10 @@ constexpr std::uint64_t BuildLimit(std::uint64_t machine) { return machine / 4 *
 std::string MemoryText(std::uint64_t bytes);
 
 // Done if the shape's build, as planned, fits in three quarters of `machine`
-// bytes (0: in any), else why not, with the plan's figure: "16 pieces, moves of 6 need 327 GB of memory to
+// bytes (0: in any), else why not, with the plan's figure: "16 pieces, moves of 6 need 163 GB of memory to
 // build; this machine has 25.3 GB", or where it would fit the whole machine,
-// "15 pieces, moves of 6 need 21.9 GB of memory to build; this machine has
-// 25.3 GB, and a build may take 19.0 GB of it".
+// "15 pieces, moves of 6 need 10.9 GB of memory to build; this machine has
+// 12.0 GB, and a build may take 9.00 GB of it".
 Outcome FitsMemory(Shape shape, std::uint64_t machine);
 
 // Whether the shape's table builds in seconds: by a search over its

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "levels/distance_table.h"
+#include "levels/mirror.h"
 #include "levels/plan.h"
 #include "pattern/steps.h"
 #include "study/memory.h"
@@ -12,10 +14,11 @@ namespace solver {
 
 namespace {
 
-// A byte of the distances as cells of this many bits; a share's ranks
-// begin and end on whole words, and so on whole bytes.
-std::size_t ByteOfRank(Shape shape, int bits, std::int64_t r) {
-  if (r == RanksOf(shape)) return CellBytes(shape, bits);
+// A byte of the distances, of that many ranks in all, as cells of this
+// many bits; a share's ranks begin and end on whole words, and so on whole
+// bytes.
+std::size_t ByteOfRank(std::int64_t ranks, int bits, std::int64_t r) {
+  if (r == ranks) return static_cast<std::size_t>(CellBytesOfRanks(static_cast<std::uint64_t>(ranks), bits));
   return static_cast<std::size_t>(r) * static_cast<std::size_t>(bits) / 8;
 }
 
@@ -28,7 +31,8 @@ Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + Me
 void CountLevel(ShareBuild& build, const ShareTables& tables, int n, int threads) {
   const Shape shape = build.shape;
   const Share share = build.share;
-  const CellsOfTable kept = TableCellsOf(shape, build.bits());
+  const CellsOfTable kept = TableCellsOf(shape, build.bits(), build.mirror_classes);
+  if (kept.block_ranks == 0) return;
   const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
   build.count.resize(blocks * (static_cast<std::size_t>(n) + 1));
   std::uint32_t* in_block = blocks ? build.count.data() + (blocks * static_cast<std::size_t>(n)) : nullptr;
@@ -53,11 +57,14 @@ ShareBuild::~ShareBuild() {
   if (owns_cells) Unreserve(cells, CellBytes(shape, bits()));
 }
 
-int ShareBuild::bits() const { return cell_bits != 0 ? cell_bits : CellBitsOf(shape); }
-std::size_t ShareBuild::FirstByte() const { return ByteOfRank(shape, bits(), share.low); }
-std::size_t ShareBuild::EndByte() const { return ByteOfRank(shape, bits(), share.high); }
+std::int64_t ShareBuild::ranks() const { return mirror_classes ? MirrorClassesOf(shape) : RanksOf(shape); }
 
-CellsOfTable TableCellsOf(Shape shape, int bits) {
+int ShareBuild::bits() const { return cell_bits != 0 ? cell_bits : CellBitsOf(shape); }
+std::size_t ShareBuild::FirstByte() const { return ByteOfRank(ranks(), bits(), share.low); }
+std::size_t ShareBuild::EndByte() const { return ByteOfRank(ranks(), bits(), share.high); }
+
+CellsOfTable TableCellsOf(Shape shape, int bits, bool mirror_classes) {
+  if (mirror_classes) return {2, 0};
   if (bits == 0) bits = CellBitsOf(shape);
   return {bits, BlockRanksOf(shape, bits)};
 }
@@ -70,11 +77,20 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
   const Shape shape = build.shape;
   ShareTables tables;
   tables.shape = shape;
-  tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
   tables.round_ranks = build.round_ranks;
-  // The child steps too, which the build's bytes count, before the level
-  // build's threads take their room.
-  StepsOf(shape);
+  std::optional<MirrorSteps> mirror;
+  if (build.mirror_classes) {
+    // Its own steps, and the shorter shape's, which it makes.
+    mirror.emplace(shape);
+    tables.mirror = &*mirror;
+    tables.share = build.share = Share{0, mirror->ranks()};
+    on_cells = true;
+  } else {
+    tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
+    // The child steps too, which the build's bytes count, before the level
+    // build's threads take their room.
+    StepsOf(shape);
+  }
   // Every part takes the same way, before the first trade: on the cells
   // alone where the bitmaps cannot be had by all, if the cells are two-bit.
   if (!on_cells && exchange.Sum(ReserveBitmaps(tables) ? 0 : 1) != 0) {
@@ -105,7 +121,7 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
     throw;
   }
   ReleaseShare(tables);
-  if (TableCellsOf(shape, build.bits()).block_ranks != 0) exchange.SumEach(build.count);
+  if (TableCellsOf(shape, build.bits(), build.mirror_classes).block_ranks != 0) exchange.SumEach(build.count);
 }
 
 Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {

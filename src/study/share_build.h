@@ -29,6 +29,9 @@ struct ShareBuild {
 
   Shape shape{};
   int cell_bits = 0;  // of the cells: CellBitsOf's where 0
+  // The cells are of the shape's mirror classes (levels/mirror.h): two-bit,
+  // in one part, with no block counts.
+  bool mirror_classes = false;
   Share share;
   std::uint8_t* cells = nullptr;                  // over the whole index; the share's alone written
   bool owns_cells = false;                        // reserved by BuildShare, given back with the build
@@ -42,11 +45,14 @@ struct ShareBuild {
   std::size_t FirstByte() const;
   std::size_t EndByte() const;
   int bits() const;
+  // The ranks of the index the cells are of.
+  std::int64_t ranks() const;
 };
 
 // What a file of the shape's table keeps: the cells (of CellBitsOf's bits
-// where 0) and their block counts.
-CellsOfTable TableCellsOf(Shape shape, int bits = 0);
+// where 0) and their block counts; of mirror classes, two-bit cells and no
+// block counts.
+CellsOfTable TableCellsOf(Shape shape, int bits = 0, bool mirror_classes = false);
 
 // The plan of a build in `parts` shares, a process each, on machines of
 // `machine` bytes with `sharing` of the processes at most on one: a

@@ -30,6 +30,10 @@ namespace {
 
 // The memory of the compact table with the bitmaps it is built with.
 std::size_t CompactBytes(Shape shape, int cell_bits) { return CellBytes(shape, cell_bits) + 3 * BitmapBytes(shape); }
+std::size_t CompactBytes(const BuildPlan& plan) {
+  if (plan.index == BuildIndex::kMirrorClasses) return static_cast<std::size_t>(plan.bytes);
+  return CompactBytes(plan.shape, plan.cell_bits);
+}
 
 Failure NoMemory(std::size_t bytes) {
   return Failure{"cannot obtain the " + std::to_string((bytes + 500000) / 1000000) + " MB of search tables"};
@@ -65,15 +69,14 @@ std::uint8_t* TableStore::ObtainCells(std::size_t bytes) {
 
 TableFound TableStore::LoadCompact(const std::string& path, CellsOfTable kept, std::uint8_t* cells,
                                    std::vector<std::uint32_t>& count, TableReport& report) {
-  const TableLoad load = LoadTable(path, shape_, kept, cells, count, level_size_, levels_);
+  const TableLoad load = LoadTable(path, FileOf(), kept, cells, count, level_size_, levels_);
   if (load.found == TableFound::Damaged)
     report.notes.push_back("the table file " + path + " cannot be used (" + load.why + "); it is built again");
   if (load.found == TableFound::Foreign)
     report.notes.push_back("the table file " + path + " is left as it is (" + load.why +
                            "); the answers come from memory");
   // A file read in part leaves bytes that the build must not find.
-  if (load.found == TableFound::Damaged || load.found == TableFound::Foreign)
-    std::memset(cells, 0, CellBytes(shape_, kept.bits));
+  if (load.found == TableFound::Damaged || load.found == TableFound::Foreign) std::memset(cells, 0, CellBytesHeld());
   return load.found;
 }
 
@@ -90,18 +93,19 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
   // A shape too large for the machine is refused before anything is asked
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
-  const BuildPlan plan = Plan(shape, BuildLimit(MachineBytes()), {cell_bits, cells_alone_});
+  const BuildPlan plan = Plan(shape, BuildLimit(MachineBytes()), {cell_bits, cells_alone_, mirror_asked_});
   cell_bits_ = plan.cell_bits != 0 ? plan.cell_bits : CellBitsOf(shape);
   assert(CellBitsFit(shape, cell_bits_));
   on_cells_alone_ = plan.way == BuildWay::kCellsAlone;
+  mirror_classes_ = plan.index == BuildIndex::kMirrorClasses;
   if (plan.way == BuildWay::kPatterns) return SearchCompact(on_step);
-  const CellsOfTable kept{cell_bits_, BlockRanks()};
+  const CellsOfTable kept = TableCellsOf(shape, cell_bits_, mirror_classes_);
   if (on_demand_ && !path.empty() && OpenOnDemand(path, kept)) {
     report.loaded = true;
     return Done{};
   }
-  std::uint8_t* cells = ObtainCells(CellBytes(shape, cell_bits_));
-  if (!cells) return NoMemory(CompactBytes(shape, cell_bits_));
+  std::uint8_t* cells = ObtainCells(CellBytesHeld());
+  if (!cells) return NoMemory(CompactBytes(plan));
   // The counts of each level's ranks in each block are kept beside the
   // cells, in the file too: the draws from a level find their ranks through
   // them, and two-bit cells cannot tell a level's ranks on their own.
@@ -125,10 +129,10 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
   if (no_memory) {
     built_.reset();
     cells_ = nullptr;
-    return NoMemory(CompactBytes(shape, cell_bits_));
+    return NoMemory(CompactBytes(plan));
   }
   if (report.loaded) {
-    table_ = DistancesOf(shape, cell_bits_, cells);
+    table_ = DistancesIn(cells, nullptr);
     return Done{};
   }
   if (Outcome built = BuildCompact(cells, count, on_step); !built) {
@@ -136,10 +140,10 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
     cells_ = nullptr;
     return built;
   }
-  table_ = DistancesOf(shape, cell_bits_, cells);
+  table_ = DistancesIn(cells, nullptr);
   // A table that cannot be written costs only the file.
   if (!path.empty() && found != TableFound::Foreign) {
-    const Outcome saved = SaveTable(path, shape, kept, cells, count, level_size_, levels_);
+    const Outcome saved = SaveTable(path, FileOf(), kept, cells, count, level_size_, levels_);
     report.saved = saved.ok();
     if (!saved)
       report.notes.push_back("cannot write the table file " + path + ": " + saved.why() +
@@ -148,16 +152,29 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
   return Done{};
 }
 
+TableOf TableStore::FileOf() const {
+  return mirror_classes_ ? TableOf::MirrorClasses(shape_) : TableOf::Patterns(shape_);
+}
+
+std::size_t TableStore::CellBytesHeld() const {
+  return static_cast<std::size_t>(CellBytesOfRanks(static_cast<std::uint64_t>(FileOf().ranks), cell_bits_));
+}
+
+std::unique_ptr<DistanceTable> TableStore::DistancesIn(const std::uint8_t* cells, const ChunkedCells* chunks) const {
+  if (mirror_classes_) return MirrorDistancesOf(shape_, cells, chunks);
+  return chunks ? DistancesOnDemand(shape_, cell_bits_, cells, chunks) : DistancesOf(shape_, cell_bits_, cells);
+}
+
 bool TableStore::OpenOnDemand(const std::string& path, CellsOfTable kept) {
   auto reader = std::make_unique<TableReader>();
   try {
-    if (reader->Open(path, shape_, kept, level_size_, levels_).found != TableFound::Loaded) return false;
+    if (reader->Open(path, FileOf(), kept, level_size_, levels_).found != TableFound::Loaded) return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
   // Zeroed, on pages of 4 KB: a page is taken when its chunk is read, and
   // an answer or two reads a few chunks (a huge page would be 2 MB each).
-  const std::size_t bytes = CellBytes(shape_, kept.bits);
+  const std::size_t bytes = CellBytesHeld();
   const std::size_t room = (bytes + 2 * sizeof(std::uint64_t)) / sizeof(std::uint64_t);
   built_.reset(static_cast<std::uint8_t*>(std::calloc(room, sizeof(std::uint64_t))));
   if (!built_) return false;
@@ -173,7 +190,7 @@ bool TableStore::OpenOnDemand(const std::string& path, CellsOfTable kept) {
   cells_ = built_.get();
   chunks_ = std::make_unique<ChunkedCells>(static_cast<std::int64_t>(bytes), kChunkBytes,
                                            [this](std::int64_t c) { FillChunk(c); });
-  table_ = DistancesOnDemand(shape_, cell_bits_, cells_, chunks_.get());
+  table_ = DistancesIn(cells_, chunks_.get());
   return true;
 }
 
@@ -188,7 +205,7 @@ void TableStore::LetGo() const {
   // its bytes, and is read again over them all the same.
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
   void* inside = cells_;
-  std::size_t left = CellBytes(shape_, cell_bits_);
+  std::size_t left = CellBytesHeld();
   if (std::align(page, page, inside, left)) madvise(inside, left / page * page, MADV_DONTNEED);
 }
 
@@ -211,13 +228,14 @@ void TableStore::Recover() const {
   // should have held, and fill whatever chunks are not read yet.
   TableStore fresh;
   fresh.BuildOnCellsAlone(cells_alone_);
+  fresh.BuildOnMirrorClasses(mirror_asked_);
   TableReport report;
   const Outcome started = fresh.StartCompactAt(shape_, path_, report, {}, cell_bits_);
   if (!started || !fresh.cells_) throw std::bad_alloc();
   if (note_)
     for (const std::string& note : report.notes) note_(note);
   const std::int64_t chunk = chunks_->chunk_bytes();
-  const auto bytes = static_cast<std::int64_t>(CellBytes(shape_, cell_bits_));
+  const auto bytes = static_cast<std::int64_t>(CellBytesHeld());
   for (std::int64_t k = 0; k < chunks_->chunks(); k++) {
     if (chunks_->IsFilled(k)) continue;
     const std::int64_t from = k * chunk;
@@ -248,6 +266,7 @@ Outcome TableStore::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>
   ShareBuild build;
   build.shape = shape_;
   build.cell_bits = cell_bits_;
+  build.mirror_classes = mirror_classes_;
   build.cells = cells;
   OnePart alone;
   try {
@@ -258,7 +277,7 @@ Outcome TableStore::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>
     count = std::move(build.count);
     counts_.TakeAll(count, Blocks(), levels_);
   } catch (const std::bad_alloc&) {
-    return NoMemory(CompactBytes(shape_, cell_bits_));
+    return NoMemory(mirror_classes_ ? CellBytesHeld() : CompactBytes(shape_, cell_bits_));
   } catch (const BuildStopped&) {
     return Failure{kBuildStopped};
   }
@@ -279,10 +298,16 @@ long long TableStore::reachable() const {
   return total;
 }
 
-std::uint64_t TableStore::cell_bytes() const { return CellBytes(shape_, cell_bits_); }
+std::uint64_t TableStore::cell_bytes() const { return CellBytesHeld(); }
 
-std::int64_t TableStore::BlockRanks() const { return BlockRanksOf(shape_, cell_bits_); }
+// Mirror classes keep no block counts: a draw from a level scans the ranks.
+std::int64_t TableStore::BlockRanks() const {
+  return mirror_classes_ ? RanksOf(shape_) : BlockRanksOf(shape_, cell_bits_);
+}
 
-std::int64_t TableStore::Blocks() const { return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks(); }
+std::int64_t TableStore::Blocks() const {
+  if (mirror_classes_) return 0;
+  return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks();
+}
 
 }  // namespace solver

@@ -46,6 +46,9 @@ class TableStore {
   void OnNote(std::function<void(const std::string& note)> note) { note_ = std::move(note); }
   void HoldAtMost(std::int64_t bytes) { hold_ = bytes; }
   void BuildOnCellsAlone(bool alone) { cells_alone_ = alone; }
+  void BuildOnMirrorClasses(bool mirror) { mirror_asked_ = mirror; }
+  // Whether the table's cells are of mirror classes.
+  bool mirror_classes() const { return mirror_classes_; }
   std::int64_t chunks_read() const { return chunks_ ? chunks_->taken() : 0; }
   std::int64_t chunk_bytes_held() const { return chunks_ ? chunks_->held() * chunks_->chunk_bytes() : 0; }
   // Shares the chunks with the other answers in flight; where more are held
@@ -84,6 +87,11 @@ class TableStore {
  private:
   std::int64_t BlockRanks() const;
   std::int64_t Blocks() const;
+  // What the table file keeps the distances of, and its cells' bytes.
+  TableOf FileOf() const;
+  std::size_t CellBytesHeld() const;
+  // The distances read through the cells (filled by chunks where given).
+  std::unique_ptr<DistanceTable> DistancesIn(const std::uint8_t* cells, const ChunkedCells* chunks) const;
   // Counts every level's ranks block by block, one pass, for the levels
   // not counted yet; throws std::bad_alloc if the memory cannot be had.
   void CountBlocks() const;
@@ -124,6 +132,8 @@ class TableStore {
   int cell_bits_ = 4;
   bool cells_alone_ = false;     // asked for, to test the build on the cells alone
   bool on_cells_alone_ = false;  // as the build's plan says
+  bool mirror_asked_ = false;    // to test the table of mirror classes
+  bool mirror_classes_ = false;  // as the build's plan says
   bool on_demand_ = false;
   std::function<void(const std::string&)> note_;
   // A file read on demand: its reader, its path, and the cells it fills.

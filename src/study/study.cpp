@@ -53,6 +53,7 @@ std::int64_t Study::chunks_read() const { return store_->chunks_read(); }
 void Study::HoldAtMost(std::int64_t bytes) { store_->HoldAtMost(bytes); }
 std::int64_t Study::chunk_bytes_held() const { return store_->chunk_bytes_held(); }
 void Study::BuildOnCellsAlone(bool alone) { store_->BuildOnCellsAlone(alone); }
+void Study::BuildOnMirrorClasses(bool mirror) { store_->BuildOnMirrorClasses(mirror); }
 
 Study::Answering::Answering(const Study& study) : reading_(study.store_->Reading()) {}
 

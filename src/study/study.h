@@ -168,6 +168,10 @@ class Study {
   // the bitmaps would fit beside them (what a machine too small for those
   // gets): for tests and benchmarks of that build.
   void BuildOnCellsAlone(bool alone);
+  // For tests: the next start keeps its distances in cells of mirror
+  // classes (levels/mirror.h), as the plan chooses where the shape's own
+  // index does not fit, and reads and writes its file so.
+  void BuildOnMirrorClasses(bool mirror);
 
   // The next level to build, 1 to 16; complete once all 15 are built.
   int next_level() const;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "levels/distance_table.h"
+#include "levels/mirror.h"
 
 #include "study/checksum.h"
 #include "study/internal/place.h"
@@ -43,6 +44,7 @@ struct Header {
   std::uint64_t level_size[kMostLevels + 1];
   std::uint64_t chunk_bytes;  // kChunkBytes
   std::uint64_t body_bytes;   // the block counts and the distances, after the index
+  std::uint64_t index;        // what the ranks are of: 0 the shape's index (or the placements), 1 mirror classes
   std::uint64_t checksum;     // XXH3 of the header, with this field 0, and the pages' checksums
 };
 static_assert(sizeof(Header) == kHeaderBytes, "the header has no padding");
@@ -100,6 +102,17 @@ std::uint64_t ChunkChecksum(std::uint64_t c, const std::uint8_t* bytes, std::siz
 }
 constexpr const char* kNoFiles = "this build keeps no table files (it was made without xxHash)";
 
+// Whether the header's table is of what `of` names: the same pieces placed
+// (none for a shape's patterns) and the same index.
+Outcome CheckWhatItHolds(const Header& h, const TableOf& of) {
+  if (h.placed != of.placed) return Failure{"made for the placements of other pieces"};
+  if (h.index > 1)
+    return Failure{"made for index " + std::to_string(h.index) + ", not " + (of.mirror_classes ? "1" : "0")};
+  if ((h.index == 1) != of.mirror_classes)
+    return Failure{h.index == 1 ? "its cells are of mirror classes" : "its cells are of every pattern"};
+  return Done{};
+}
+
 // Whether a header that begins with the magic is one of this program's for
 // this shape; else the first field that is wrong, by name.
 Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
@@ -113,13 +126,14 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
     return Failure{before + std::to_string(is) + unit + ", not " + std::to_string(should)};
   };
   const auto ranks = static_cast<std::uint64_t>(of.ranks);
+  const auto patterns = static_cast<std::uint64_t>(of.patterns);
   if (h.version != kVersion) return wrong("format version ", h.version, "", kVersion);
   if (h.byte_order != kByteOrder) return Failure{"written with another byte order"};
   if (h.pieces != static_cast<std::uint32_t>(shape.pieces))
     return wrong("made for ", h.pieces, " pieces", static_cast<std::uint64_t>(shape.pieces));
   if (h.move_width != static_cast<std::uint32_t>(shape.window))
     return wrong("made for moves of ", h.move_width, "", static_cast<std::uint64_t>(shape.window));
-  if (h.placed != of.placed) return Failure{"made for the placements of other pieces"};
+  if (Outcome named = CheckWhatItHolds(h, of); !named) return named;
   if (depth_known && h.levels != static_cast<std::uint32_t>(known_depth))
     return wrong("made for ", h.levels, " levels", static_cast<std::uint64_t>(known_depth));
   if (h.levels > kMostLevels) return wrong("made for ", h.levels, " levels", kMostLevels);
@@ -137,9 +151,9 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
   bool beyond = false;  // a level past the deepest holds something
   for (std::uint32_t d = h.levels + 1; d <= kMostLevels; d++) beyond = beyond || h.level_size[d] != 0;
   // Each level within the patterns, so that their sum cannot wrap around.
-  const bool too_large =
-      std::any_of(std::begin(h.level_size), std::end(h.level_size), [&](std::uint64_t size) { return size > ranks; });
-  if (h.level_size[0] != 1 || beyond || too_large || sum > ranks || (depth_known && sum != ranks))
+  const bool too_large = std::any_of(std::begin(h.level_size), std::end(h.level_size),
+                                     [&](std::uint64_t size) { return size > patterns; });
+  if (h.level_size[0] != 1 || beyond || too_large || sum > patterns || (depth_known && sum != patterns))
     return Failure{"its level sizes do not add up to all patterns"};
   return Done{};
 }
@@ -197,6 +211,9 @@ bool PairsAgree(const Header& h, const TableOf& of, CellsOfTable kept, const std
     }
     if (!std::equal(of_value, of_value + 4, by_counts)) return false;
   }
+  // Mirror classes keep no block counts: their levels are of patterns, one
+  // or two a cell.
+  if (blocks == 0) return true;
   for (std::uint32_t d = 0; d <= h.levels; d++)
     if (in_level[d] != h.level_size[d]) return false;
   return true;
@@ -298,6 +315,8 @@ std::string NoFileAt(const std::string& path) {
     return errno == ENOENT ? "a symbolic link to nothing" : std::strerror(errno);
   return S_ISREG(info.st_mode) ? "" : KindOf(info.st_mode);
 }
+
+TableOf TableOf::MirrorClasses(Shape shape) { return {shape, 0, MirrorClassesOf(shape), true, RanksOf(shape)}; }
 
 std::string TableFileName(Shape shape) {
   return "distances-" + std::to_string(shape.pieces) + "-" + std::to_string(shape.window);
@@ -654,6 +673,7 @@ Outcome TableWriter::Begin(const std::string& path, const TableOf& of, CellsOfTa
   header.levels = static_cast<std::uint32_t>(levels);
   header.cell_bits = static_cast<std::uint32_t>(kept.bits);
   header.placed = of.placed;
+  header.index = of.mirror_classes ? 1 : 0;
   // A block of a table that fits a machine is far within 32 bits: the
   // largest shapes' are 2^-18 of their ranks.
   assert(kept.block_ranks >= 0 && kept.block_ranks <= std::int64_t{UINT32_MAX});

@@ -35,20 +35,24 @@ namespace solver {
 
 // The format's version, written in every file: a file of another version is
 // built again, with a note. 4 names in its header whose distances it holds,
-// 5 the ranks of a block count.
-constexpr std::uint32_t kTableVersion = 5;
+// 5 the ranks of a block count, 6 the index its cells are of.
+constexpr std::uint32_t kTableVersion = 6;
 // The bytes of the header that begins a file.
-constexpr std::size_t kHeaderBytes = 1096;
+constexpr std::size_t kHeaderBytes = 1104;
 
 // What a table file keeps the distances of: every pattern of a shape (its
-// index, shape.h), or the placements of some of its pieces (a pattern
+// index, shape.h, or its mirror classes, levels/mirror.h, a cell a pattern
+// and its mirror image), or the placements of some of its pieces (a pattern
 // database of the search, levels/placements.h), named by a bit for each
 // piece placed.
 struct TableOf {
   Shape shape{};
   std::uint32_t placed = 0;  // bit v - 1 for piece v placed; 0 for the shape's patterns
   std::int64_t ranks = 0;
-  static TableOf Patterns(Shape shape) { return {shape, 0, RanksOf(shape)}; }
+  bool mirror_classes = false;  // the cells are of mirror classes
+  std::int64_t patterns = 0;    // that the ranks stand for: as many, or up to two a class
+  static TableOf Patterns(Shape shape) { return {shape, 0, RanksOf(shape), false, RanksOf(shape)}; }
+  static TableOf MirrorClasses(Shape shape);
 };
 
 // The table file's name for a shape, "distances-12-6" for the classic one:
