@@ -126,7 +126,7 @@ Outcome CheckHeader(const Header& h, const TableOf& of, CellsOfTable kept) {
     return Failure{before + std::to_string(is) + unit + ", not " + std::to_string(should)};
   };
   const auto ranks = static_cast<std::uint64_t>(of.ranks);
-  const auto patterns = static_cast<std::uint64_t>(of.patterns);
+  const auto patterns = static_cast<std::uint64_t>(of.patterns());
   if (h.version != kVersion) return wrong("format version ", h.version, "", kVersion);
   if (h.byte_order != kByteOrder) return Failure{"written with another byte order"};
   if (h.pieces != static_cast<std::uint32_t>(shape.pieces))
@@ -316,7 +316,7 @@ std::string NoFileAt(const std::string& path) {
   return S_ISREG(info.st_mode) ? "" : KindOf(info.st_mode);
 }
 
-TableOf TableOf::MirrorClasses(Shape shape) { return {shape, 0, MirrorClassesOf(shape), true, RanksOf(shape)}; }
+TableOf TableOf::MirrorClasses(Shape shape) { return {shape, 0, MirrorClassesOf(shape), true}; }
 
 std::string TableFileName(Shape shape) {
   return "distances-" + std::to_string(shape.pieces) + "-" + std::to_string(shape.window);

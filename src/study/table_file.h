@@ -49,10 +49,11 @@ struct TableOf {
   Shape shape{};
   std::uint32_t placed = 0;  // bit v - 1 for piece v placed; 0 for the shape's patterns
   std::int64_t ranks = 0;
-  bool mirror_classes = false;  // the cells are of mirror classes
-  std::int64_t patterns = 0;    // that the ranks stand for: as many, or up to two a class
-  static TableOf Patterns(Shape shape) { return {shape, 0, RanksOf(shape), false, RanksOf(shape)}; }
+  bool mirror_classes = false;  // the cells are of mirror classes, a class one or two of the shape's ranks
+  static TableOf Patterns(Shape shape) { return {shape, 0, RanksOf(shape), false}; }
   static TableOf MirrorClasses(Shape shape);
+  // The patterns the ranks stand for, at most.
+  std::int64_t patterns() const { return mirror_classes ? RanksOf(shape) : ranks; }
 };
 
 // The table file's name for a shape, "distances-12-6" for the classic one:
