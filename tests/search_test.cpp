@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pattern/apply.h"
@@ -133,6 +134,26 @@ TEST(Search, AnswersTheFirstShortestString) {
       EXPECT_EQ(std::string(found.moves, static_cast<std::size_t>(found.distance)), first)
           << PatternString(P, shape.pieces);
     }
+  }
+}
+
+// Near the solved pattern too: every pattern one or two moves out, searched
+// over databases of two pieces each, which bound two moves that commute as
+// one; the last move, found without them, must leave the next bound to try.
+TEST(Search, AnswersPatternsNearTheSolvedOne) {
+  for (const Shape shape : {Shape{11, 3}, Shape{12, 4}}) {
+    SCOPED_TRACE(Name(shape));
+    const Study& study = StudyOf(shape);
+    const Searcher searcher(shape, {{2, 3}});
+    for (int a = 1; a <= shape.moves(); a++)
+      for (int b = 0; b <= shape.moves(); b++) {
+        Pattern P = Solved(shape);
+        const char moves[] = {MoveChar(a), MoveChar(b)};
+        ASSERT_EQ(ApplyMoves(shape, P, moves, b == 0 ? 1 : 2), b == 0 ? 1 : 2);
+        const Searched found = searcher.Solve(P);
+        ASSERT_FALSE(found.stopped) << PatternString(P, shape.pieces);
+        ASSERT_EQ(found.distance, study.Solve(P).distance) << PatternString(P, shape.pieces);
+      }
   }
 }
 

@@ -137,7 +137,7 @@ class Search {
   // Whether a string of bound_ moves solves the pattern from depth g, the
   // move before being `last`; then path_ holds it.
   bool Deepen(int g, int last) {
-    if (g == bound_) return Solved();
+    if (g == bound_) return Ends(Solved());
     if (subtrees_ && g == kSplitDepth) {
       Subtree& subtree = subtrees_->emplace_back();
       subtree.P = P_;
@@ -150,7 +150,7 @@ class Search {
     if (stopped_ || quit_) return false;
     // A last move can only be the one whose window starts at the first
     // piece out of place: no database needs asking.
-    if (g + 1 == bound_) return LastMove(g, last);
+    if (g + 1 == bound_) return Ends(LastMove(g, last));
     const Frame& frame = frames_[g];
     const std::size_t views = views_.size();
     const int moves = shape_.moves();
@@ -182,6 +182,15 @@ class Search {
       if (stopped_ || quit_) return false;
     }
     return false;
+  }
+
+  // Where the bound is spent: whether the pattern is solved. Unsolved, it
+  // needs a move more than the bound allowed, which the next bound must
+  // allow though a database's bound would not (it may count two moves that
+  // commute as one, or none for pieces it does not place).
+  bool Ends(bool solved) {
+    if (!solved) next_bound_ = std::min(next_bound_, bound_ + 1);
+    return solved;
   }
 
   // Whether one move that may follow `last` solves the pattern; then
