@@ -343,6 +343,8 @@ function buildBoard() {
   const height = wrapped() ? (rows - 1) * ROW_PITCH + 94 + 2 * LANE + 8 : 218 + MOVES * 28;
   svg.setAttribute("viewBox", `6 -76 ${state.perRow * STEP + 2} ${height}`);
   svg.classList.toggle("wrapped", wrapped());
+  // Wrapped, the brackets are only pictures.
+  $("bracket-words").hidden = wrapped();
   svg.replaceChildren();
   for (let m = 1; m <= MOVES; m++) {
     windowOf[m] = bracket(m);
