@@ -765,11 +765,11 @@ function nameShape() {
   $("pattern-input").placeholder = SOLVED.join(" ");
 }
 
-// What a shape answered by search has not: the level chart, a scramble at
-// a distance, every shortest string.
+// What a shape answered by search has not (nor its level chart, which is
+// shown only once levels come): a scramble at a distance, every shortest
+// string.
 function leaveOutTables() {
   if (!SEARCHED) return;
-  $("levels-box").hidden = true;
   $("all-row").hidden = true;
   $("scramble-level").hidden = true;
   $("scramble-level-label").hidden = true;
@@ -867,6 +867,8 @@ function loadLevels() {
   api(levelsPath)
     .then((answer) => {
       levelSizes = answer.levels;
+      // Shown once there are levels to show.
+      $("levels-box").hidden = false;
       if (!CLASSIC_SHAPE) fillScramble(levelSizes.length - 1);
       showDistance();
     })
