@@ -34,8 +34,8 @@ void WriteDrawn(const Pattern& P, int pieces, const Answer* answer, LineBlock& b
 // For a shape answered by search: patterns drawn from the group the moves
 // generate, uniformly, each answered by search as it is drawn, unless
 // --no-answers.
-int RandomBySearch(const Answerer& answerer, std::uint64_t count, std::uint64_t seed, bool answers, Console& console) {
-  const Shape shape = answerer.shape();
+// Without an answerer (--no-answers), nothing is opened: the group alone.
+int RandomBySearch(Shape shape, const Answerer* answerer, std::uint64_t count, std::uint64_t seed, Console& console) {
   const StopOnSignals stop;
   ProgressLine progress(console.err, console.progress);
   GroupDraws draws(shape, seed);
@@ -43,13 +43,13 @@ int RandomBySearch(const Answerer& answerer, std::uint64_t count, std::uint64_t 
   Pattern P{};
   for (std::uint64_t i = 0; i < count && console.out; i++) {
     draws.Next(P);
-    if (!answers) {
+    if (!answerer) {
       WriteDrawn(P, shape.pieces, nullptr, block, console.out);
       if (console.interactive) block.Flush(console.out);
       continue;
     }
     bool stopped = false;
-    const Answer answer = answerer.Solve(P, Target(shape), &StopOnSignals::flag(), stopped, progress.SearchCallback());
+    const Answer answer = answerer->Solve(P, Target(shape), &StopOnSignals::flag(), stopped, progress.SearchCallback());
     progress.Done();
     if (stopped) {
       block.Flush(console.out);
@@ -110,10 +110,13 @@ int RunRandom(const Arguments& args, Console& console) {
   // level through an index of its ranks.
   constexpr std::uint64_t kFew = 16;
   const bool few = *count <= kFew;
+  const AnswerNeeds needs{false, level >= 0};
+  // Patterns alone of a searched shape need no databases.
+  if (!answers && WayOf(shape, ChoiceOf(args), needs) == AnsweredBy::kSearch)
+    return RandomBySearch(shape, nullptr, *count, *seed, console);
   Answerer answerer;
-  if (!StartAnswers(answerer, shape, args, console, few ? Reads::OnDemand : Reads::Whole, {false, level >= 0}))
-    return 1;
-  if (answerer.searches()) return RandomBySearch(answerer, *count, *seed, answers, console);
+  if (!StartAnswers(answerer, shape, args, console, few ? Reads::OnDemand : Reads::Whole, needs)) return 1;
+  if (answerer.searches()) return RandomBySearch(shape, &answerer, *count, *seed, console);
   const Study& study = answerer.table();
   if (const Outcome within = CheckLevel(args, level, study.levels()); !within)
     return Usage(console.err, args, within.why());

@@ -313,7 +313,9 @@ py::array_t<PatternCell> PyShape::random(const py::handle& count_given, const py
   // As `solver random` draws: from the table where the answerer is one, or
   // a level is asked for, else from the group the moves generate.
   if (level && !TableFits(shape_)) Refuse("level needs the shape's table, which does not fit this machine");
-  if (!level && Answers().searches()) {
+  // A searched shape's draws need no databases: none are opened for them.
+  const bool searched = answerer_ ? answerer_->searches() : WayOf(shape_, choice_, {}) == AnsweredBy::kSearch;
+  if (!level && searched) {
     GroupDraws draws(shape_, drawn_from);
     Pattern P{};
     for (std::int64_t n = 0; n < count; n++) {
