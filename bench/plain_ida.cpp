@@ -1,10 +1,12 @@
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "levels/placements.h"
@@ -17,9 +19,10 @@
 // search's databases, each looked up for the pattern and for its mirror
 // image, every child's positions found afresh from its pattern; the same
 // move pruning, so the same nodes. plain_ida PIECES WINDOW COUNT [SEED]
-// [deep] prints a line a pattern (distance, nodes, seconds) as
+// [deep] prints a line a pattern (distance, nodes, processor seconds) as
 // search_bench does, for the same patterns of the same seed, then the
-// nodes a second.
+// nodes a second. Its byte databases are made on every core, level by
+// level, and take (N - 1)! / (N - 1 - k)! bytes each.
 
 namespace {
 
@@ -27,31 +30,44 @@ using solver::Pattern;
 using solver::PlacementSteps;
 using solver::Shape;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The processor time of the whole process so far: the search's alone, once
+// the databases are made.
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + (static_cast<double>(now.tv_nsec) / 1e9);
 }
 
 // The distances of every placement, by levels: those one more than a
-// level's are its unreached children.
+// level's are its unreached children. Each level's scan is split among the
+// machine's threads, which write a child's byte alike.
 std::vector<std::uint8_t> Distances(const PlacementSteps& steps) {
   std::vector<std::uint8_t> distance(static_cast<std::size_t>(steps.ranks()), 0xff);
   distance[0] = 0;
-  for (int d = 0, reached = 1; reached > 0; d++) {
-    reached = 0;
-    for (std::int64_t r = 0; r < steps.ranks(); r++) {
-      if (distance[static_cast<std::size_t>(r)] != d) continue;
-      int at[solver::kMostPlaced];
-      steps.Unrank(r, at);
-      for (int m = 1; m <= steps.moves(); m++) {
-        std::uint8_t& child = distance[static_cast<std::size_t>(steps.Moved(at, m))];
-        if (child == 0xff) {
-          child = static_cast<std::uint8_t>(d + 1);
-          reached++;
+  const auto threads = static_cast<std::int64_t>(std::max(1U, std::thread::hardware_concurrency()));
+  for (int d = 0;; d++) {
+    std::atomic<std::int64_t> reached{0};
+    std::vector<std::thread> scans;
+    for (std::int64_t t = 0; t < threads; t++)
+      scans.emplace_back([&, t] {
+        std::int64_t found = 0;
+        for (std::int64_t r = steps.ranks() * t / threads; r < steps.ranks() * (t + 1) / threads; r++) {
+          if (std::atomic_ref<std::uint8_t>(distance[static_cast<std::size_t>(r)]).load(std::memory_order_relaxed) != d)
+            continue;
+          int at[solver::kMostPlaced];
+          steps.Unrank(r, at);
+          for (int m = 1; m <= steps.moves(); m++) {
+            std::atomic_ref<std::uint8_t> child(distance[static_cast<std::size_t>(steps.Moved(at, m))]);
+            if (child.load(std::memory_order_relaxed) != 0xff) continue;
+            child.store(static_cast<std::uint8_t>(d + 1), std::memory_order_relaxed);
+            found++;
+          }
         }
-      }
-    }
+        reached += found;
+      });
+    for (std::thread& scan : scans) scan.join();
+    if (reached == 0) return distance;
   }
-  return distance;
 }
 
 struct Table {
@@ -140,16 +156,16 @@ int main(int argc, char** argv) {
     Pattern P = solver::Solved(shape);
     do std::shuffle(P.begin() + 1, P.begin() + shape.pieces, random);
     while (!group.Reaches(P.data()));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     const int distance = plain.Solve(P);
-    const double took = Seconds(start);
+    const double took = ProcessorSeconds() - start;
     std::printf("%s\t%d\t%lld\t%.4f\n", solver::PatternString(P, shape.pieces).c_str(), distance,
                 static_cast<long long>(plain.nodes()), took);
     std::fflush(stdout);
     all_seconds += took;
     all_nodes += plain.nodes();
   }
-  std::printf("# %d/%d plain: %.2f M nodes/s\n", shape.pieces, shape.window,
+  std::printf("# %d/%d plain: %.2f M nodes/s a core\n", shape.pieces, shape.window,
               static_cast<double>(all_nodes) / all_seconds / 1e6);
   return 0;
 }

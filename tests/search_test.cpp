@@ -184,6 +184,19 @@ TEST(Search, LargerDatabasesAnswerAsTheSmallOnes) {
   }
 }
 
+// Every database a search may build fits one block of its file (at most
+// 2^32 placements), for every window of the shapes that have deep ones.
+TEST(Search, EveryDatabaseFitsItsFile) {
+  for (int pieces = 16; pieces <= 23; pieces++)
+    for (int window = 2; window < pieces; window++) {
+      const Shape shape{pieces, window};
+      std::vector<std::vector<int>> groups = DatabasePieces(shape);
+      for (const std::vector<int>& deep : DeepDatabasePieces(shape)) groups.push_back(deep);
+      for (const std::vector<int>& placed : groups)
+        ASSERT_LE(PlacementSteps(shape, placed).ranks(), std::int64_t{UINT32_MAX}) << Name(shape);
+    }
+}
+
 // The databases are kept beside the table file, read back whole, and
 // built again, with the table file's note, where a byte of one is changed.
 TEST(Search, DatabasesGoThroughTheirFiles) {

@@ -39,8 +39,9 @@ std::vector<CommandSpec>& Table() {
        "on), unless --all or --count need the table. Its databases are\n"
        "built once and kept beside the table file: at most 64 MB, in\n"
        "seconds; for 17 to 22 pieces, a search that goes on long builds deep\n"
-       "ones too (eight pieces: 130 MB for 17, 763 MB for 20, 2.05 GB for\n"
-       "22, in minutes), which the searches after read where they need them\n",
+       "ones too (eight pieces: 130 MB for 17, 763 MB for 20, in minutes;\n"
+       "seven for 21 and 22, 98 and 147 MB a group), which the searches\n"
+       "after read where they need them\n",
        {{"--all", nullptr, ""},
         {"--count", nullptr, ""},
         {"--search", nullptr, ""},

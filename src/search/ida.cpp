@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
@@ -395,16 +396,28 @@ std::vector<std::vector<int>> DatabasePieces(Shape shape) {
 
 // The deep databases place eight pieces, the leftmost, which with their
 // mirror lookup see the rightmost eight too: 518M placements (130 MB) for
-// seventeen pieces to 8.2G (2.05 GB) for twenty-two.
+// seventeen pieces to 3.05G (763 MB) for twenty. Past that eight would pass
+// the 2^32 placements a database file's block holds (21 pieces: 5.08G), so
+// 21 and 22 pieces place seven, in two groups, 2 to 8 and 9 to 15, whose
+// mirrors see the rest: 390M and 586M placements a group.
 constexpr int kDeepPlaced = 8;
 constexpr int kFewestDeepPieces = 17;
 constexpr int kMostDeepPieces = 22;
+constexpr std::int64_t kMostDeepRanks = std::int64_t{UINT32_MAX};
 
 std::vector<std::vector<int>> DeepDatabasePieces(Shape shape) {
   if (shape.pieces < kFewestDeepPieces || shape.pieces > kMostDeepPieces) return {};
-  std::vector<int> pieces(kDeepPlaced);
-  for (int i = 0; i < kDeepPlaced; i++) pieces[static_cast<std::size_t>(i)] = 2 + i;
-  return {pieces};
+  int placed = kDeepPlaced;
+  auto ranks = [&] {
+    std::int64_t all = 1;
+    for (int i = 0; i < placed; i++) all *= shape.pieces - 1 - i;
+    return all;
+  };
+  while (ranks() > kMostDeepRanks) placed--;
+  std::vector<std::vector<int>> groups(placed == kDeepPlaced ? 1 : 2);
+  for (std::size_t g = 0; g < groups.size(); g++)
+    for (int i = 0; i < placed; i++) groups[g].push_back(2 + (static_cast<int>(g) * placed) + i);
+  return groups;
 }
 
 Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : Searcher(shape, DatabasePieces(shape), on_chunk) {}
