@@ -139,7 +139,7 @@ void MirrorSteps::Unrank(std::int64_t r, std::uint8_t* x) const {
     rest -= tie_ranks;
     const std::uint64_t pair = by_factorial_[s].OfRank(rest);
     rest -= pair * static_cast<std::uint64_t>(kFactorial[s - 2]);
-    const std::size_t at = PairOfAt(s, pair);
+    const std::size_t at = PairOfAt(s, static_cast<std::size_t>(pair));
     const std::uint32_t a_bit = place(k, pair_of_[at]);
     const std::uint32_t b_bit = place(n_ - 1 - k, pair_of_[at + 1]);
     taken |= a_bit | b_bit;
