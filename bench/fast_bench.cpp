@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     draws.Next(P);
     bool stopped = false;
     auto start = std::chrono::steady_clock::now();
-    const solver::SearchedStudy::Fast fast = searched.SolveFast(P, target, nullptr, stopped);
+    const solver::FastAnswer fast = searched.SolveFast(P, target, nullptr, stopped);
     const double fast_s = Seconds(start);
     std::printf("%s\t%d\t%d\t%.3f", solver::PatternString(P, shape.pieces).c_str(), fast.answer.distance, fast.bound,
                 fast_s);

@@ -32,7 +32,7 @@ namespace {
 struct Batch {
   // Enough to answer on every core (Study::SolveMany).
   static constexpr int kMost = 1 << 14;
-  explicit Batch(int room) : P(Room(room)), line(Room(room)), bad(Room(room)), answer(Room(room)) {}
+  explicit Batch(int room) : P(Room(room)), line(Room(room)), bad(Room(room)), answer(Room(room)), bound(Room(room)) {}
   static std::size_t Room(int room) { return static_cast<std::size_t>(room); }
 
   int count = 0;
@@ -40,10 +40,11 @@ struct Batch {
   std::vector<long long> line;   // the input line of each, 0 for the command line's
   std::vector<std::string> bad;  // why the line is no pattern; empty for a pattern
   std::vector<Answer> answer;
-  bool answered = false;  // answer holds their answers (not for --all)
-  AnswerTexts texts;      // where their lines are made, on every core
-  int texts_made = 0;     // the texts that hold their lines, where every line is answered
-  bool stopped = false;   // a search was stopped: the lines from the one it was for are not answered
+  std::vector<int> bound;  // with --fast: the fewest moves proven for each
+  bool answered = false;   // answer holds their answers (not for --all)
+  AnswerTexts texts;       // where their lines are made, on every core
+  int texts_made = 0;      // the texts that hold their lines, where every line is answered
+  bool stopped = false;    // a search was stopped: the lines from the one it was for are not answered
 };
 
 // One answer line: the pattern, its distance, its moves and, with --count,
@@ -68,9 +69,15 @@ int SearchAnswers(const SolveOptions& options, Batch& batch) {
   for (std::size_t i = 0; i < Batch::Room(batch.count); i++) {
     if (!batch.bad[i].empty()) continue;
     bool stopped = false;
-    batch.answer[i] =
-        options.searched->Solve(batch.P[i], options.target, options.stop, stopped,
-                                options.progress ? options.progress->SearchCallback() : OnSearchProgress{});
+    if (options.fast) {
+      const FastAnswer fast = options.searched->SolveFast(batch.P[i], options.target, options.stop, stopped);
+      batch.answer[i] = fast.answer;
+      batch.bound[i] = fast.bound;
+    } else {
+      batch.answer[i] =
+          options.searched->Solve(batch.P[i], options.target, options.stop, stopped,
+                                  options.progress ? options.progress->SearchCallback() : OnSearchProgress{});
+    }
     if (options.progress) options.progress->Done();
     if (stopped) {
       batch.stopped = true;
@@ -86,6 +93,14 @@ bool EveryLineAnswered(const Batch& batch) {
   for (std::size_t i = 0; i < Batch::Room(batch.count); i++)
     if (!batch.bad[i].empty() || batch.answer[i].fault.fault != Fault::None) return false;
   return true;
+}
+
+// The fourth field of answer i's line, null for none: with --count the
+// count, already in text; with --fast the fewest moves proven (from the
+// table, whose answer is shortest, its length).
+const std::string* FourthField(const SolveOptions& options, const Batch& batch, std::size_t i, std::string& text) {
+  if (options.fast) text = std::to_string(options.searched ? batch.bound[i] : batch.answer[i].distance);
+  return options.count || options.fast ? &text : nullptr;
 }
 
 // Writes the answer lines of the batch's patterns, in order, and empties it.
@@ -104,7 +119,8 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
   const int answered = options.searched ? SearchAnswers(options, batch) : batch.count;
   if (!options.searched && !options.all && !batch.answered)
     study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
-  if (batch.texts_made == 0 && !options.searched && !options.all && !options.count && EveryLineAnswered(batch))
+  if (batch.texts_made == 0 && !options.searched && !options.all && !options.count && !options.fast &&
+      EveryLineAnswered(batch))
     batch.texts_made = MakeAnswerTexts(batch.P.data(), batch.answer.data(), batch.count, pieces, batch.texts);
   batch.answered = false;
   if (batch.texts_made > 0) {
@@ -133,7 +149,7 @@ bool WriteAnswers(const Study& study, const SolveOptions& options, Batch& batch,
       refuse_with(i, "its shortest strings pass through too many patterns to count in this machine's memory");
       continue;
     }
-    const std::string* shown = options.count ? &count : nullptr;
+    const std::string* shown = FourthField(options, batch, i, count);
     if (!options.all) {
       WriteLine(P, pieces, batch.answer[i].distance, batch.answer[i].moves, shown, block, out);
       continue;
@@ -291,6 +307,7 @@ struct HeldBatch {
     batch.line.resize(lines);
     batch.bad.resize(lines);
     batch.answer.resize(lines);
+    batch.bound.resize(lines);
     held.Grow(lines);
     held_of.resize(lines);
     return true;
@@ -356,7 +373,7 @@ void Prepare(const Study& study, const SolveOptions& options, const Pattern& sol
   Batch& batch = lot.batch;
   const bool every_line_held =
       std::all_of(lot.held_of.begin(), lot.held_of.begin() + batch.count, [](int held) { return held >= 0; });
-  if (every_line_held && !options.all && !options.count) {
+  if (every_line_held && !options.all && !options.count && !options.fast) {
     PrepareInRuns(study, options, solved, lot);
     return;
   }
@@ -364,7 +381,7 @@ void Prepare(const Study& study, const SolveOptions& options, const Pattern& sol
   if (options.all) return;
   study.SolveMany(batch.P.data(), batch.count, batch.answer.data(), options.target);
   batch.answered = true;
-  if (!options.count && EveryLineAnswered(batch))
+  if (!options.count && !options.fast && EveryLineAnswered(batch))
     batch.texts_made =
         MakeAnswerTexts(batch.P.data(), batch.answer.data(), batch.count, options.shape.pieces, batch.texts);
 }
@@ -472,7 +489,9 @@ namespace {
 // Where it is needed and does not fit, the table's start refuses it, as
 // every command that needs one is refused.
 Outcome SearchAgrees(const Arguments& args, const SolveOptions& options) {
-  if (!args.Has("--search") || (!options.all && !options.count)) return Done{};
+  if (!options.all && !options.count) return Done{};
+  if (options.fast) return Failure{std::string(options.all ? "--all" : "--count") + " and --fast exclude each other"};
+  if (!args.Has("--search")) return Done{};
   return Failure{std::string(options.all ? "--all" : "--count") +
                  " needs the shape's table, which --search does without"};
 }
@@ -487,6 +506,7 @@ int RunSolve(const Arguments& args, Console& console) {
   const Shape shape = options.shape;
   options.all = args.Has("--all");
   options.count = args.Has("--count");
+  options.fast = args.Has("--fast");
   options.target = Target(shape);
   if (args.Has("--to")) {
     const Result<Target> target = ReadTarget(shape, args.Value("--to"));

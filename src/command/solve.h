@@ -13,6 +13,7 @@ struct SolveOptions {
   Shape shape = kClassic;
   bool all = false;                         // every shortest string, a line each
   bool count = false;                       // a fourth field: how many shortest strings there are
+  bool fast = false;                        // a short answer at once, and a fourth field: its bound
   Target target{kClassic};                  // where the moves lead, the solved pattern unless --to
   const Answerer* searched = nullptr;       // where it answers by search, not from the study's table
   const std::atomic<bool>* stop = nullptr;  // ends a search once set

@@ -24,7 +24,7 @@ namespace {
 std::vector<CommandSpec>& Table() {
   static std::vector<CommandSpec> commands = {
       {"solve",
-       "[--all] [--count] [--search] [--to T0,...,T11] [--pieces N] [--window W] [A0 ... A11]",
+       "[--all] [--count] [--search] [--fast] [--to T0,...,T11] [--pieces N] [--window W] [A0 ... A11]",
        "answers the pattern given, or every line of standard input (one\n"
        "pattern a line; blank lines and text from a # on are skipped)\n"
        "--all    gives every shortest move string of a pattern, one a line\n"
@@ -41,10 +41,17 @@ std::vector<CommandSpec>& Table() {
        "seconds; for 17 to 22 pieces, a search that goes on long builds deep\n"
        "ones too (eight pieces: 130 MB for 17, 763 MB for 20, in minutes;\n"
        "seven for 21 and 22, 98 and 147 MB a group), which the searches\n"
-       "after read where they need them\n",
+       "after read where they need them\n"
+       "--fast   a short answer at once, and a fourth field: the fewest\n"
+       "moves that any string of the pattern can have, as proven. Where a\n"
+       "search answers (as above, or with --search), beams over its\n"
+       "databases and then the exact search until half a second has passed:\n"
+       "not always shortest (uniform 17 to 20 pieces by sixes at most 2 moves\n"
+       "longer); where the table answers, its shortest string\n",
        {{"--all", nullptr, ""},
         {"--count", nullptr, ""},
         {"--search", nullptr, ""},
+        {"--fast", nullptr, ""},
         {"--to", "T", "a pattern's numbers split by commas or blanks"},
         kPiecesOption,
         kWindowOption,

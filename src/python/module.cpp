@@ -47,8 +47,10 @@ PYBIND11_MODULE(solver, module) {
       .def_property_readonly("gods_number", &PyShape::gods_number,
                              "The distance of the farthest pattern (the table's deepest level).")
       .def("levels", &PyShape::levels, "The number of patterns at each distance, as an int64 array.")
-      .def("solve", &PyShape::solve, py::arg("pattern"),
-           "(distance, moves) of a pattern: a shortest move string, as `solver solve` gives it.")
+      .def("solve", &PyShape::solve, py::arg("pattern"), py::arg("fast") = false,
+           "(distance, moves) of a pattern: a shortest move string, as `solver solve` gives it; with fast=True, "
+           "(length, moves, bound): a short answer at once, as `solver solve --fast` gives it, and the fewest moves "
+           "that any string can have, as proven.")
       .def("solve_many", &PyShape::solve_many, py::arg("patterns"),
            "(distances, moves) for an (n, pieces) integer array of patterns: an int32 array, and the move strings as "
            "one array of fixed-width strings (dtype <U, as wide as the longest).")

@@ -172,8 +172,33 @@ py::array_t<std::int64_t> PyShape::levels() {
   return sizes;
 }
 
-std::tuple<int, std::string> PyShape::solve(const py::handle& pattern) {
-  return Answered(PatternArgument(shape_, pattern, "pattern"), Target(shape_));
+std::tuple<int, std::string, int> PyShape::AnsweredFast(const Pattern& P, const Target& target) {
+  if (const PatternFault fault = FaultBeforeOpening(shape_, P, target); fault.fault != Fault::None)
+    Refuse("pattern: " + Describe(fault));
+  const Answerer& answerer = Answers();
+  FastAnswer fast;
+  if (answerer.searches()) {
+    fast = Interruptibly([&](const std::atomic<bool>& stop) {
+      bool stopped = false;
+      return answerer.SolveFast(P, target, &stop, stopped);
+    });
+  } else {
+    const py::gil_scoped_release released;
+    bool stopped = false;
+    fast = answerer.SolveFast(P, target, nullptr, stopped);
+  }
+  if (fast.answer.fault.fault != Fault::None) Refuse("pattern: " + Describe(fast.answer.fault));
+  return {fast.answer.distance, MovesOf(fast.answer), fast.bound};
+}
+
+py::tuple PyShape::solve(const py::handle& pattern, bool fast) {
+  const Pattern P = PatternArgument(shape_, pattern, "pattern");
+  if (fast) {
+    const auto [length, moves, bound] = AnsweredFast(P, Target(shape_));
+    return py::make_tuple(length, moves, bound);
+  }
+  const auto [distance, moves] = Answered(P, Target(shape_));
+  return py::make_tuple(distance, moves);
 }
 
 std::tuple<int, std::string> PyShape::solve_to(const py::handle& pattern, const py::handle& target) {

@@ -33,7 +33,9 @@ class PyShape {
   int gods_number();
   py::array_t<std::int64_t> levels();
 
-  std::tuple<int, std::string> solve(const py::handle& pattern);
+  // (distance, moves); with fast, (length, moves, bound): a short answer at
+  // once and the fewest moves proven (Answerer::SolveFast).
+  py::tuple solve(const py::handle& pattern, bool fast);
   std::tuple<py::array_t<std::int32_t>, py::array> solve_many(const py::handle& patterns);
   std::tuple<int, std::string> solve_to(const py::handle& pattern, const py::handle& target);
   py::list all_shortest(const py::handle& pattern);
@@ -53,6 +55,7 @@ class PyShape {
   OnBuildStep Progress(const std::atomic<bool>& stop) const;
   std::unique_lock<std::mutex> Starting();
   std::tuple<int, std::string> Answered(const Pattern& P, const Target& target);
+  std::tuple<int, std::string, int> AnsweredFast(const Pattern& P, const Target& target);
   std::tuple<py::array_t<std::int32_t>, py::array> SearchMany(const PatternRows& rows);
 
   Shape shape_{};

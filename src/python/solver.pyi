@@ -2,7 +2,7 @@
 W pieces from position m: shortest answers from the table of every pattern's
 distance, or past it by search."""
 
-from typing import Callable, Optional, Sequence, Tuple, Union
+from typing import Callable, Literal, Optional, Sequence, Tuple, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -47,8 +47,13 @@ class Shape:
         """The distance of the farthest pattern."""
     def levels(self) -> npt.NDArray[np.int64]:
         """The number of patterns at each distance."""
-    def solve(self, pattern: Pattern) -> Tuple[int, str]:
+    @overload
+    def solve(self, pattern: Pattern, fast: Literal[False] = False) -> Tuple[int, str]:
         """(distance, moves): a shortest move string, as `solver solve` gives it."""
+    @overload
+    def solve(self, pattern: Pattern, fast: Literal[True]) -> Tuple[int, str, int]:
+        """(length, moves, bound): a short answer at once, as `solver solve --fast`
+        gives it, and the fewest moves that any string can have, as proven."""
     def solve_many(self, patterns: npt.ArrayLike) -> Tuple[npt.NDArray[np.int32], npt.NDArray[np.str_]]:
         """Distances and move strings of an (n, pieces) integer array: an int32
         array, and a fixed-width string array (dtype <U, as wide as the deepest

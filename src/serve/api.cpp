@@ -146,6 +146,33 @@ Json ShortestJson(const ShortestStrings& found) {
   return reply;
 }
 
+// /api/solve of a shape answered by search: the pattern checked, then
+// answered as asked (the answer's fields added to reply).
+Result<Json> SolveBySearch(const Asked& asked, const Pattern& P, const Target& target, bool fast, Json& reply) {
+  // Refused before it is queued, and before anything is searched.
+  if (const PatternFault fault = FaultBeforeOpening(target.shape(), P, target); fault.fault != Fault::None)
+    return Failure{"pattern: " + Describe(fault)};
+  if (asked.asking == Asking::kCheck) return reply;
+  Answer answer;
+  int bound = 0;
+  if (asked.asking == Asking::kNear) {
+    // A fast answer is never near: it is the one every face gives.
+    asked.stopped = fast || !asked.served.answerer->SolveNear(P, target, kNearMoves, answer);
+  } else if (fast) {
+    const FastAnswer found = asked.served.answerer->SolveFast(P, target, asked.stop, asked.stopped);
+    answer = found.answer;
+    bound = found.bound;
+  } else {
+    answer = asked.served.answerer->Solve(P, target, asked.stop, asked.stopped);
+  }
+  if (asked.stopped) return Failure{"stopped"};
+  if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
+  reply["distance"] = answer.distance;
+  reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
+  if (fast) reply["bound"] = bound;
+  return reply;
+}
+
 Result<Json> Solve(const Asked& asked) {
   const Parameters& parameters = asked.parameters;
   const Result<Shape> shape = ServedShape(asked.served, parameters);
@@ -162,31 +189,20 @@ Result<Json> Solve(const Asked& asked) {
   const Result<bool> all = FlagParameter(parameters, "all");
   if (!all) return all.failure();
   if (*all && asked.served.searches()) return NeedsTable("all needs");
+  // A short answer at once, and the fewest moves proven: "bound".
+  const Result<bool> fast = FlagParameter(parameters, "fast");
+  if (!fast) return fast.failure();
+  if (*all && *fast) return Failure{"all and fast exclude each other"};
   Json reply;
   reply["pattern"] = PatternJson(*P, *shape);
-  if (asked.served.searches()) {
-    // Refused before it is queued, and before anything is searched.
-    if (const PatternFault fault = FaultBeforeOpening(*shape, *P, target); fault.fault != Fault::None)
-      return Failure{"pattern: " + Describe(fault)};
-    if (asked.asking == Asking::kCheck) return reply;
-    Answer answer;
-    if (asked.asking == Asking::kNear) {
-      asked.stopped = !asked.served.answerer->SolveNear(*P, target, kNearMoves, answer);
-    } else {
-      answer = asked.served.answerer->Solve(*P, target, asked.stop, asked.stopped);
-    }
-    if (asked.stopped) return Failure{"stopped"};
-    if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
-    reply["distance"] = answer.distance;
-    reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
-    return reply;
-  }
+  if (asked.served.searches()) return SolveBySearch(asked, *P, target, *fast, reply);
   const Study& study = *asked.served.study();
   if (!*all) {
     const Answer answer = study.Solve(*P, target);
     if (answer.fault.fault != Fault::None) return Failure{"pattern: " + Describe(answer.fault)};
     reply["distance"] = answer.distance;
     reply["moves"] = std::string(answer.moves, static_cast<std::size_t>(answer.distance));
+    if (*fast) reply["bound"] = answer.distance;  // the table's answer is shortest
     return reply;
   }
   static thread_local ShortestStrings found;  // 160 KB, off the stack of the server's threads
@@ -322,7 +338,7 @@ struct Route {
 Result<Json> ApplyOf(const Asked& asked) { return Apply(asked.parameters, asked.served.shape()); }
 
 const Route kRoutes[] = {
-    {"/api/solve", {"pattern", "to", "all", "pieces", "window"}, Solve, true},
+    {"/api/solve", {"pattern", "to", "all", "fast", "pieces", "window"}, Solve, true},
     {"/api/apply", {"pattern", "moves", "steps", "pieces", "window"}, ApplyOf},
     {"/api/random", {"level", "count", "seed", "answers", "pieces", "window"}, Random, true},
     {"/api/levels", {"pieces", "window"}, Levels},

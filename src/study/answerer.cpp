@@ -57,6 +57,16 @@ int Answerer::SolveMany(const Pattern* P, int count, Answer* answers, const Targ
   return count;
 }
 
+FastAnswer Answerer::SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop,
+                               bool& stopped) const {
+  stopped = false;
+  if (searched_) return searched_->SolveFast(P, target, stop, stopped);
+  FastAnswer fast;
+  fast.answer = study_->Solve(P, target);
+  fast.bound = fast.answer.distance;
+  return fast;
+}
+
 bool Answerer::SolveNear(const Pattern& P, const Target& target, int most, Answer& answer) const {
   bool stopped = false;
   if (!searched_) {

@@ -84,6 +84,10 @@ class Answerer {
   // found at once on the calling thread alone; false, and nothing found,
   // where a search would go farther than that.
   bool SolveNear(const Pattern& P, const Target& target, int most, Answer& answer) const;
+  // A short answer for P at once, and the fewest moves proven: by a fast
+  // search (SearchedStudy::SolveFast) where it searches; from the table
+  // where it holds one, whose answer is shortest, its bound its length.
+  FastAnswer SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
 
  private:
   AnsweredBy by_ = AnsweredBy::kTable;

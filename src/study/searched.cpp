@@ -185,9 +185,9 @@ PatternFault SearchedFault(Shape of, const Pattern& P, const Target& target, Pat
 
 }  // namespace
 
-SearchedStudy::Fast SearchedStudy::SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop,
-                                             bool& stopped) const {
-  Fast fast;
+FastAnswer SearchedStudy::SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop,
+                                    bool& stopped) const {
+  FastAnswer fast;
   stopped = false;
   Pattern relabelled{};
   fast.answer.fault = SearchedFault(searcher_->shape(), P, target, relabelled);

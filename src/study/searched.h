@@ -58,11 +58,7 @@ class SearchedStudy {
   // A short answer for P at once (search/fast.h), not always shortest,
   // and the best lower bound of its distance proven on the way; by the
   // deep databases where they are held already, else by the quick ones.
-  struct Fast {
-    Answer answer;
-    int bound = 0;
-  };
-  Fast SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
+  FastAnswer SolveFast(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped) const;
 
  private:
   Answer SolveOn(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,

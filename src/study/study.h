@@ -35,6 +35,13 @@ struct Answer {
   MoveString moves = {};  // distance of them, as MoveChar writes them
 };
 
+// A short answer at once, not always shortest: its moves (distance of
+// them) and the fewest moves that any string of P can have, as proven.
+struct FastAnswer {
+  Answer answer;
+  int bound = 0;
+};
+
 // No classic pattern has more shortest move strings than this (measured
 // over the complete list); other shapes can have far more, and a list of
 // them is cut at this many.

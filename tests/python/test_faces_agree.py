@@ -1,6 +1,7 @@
 """Every face asks the one answerer: for a pattern of each shape, the command
 line, the server (started for the shape and asked without naming it) and
-the module give the same distance and moves, from the same cache; and,
+the module give the same distance and moves, from the same cache, and the
+same fast answer and its bound; and,
 where the shapes are small enough to be drawn from quickly, the same seeded
 draws."""
 
@@ -71,10 +72,13 @@ def test_every_face_gives_the_same_answer(cache, pieces, window, moves):
     [[text]] = cli("apply", *shape, moves)
     pattern = [int(v) for v in text.split()]
     [[_, distance, found]] = cli("solve", *shape, *text.split())
+    [[_, length, short, bound]] = cli("solve", "--fast", *shape, *text.split())
     server = Server(pieces, window)
     try:
         reply = server.get("/api/solve?pattern=" + ",".join(map(str, pattern)))
         assert (reply["distance"], reply["moves"]) == (int(distance), found)
+        reply = server.get("/api/solve?fast=1&pattern=" + ",".join(map(str, pattern)))
+        assert (reply["distance"], reply["moves"], reply["bound"]) == (int(length), short, int(bound))
         if pieces <= 20:
             drawn = [[int(v) for v in line[0].split()]
                      for line in cli("random", *shape, "--seed", "9", "--count", "3", "--no-answers")]
@@ -84,5 +88,6 @@ def test_every_face_gives_the_same_answer(cache, pieces, window, moves):
         server.stop()
     module = solver.Shape(pieces, window)
     assert module.solve(pattern) == (int(distance), found)
+    assert module.solve(pattern, fast=True) == (int(length), short, int(bound))
     if pieces <= 20:
         assert np.array_equal(module.random(3, seed=9), np.array(drawn))

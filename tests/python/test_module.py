@@ -90,6 +90,16 @@ def test_a_shape_past_the_tables_is_searched_through_the_same_calls():
     assert shape.random(4, seed=5).shape == (4, 30)
 
 
+def test_a_fast_answer_is_the_command_lines_with_its_bound():
+    shape = solver.Shape(30, 6, cache=False)
+    pattern = shape.apply("3a5c7")
+    [[_, length, moves, bound]] = cli("solve", "--fast", *shape_args(30, 6), *map(str, pattern))
+    assert shape.solve(pattern, fast=True) == (int(length), moves, int(bound))
+    # From a table: shortest, its bound its length.
+    distance, moves = SMALL.solve([1, 4, 3, 2, 5, 6, 7, 8])
+    assert SMALL.solve([1, 4, 3, 2, 5, 6, 7, 8], fast=True) == (distance, moves, distance)
+
+
 @pytest.mark.parametrize(
     "make,error,words",
     [
