@@ -409,10 +409,48 @@ struct PullPlan {
   }
 };
 
+// PullWord where no move has deltas (an index of placements or of mirror
+// classes): every child of the word's unreached ranks is made first and its
+// cell asked for, then all are tested, so that the reads of scattered cells
+// overlap rather than wait one on another. Fifteen by tens' pulls spent four
+// fifths of their time waiting on them, one a move.
+template <class Level, bool kWide, bool kHalf, class Steps>
+std::uint64_t PullWordAsking(const Level& level, const Steps& steps, const PullPlan& plan, std::int64_t w,
+                             std::uint64_t open) {
+  const std::int64_t first = w * 64;
+  typename Steps::WordWindows windows_of_word;  // NOLINT(cppcoreguidelines-pro-type-member-init): StartWord fills it
+  steps.template StartWord<kWide, kHalf>(first, windows_of_word);
+  std::int64_t child[kMostMoves];
+  std::uint64_t found = 0;
+  // A rank's children are asked for while the rank before it is tested.
+  std::int64_t before[kMostMoves];
+  int before_bit = -1;
+  auto test = [&](const std::int64_t* of, int b) {
+    std::uint64_t any = 0;
+    for (int k = 0; k < plan.slow; k++) any |= static_cast<std::uint64_t>(level.Source(of[k]));
+    found |= any << b;
+  };
+  for (; open; open &= open - 1) {
+    const int b = std::countr_zero(open);
+    const std::int64_t r = first + b;
+    const int at = steps.template At<kHalf>(r, b);
+    for (int k = 0; k < plan.slow; k++) {
+      child[k] = steps.template ChildInWord<kWide, kHalf>(r, at, plan.slow_moves[k], windows_of_word);
+      level.Fetch(child[k]);
+    }
+    if (before_bit >= 0) test(before, before_bit);
+    std::copy(child, child + plan.slow, before);
+    before_bit = b;
+  }
+  if (before_bit >= 0) test(before, before_bit);
+  return found;
+}
+
 // The unreached ranks of word w with a neighbour in the frontier.
 template <class Level, bool kWide, bool kHalf, class Steps>
 std::uint64_t PullWord(const Level& level, const Steps& steps, const PullPlan& plan, std::int64_t w) {
   std::uint64_t open = level.Open(w);
+  if (plan.quick == 0) return open ? PullWordAsking<Level, kWide, kHalf>(level, steps, plan, w, open) : 0;
   std::uint64_t found = 0;
   int tested = plan.quick;
   if (std::popcount(open) >= kDenseWord) {
