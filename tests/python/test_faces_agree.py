@@ -7,6 +7,7 @@ draws."""
 
 import json
 import os
+import shutil
 import subprocess
 import urllib.request
 
@@ -40,6 +41,8 @@ def cache(tmp_path_factory):
         del os.environ["XDG_CACHE_HOME"]
     else:
         os.environ["XDG_CACHE_HOME"] = saved
+    # A thirteen by sixes table is 480 MB: not left among the kept temporaries.
+    shutil.rmtree(home, ignore_errors=True)
 
 
 def cli(*args):
