@@ -166,16 +166,16 @@ std::int64_t MirrorSteps::Moved(const std::uint8_t* x, int m) const {
 }
 
 std::vector<std::int64_t> MirrorSteps::SelfMirrorRanks() const {
-  std::vector<std::int64_t> ranks;
+  std::vector<std::int64_t> self;
   const std::function<void(int, std::int64_t)> each = [&](int s, std::int64_t base) {
     if (s <= 1) {
-      ranks.push_back(base);
+      self.push_back(base);
       return;
     }
     for (int tie = 0; tie < ties_[s]; tie++) each(s - 2, base + (tie * classes_[s - 2]));
   };
   each(n_, 0);
-  return ranks;
+  return self;
 }
 
 std::int64_t MirrorCount::Patterns(int n, std::int64_t classes, const std::uint8_t* cells) {
