@@ -11,6 +11,7 @@
 #include "dialogue/dialogue.h"
 #include "study/answerer.h"
 #include "text/words.h"
+#include "threads/stack.h"
 
 #ifdef SOLVER_HAS_SERVE
 #include "command/serve_command.h"
@@ -61,8 +62,10 @@ void Say(const char* text) {
 
 // Whatever memory, a thread or the system fails to give, wherever it is
 // asked for, ends the program with one line and status 1, never a signal
-// or std::terminate.
+// or std::terminate. The stack is grown first, while the address space has
+// room for it, so that an exception's unwinding never runs out of stack.
 int main(int argc, char** argv) {
+  solver::GrowStack();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "threads/stack.h"
+
 namespace solver {
 
 std::uint64_t* Zeroed(std::size_t words) {
@@ -26,34 +28,14 @@ namespace {
 
 // Under a limit on the address space the tables can be had with too little
 // left beside them: then the first deeper call, or the first page the loader
-// or the heap maps, kills the process. So the stack is grown to kStackBytes
-// before the tables are taken (the kernel never shrinks it again), and
-// afterwards kHeadroomBytes must still be free for the heap, the output
-// blocks and a helper thread's stack, else the tables are given back.
-constexpr std::size_t kStackBytes = std::size_t{1} << 20;
+// or the heap maps, kills the process. So the stack is grown (threads/stack.h)
+// before the tables are taken, and afterwards kHeadroomBytes must still be
+// free for the heap, the output blocks and a helper thread's stack, else the
+// tables are given back.
 constexpr std::size_t kHeadroomBytes = std::size_t{4} << 20;
 
-[[gnu::noinline]] void GrowStack() {
-  volatile char stack[kStackBytes];
-  for (std::size_t i = 0; i < kStackBytes; i += 4096) stack[i] = 0;
-  // Read back, so that the writes are kept.
-  if (stack[0] != 0) std::abort();
-}
-
-bool HeadroomLeft(std::size_t bytes = kHeadroomBytes) {
-  void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (room == MAP_FAILED) return false;
-  munmap(room, bytes);
-  return true;
-}
-
-// Grows the stack where the address space has room for it (a stack that
-// cannot grow is a SIGSEGV, not an error); false where it has not.
-bool StackGrown() {
-  if (!HeadroomLeft(kStackBytes + kHeadroomBytes)) return false;
-  GrowStack();
-  return true;
-}
+bool HeadroomLeft() { return RoomFor(kHeadroomBytes); }
+bool StackGrown() { return GrowStack(kHeadroomBytes); }
 
 }  // namespace
 

@@ -20,6 +20,7 @@ namespace solver::python {
 // raises it to stop a build, and the call that started the build raises it
 // in turn.
 inline PyObject*& BuildStoppedType() {
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): set once, as the module is imported
   static PyObject* type = nullptr;
   return type;
 }

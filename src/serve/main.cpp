@@ -11,6 +11,7 @@
 #include "command/table.h"
 #include "console/console.h"
 #include "serve/serve.h"
+#include "threads/stack.h"
 
 // solver-serve [OPTIONS]: what `solver serve [OPTIONS]` runs, with the same
 // options and the same words. The command line's option loop reads them;
@@ -47,6 +48,7 @@ int RunServe(const Arguments& args, Console& console) {
 }  // namespace solver
 
 int main(int argc, char** argv) {
+  solver::GrowStack();  // as solver does (src/main.cpp)
   solver::AddCommand(solver::ServeCommand(&solver::RunServe));
   solver::ConsoleInput input(STDIN_FILENO);
   solver::ConsoleOutput output(STDOUT_FILENO);
