@@ -302,7 +302,7 @@ TEST(Search, StopsWhenAsked) {
   const Searcher searcher(shape);
   const std::atomic<bool> stop{true};
   Pattern P = Solved(shape);
-  std::reverse(P.begin() + 1, P.end());
+  std::reverse(P.begin() + 1, P.begin() + shape.pieces);
   const Searched found = searcher.Solve(P, &stop);
   EXPECT_TRUE(found.stopped);
 }
