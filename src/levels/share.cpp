@@ -675,9 +675,11 @@ std::int64_t ListedLevel(ShareTables& tables, const ShapeSteps& steps, Exchange&
 
 int LevelLoop(ShareTables& tables, Exchange& exchange, std::int64_t* level_size, const AfterLevel& after_level,
               const OnChunk& on_chunk, int threads) {
-  std::int64_t ranks = RanksOf(tables.shape);
-  if (tables.placements) ranks = tables.placements->ranks();
-  if (tables.mirror) ranks = tables.mirror->ranks();
+  // The index's own ranks: a shape's RanksOf overflows past 20 pieces, where
+  // only placements are built.
+  const std::int64_t ranks = tables.placements ? tables.placements->ranks()
+                             : tables.mirror   ? tables.mirror->ranks()
+                                               : RanksOf(tables.shape);
   const int most = tables.placements ? kMostLevels : MostLevelsOf(tables.shape);
   // The cells of each level: its patterns, but for an index of mirror
   // classes its classes, which the patterns are counted from.
