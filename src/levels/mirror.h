@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "levels/no_deltas.h"
 #include "pattern/shape.h"
 #include "pattern/steps.h"
 
@@ -47,7 +48,7 @@ static_assert(MirrorClassesOf(Shape{15, 6}) == 43589468160);
 // many; the even half and the parity classes are smaller already.
 constexpr bool MirrorClassesPay(Shape shape) { return !ParityClasses(shape) && !HalfIndex(shape); }
 
-class MirrorSteps {
+class MirrorSteps : public NoDeltas {
  public:
   explicit MirrorSteps(Shape shape);
 
@@ -130,21 +131,6 @@ class MirrorSteps {
       }
     }
     return Moved(word.x, m);
-  }
-  static bool HasDeltas(int /*m*/) { return false; }
-  static int Run(int /*m*/) { return 1; }
-  static int Values(int /*m*/) { return 1; }
-  template <bool kWide>
-  int Window(std::int64_t /*r*/, int /*m*/) const {
-    return 0;
-  }
-  template <bool kWide>
-  int InRun(std::int64_t /*r*/, int /*m*/) const {
-    return 0;
-  }
-  template <bool kWide>
-  std::int64_t Delta(int /*m*/, int /*window*/) const {
-    return 0;
   }
   std::int64_t owned_ranks() const { return ranks(); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "levels/no_deltas.h"
 #include "pattern/shape.h"
 #include "pattern/steps.h"
 
@@ -26,7 +27,7 @@ namespace solver {
 
 constexpr int kMostPlaced = 12;
 
-class PlacementSteps {
+class PlacementSteps : public NoDeltas {
  public:
   // The pieces (2 to N, each once, at most kMostPlaced of them) whose
   // positions the index tells.
@@ -94,21 +95,6 @@ class PlacementSteps {
       word.rank = r;
     }
     return Moved(word.at, m);
-  }
-  static bool HasDeltas(int /*m*/) { return false; }
-  static int Run(int /*m*/) { return 1; }
-  static int Values(int /*m*/) { return 1; }
-  template <bool kWide>
-  int Window(std::int64_t /*r*/, int /*m*/) const {
-    return 0;
-  }
-  template <bool kWide>
-  int InRun(std::int64_t /*r*/, int /*m*/) const {
-    return 0;
-  }
-  template <bool kWide>
-  std::int64_t Delta(int /*m*/, int /*window*/) const {
-    return 0;
   }
   std::int64_t owned_ranks() const { return ranks_; }
 
