@@ -30,7 +30,11 @@ const problems = [];
 before(async () => {
   const serve = (pieces) =>
     startServer(["--listen", "127.0.0.1:0", "--time-limit", "1", "--no-cache", "--pieces", pieces, "--window", "6"]);
-  [servers[20], servers[30]] = await Promise.all([serve("20"), serve("30")]);
+  // Each server kept as it starts, so that one that fails to start leaves
+  // none running past the test.
+  const started = await Promise.allSettled([serve("20"), serve("30")]);
+  [servers[20], servers[30]] = started.map((result) => result.value);
+  for (const result of started) if (result.status === "rejected") throw result.reason;
   profile = mkdtempSync(join(tmpdir(), "solver-chromium-"));
   browser = await puppeteer.launch({
     executablePath: chromium,
@@ -44,7 +48,7 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (profile) rmSync(profile, { recursive: true, force: true });
-  await Promise.all(Object.values(servers).map((server) => server.stop()));
+  await Promise.all(Object.values(servers).map((server) => server?.stop()));
 });
 
 // refused: the status the browser may tell of, as the test's own doing.
