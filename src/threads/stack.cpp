@@ -9,7 +9,8 @@ namespace {
 
 [[gnu::noinline]] void TouchStack() {
   volatile char stack[kStackBytes];
-  for (std::size_t i = 0; i < kStackBytes; i += 4096) stack[i] = 0;
+  stack[0] = 0;
+  for (std::size_t i = 4096; i < kStackBytes; i += 4096) stack[i] = 0;
   // Read back, so that the writes are kept.
   if (stack[0] != 0) std::abort();
 }
