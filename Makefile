@@ -89,13 +89,21 @@ sanitize: page $(BROWSER_PACKAGES)
 lint: configure
 	clang-format --dry-run --Werror $(SOURCES)
 	clang-tidy -p $(BUILD) --quiet --header-filter='^$(TREE_RE)/src/' $(PROGRAM_SOURCES)
-	@# A library's internal headers are its own: no other folder includes them.
+	@# A library's internal headers are its own: no other folder includes them,
+	@# but the classic build's kernels, which run on the level build's.
 	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "[a-z]+/internal/' src | grep -v -E '^src/([a-z]+)/[^:]*:[0-9]+:#include "\1/internal/' \
+	  | grep -v -E '^src/classic/[^:]*:[0-9]+:#include "levels/internal/' \
 	  || { echo "an internal header included from outside its library"; exit 1; }
+	@# Calls go one way: pattern, levels, classic, search, study. The classic
+	@# build stands on the level build, and nothing under it knows of it.
+	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(classic|search|study)/' src/pattern src/levels \
+	  || { echo "the pattern or level library includes a library above it"; exit 1; }
+	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(search|study)/' src/classic \
+	  || { echo "the classic build includes a library above it"; exit 1; }
 	@# The faces stand on the study layer: none includes the engine's headers.
-	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(levels|search)/' src/dialogue src/command src/serve \
+	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(levels|classic|search)/' src/dialogue src/command src/serve \
 	  src/page src/cluster src/python || { echo "a face includes an engine header past the study layer"; exit 1; }
-	@! grep -n -E '#include "(levels|search)/' src/study/study.h src/study/answerer.h src/study/searched.h \
+	@! grep -n -E '#include "(levels|classic|search)/' src/study/study.h src/study/answerer.h src/study/searched.h \
 	  src/study/random.h src/study/memory.h || { echo "a header of the study layer's answers shows the engine to the faces"; exit 1; }
 	@# Every face asks the one answerer: none opens the search itself.
 	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "study/searched.h"' src/dialogue src/command src/serve \

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "classic/child.h"
 #include "command/apply.h"
 #include "command/solve.h"
 #include "levels/level.h"
-#include "pattern/child.h"
 #include "pattern/steps.h"
 #include "plain_level.h"
 #include "study/random.h"

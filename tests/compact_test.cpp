@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
+#include "classic/code_table.h"
+#include "classic/move_code.h"
+#include "classic/solution.h"
 #include "levels/distance_table.h"
-#include "levels/distances.h"
 #include "levels/level.h"
-#include "levels/move_code.h"
-#include "levels/solution.h"
 #include "study/random.h"
 #include "study/study.h"
 #include "support.h"
@@ -31,14 +31,15 @@ TEST(Compact, EveryRanksMovesAreTheOnesItsCodeHolds) {
   Tables bitmaps{};
   ASSERT_TRUE(ObtainBitmaps(bitmaps, kClassic));
   Seed(bitmaps, kSolved.data());
-  auto distances = std::make_unique<std::uint8_t[]>(kDistanceBytes);
-  std::memset(distances.get(), 0, kDistanceBytes);
+  const std::size_t bytes = CellBytes(kClassic, 4);
+  auto distances = std::make_unique<std::uint8_t[]>(bytes);
+  std::memset(distances.get(), 0, bytes);
   for (int n = 1; n <= kLevels; n++) {
     EXPECT_EQ(Level(n, bitmaps), kLeafs[n]) << "level " << n;
-    MarkLevel(bitmaps.frontier, n, distances.get());
+    MarkCells(kClassic, 4, bitmaps.frontier, n, distances.get());
   }
   ReleaseTables(bitmaps);
-  const auto table = DistancesOf(kClassic, distances.get());
+  const auto table = CellTableOf(kClassic, 4, distances.get());
   int faults = 0;
   constexpr int kBatch = 4096;
   static MoveString moves[kBatch];

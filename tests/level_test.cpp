@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "levels/move_code.h"
+#include "classic/move_code.h"
 #include "support.h"
 #include "threads/threads.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "levels/level.h"
+#include "classic/level.h"
 #include "plain_level.h"
 #include "support.h"
 
@@ -27,7 +27,7 @@ struct Plain {
 };
 
 // The first rank at which the fast tables differ from the plain ones, or -1.
-int FirstDifference(const Tables& fast, const PlainTables& plain) {
+int FirstDifference(const CodeTables& fast, const PlainTables& plain) {
   for (int r = 0; r < kRanks; r++) {
     if (fast.PatternA[r] != plain.PatternA[r] || PatternB(fast, r) != plain.PatternB[r] ||
         Has(fast.reached, r) != (fast.PatternA[r] != 0) || plain.PatternC[r] != 0)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "pattern/child.h"
+#include "classic/child.h"
 #include "support.h"
 
 namespace solver {

@@ -1,4 +1,4 @@
-#include "levels/solution.h"
+#include "classic/solution.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "classic/child.h"
+#include "classic/code_table.h"
+#include "classic/move_code.h"
 #include "command/command.h"
 #include "levels/distance_table.h"
-#include "levels/move_code.h"
-#include "pattern/child.h"
 #include "study/study.h"
 #include "support.h"
 
@@ -58,11 +59,11 @@ class CompleteList : public ::testing::Test {
   }
 
   static std::unique_ptr<SeededTables> seeded;
-  static Tables tables;
+  static CodeTables tables;
 };
 
 std::unique_ptr<SeededTables> CompleteList::seeded;
-Tables CompleteList::tables{};
+CodeTables CompleteList::tables{};
 
 TEST(MoveDigits, DigitsAndDistanceOfCodes) {
   const std::pair<std::uint64_t, const char*> cases[] = {{0, ""},    {1, ""},    {2, "1"},    {7, "6"},    {8, "11"},
@@ -91,7 +92,7 @@ TEST(MoveDigits, DigitsAndDistanceOfCodes) {
 }
 
 // Every shortest string of rank r, read through the move codes' table.
-std::vector<std::string> ShortestOf(const Tables& tables, int r) {
+std::vector<std::string> ShortestOf(const CodeTables& tables, int r) {
   std::vector<std::string> found;
   CodeTableOf(tables)->EachShortest(r, [&](const char* moves, int length) {
     found.emplace_back(moves, static_cast<std::size_t>(length));

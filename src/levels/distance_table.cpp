@@ -3,60 +3,18 @@
 #include <bit>
 #include <cstring>
 
-#include "levels/distances.h"
 #include "levels/internal/scheduler.h"
 #include "levels/internal/walk.h"
+#include "levels/internal/walked_table.h"
 #include "levels/level.h"
 #include "levels/mirror.h"
 #include "levels/search.h"
-#include "levels/solution.h"
 
 namespace solver {
 
 int DistanceTable::MovesOfPattern(const Pattern& P, char* moves) const { return Moves(Rank(shape(), P.data()), moves); }
 
 namespace {
-
-// A rank's distance, by the kind of table (walk.h says what each holds).
-struct NibbleDistance {
-  static constexpr bool kResidues = false;
-  const std::uint8_t* cells = nullptr;
-  static WalkRank ByteOf(WalkRank q) { return q >> 1; }
-  int Of(WalkRank q) const { return DistanceAt(cells, static_cast<int>(q)); }
-  static bool Reached(WalkRank /*q*/) { return true; }  // every classic pattern is
-  bool At(WalkRank q, int d) const { return Of(q) == d; }
-  void Prefetch(WalkRank q) const { __builtin_prefetch(&cells[q >> 1]); }
-};
-
-struct ByteDistance {
-  static constexpr bool kResidues = false;
-  const std::uint8_t* cells = nullptr;
-  static WalkRank ByteOf(WalkRank q) { return q; }
-  int Of(WalkRank q) const { return cells[q] != 0 ? cells[q] : q == 0 ? 0 : -1; }
-  bool Reached(WalkRank q) const { return cells[q] != 0 || q == 0; }
-  // A neighbour of a reachable pattern is reachable, so 0 is solved.
-  bool At(WalkRank q, int d) const { return cells[q] == d; }
-  void Prefetch(WalkRank q) const { __builtin_prefetch(&cells[q]); }
-};
-
-struct TwoBitDistance {
-  static constexpr bool kResidues = true;
-  const std::uint8_t* cells = nullptr;
-  static WalkRank ByteOf(WalkRank q) { return q >> 2; }
-  int Cell(WalkRank q) const { return (cells[q >> 2] >> (2 * (q & 3))) & 3; }
-  bool Reached(WalkRank q) const { return Cell(q) != 0; }
-  bool At(WalkRank q, int d) const { return Cell(q) == ResidueMark(d); }
-  void Prefetch(WalkRank q) const { __builtin_prefetch(&cells[q >> 2]); }
-};
-
-struct CodeDistance {
-  static constexpr bool kResidues = false;
-  const std::uint64_t* codes;
-  int Of(WalkRank q) const { return codes[q] == 0 ? -1 : Distance(codes[q]); }
-  bool Reached(WalkRank q) const { return codes[q] != 0; }
-  bool At(WalkRank q, int d) const { return Of(q) == d; }
-  void Prefetch(WalkRank q) const { __builtin_prefetch(&codes[q]); }
-};
 
 // Two-bit cells of mirror classes (levels/mirror.h), asked of by the
 // shape's own ranks: a rank's cell is its class's.
@@ -78,27 +36,6 @@ struct MirrorDistance {
   void Prefetch(WalkRank q) const { cells.Prefetch(ClassOf(q)); }
 };
 
-// Cells of any of those kinds read from a table file a chunk at a time:
-// each read makes sure its chunk is there first. (A prefetch of a chunk not
-// yet read asks for a page of zeros, and reads nothing.)
-template <class Cells>
-struct OnDemand : Cells {
-  const ChunkedCells* chunks;
-  OnDemand(Cells of, const ChunkedCells* chunks_of) : Cells(of), chunks(chunks_of) {}
-  int Of(WalkRank q) const {
-    chunks->Need(Cells::ByteOf(q));
-    return Cells::Of(q);
-  }
-  bool Reached(WalkRank q) const {
-    chunks->Need(Cells::ByteOf(q));
-    return Cells::Reached(q);
-  }
-  bool At(WalkRank q, int d) const {
-    chunks->Need(Cells::ByteOf(q));
-    return Cells::At(q, d);
-  }
-};
-
 // The distances a search over patterns found: a rank's is looked up among
 // the ranks reached.
 struct FoundDistance {
@@ -115,77 +52,6 @@ struct FoundDistance {
   bool Reached(WalkRank q) const { return Of(q) >= 0; }
   bool At(WalkRank q, int d) const { return Of(q) == d; }
   static void Prefetch(WalkRank /*q*/) {}
-};
-
-template <class Distance, class Neighbours>
-class WalkedTable : public DistanceTable {
- public:
-  WalkedTable(Shape shape, Distance distance, Neighbours neighbours)
-      : shape_(shape), ranks_(RanksOf(shape)), walk_{distance, neighbours} {}
-
-  Shape shape() const override { return shape_; }
-  int DistanceOf(std::int64_t r) const override { return walk_.DistanceOf(r); }
-  bool Reached(std::int64_t r) const override { return walk_.distance.Reached(r); }
-  bool IsAt(std::int64_t r, int d) const override { return walk_.IsAt(r, d); }
-  int Moves(std::int64_t r, char* moves) const override { return walk_.Moves(r, moves); }
-
-  void MovesMany(const std::int64_t* rank, int count, MoveString* moves, int* length) const override {
-    constexpr int kBatch = 256;
-    for (int start = 0; start < count; start += kBatch) {
-      const int n = std::min(kBatch, count - start);
-      for (int i = 0; i < n; i++) walk_.distance.Prefetch(rank[start + i]);
-      walk_.MovesMany(rank + start, n, moves + start, length + start);
-    }
-  }
-
-  void EachShortest(std::int64_t r, const EachString& each) const override {
-    char path[kMostLevels];
-    walk_.Shortest(r, walk_.DistanceOf(r), path, 0, each);
-  }
-
-  PathCount CountShortest(std::int64_t r, const CountBudget& budget) const override {
-    return walk_.Count(r, walk_.DistanceOf(r), budget);
-  }
-  void Prefetch(std::int64_t r) const override { walk_.distance.Prefetch(r); }
-
-  std::int64_t RanksAt(int d, std::int64_t begin, std::int64_t end, std::int64_t size,
-                       std::uint32_t* ranks) const override {
-    // Without a branch, as a level holds up to a third of all ranks: every
-    // rank goes into the next place, which only one of the level keeps.
-    // None goes past size, where another part's ranks may begin.
-    std::int64_t found = 0;
-    for (std::int64_t r = begin; r < std::min(end, ranks_) && found < size; r++) {
-      ranks[found] = static_cast<std::uint32_t>(r);
-      found += walk_.IsAt(r, d);
-    }
-    return found;
-  }
-
-  void CountLevels(std::int64_t begin, std::int64_t end, std::int64_t* in_level) const override {
-    for (std::int64_t r = begin; r < end; r++) {
-      const int d = walk_.DistanceOf(r);
-      if (d >= 0) in_level[d]++;
-    }
-  }
-
-  std::int64_t NthAt(int d, std::int64_t begin, std::int64_t i) const override {
-    // Within the ranks, whatever counts it was asked from: those of a table
-    // file read on demand are checked by their checksum alone.
-    for (std::int64_t r = begin; r < ranks_; r++) {
-      if (!walk_.IsAt(r, d)) continue;
-      if (i == 0) return r;
-      i--;
-    }
-    return begin;
-  }
-
- protected:
-  const Distance& distance() const { return walk_.distance; }
-
- private:
-  Shape shape_;
-  std::int64_t ranks_;
-  Walk<Distance, Neighbours> walk_;
 };
 
 // A shape's neighbours by making the moves: a search's shapes have too few
@@ -248,18 +114,6 @@ class FoundTable : private FoundHolder, public WalkedTable<FoundDistance, Patter
   }
 };
 
-// The classic distances: a pattern or two is answered without the child
-// steps, which take milliseconds to make.
-template <class Distance>
-class ClassicDistances : public WalkedTable<Distance, ClassicNeighbours> {
- public:
-  explicit ClassicDistances(Distance cells) : WalkedTable<Distance, ClassicNeighbours>(kClassic, cells, {}) {}
-  int MovesOfPattern(const Pattern& P, char* moves) const override {
-    const Distance& at = this->distance();
-    return MovesOfPatternBy(P, moves, [&at](int r) { return at.Of(r); });
-  }
-};
-
 struct StepsHolder {
   LazySteps steps;
 };
@@ -295,28 +149,14 @@ class MirrorDistances : private MirrorHolder, public ShapeDistances<Distance> {
       : MirrorHolder{MirrorSteps(shape)}, ShapeDistances<Distance>(shape, make(&classes)) {}
 };
 
-// The move codes spell out their moves; the walks serve the rest.
-class CodeTable : public WalkedTable<CodeDistance, ClassicNeighbours> {
- public:
-  explicit CodeTable(const Tables& tables)
-      : WalkedTable(kClassic, CodeDistance{tables.PatternA}, ClassicNeighbours{}) {}
-  int Moves(std::int64_t r, char* moves) const override { return MoveDigits(distance().codes[r], moves); }
-  void MovesMany(const std::int64_t* rank, int count, MoveString* moves, int* length) const override {
-    for (int i = 0; i < count; i++) length[i] = Moves(rank[i], moves[i]);
-  }
-  int MovesOfPattern(const Pattern& P, char* moves) const override { return Moves(Num(P.data()), moves); }
-};
-
 }  // namespace
 
 std::unique_ptr<DistanceTable> FoundTableOf(Shape shape, FoundPatterns found) {
   return std::make_unique<FoundTable>(shape, std::move(found));
 }
 
-std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables) { return std::make_unique<CodeTable>(tables); }
-
 std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uint8_t* cells) {
-  if (bits == 4) return std::make_unique<ClassicDistances<NibbleDistance>>(NibbleDistance{cells});
+  if (bits == 4) return std::make_unique<ShapeDistances<NibbleDistance>>(shape, NibbleDistance{cells});
   if (bits == 2) return std::make_unique<ShapeDistances<TwoBitDistance>>(shape, TwoBitDistance{cells});
   return std::make_unique<ShapeDistances<ByteDistance>>(shape, ByteDistance{cells});
 }
@@ -324,8 +164,8 @@ std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uin
 std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const std::uint8_t* cells,
                                                  const ChunkedCells* chunks) {
   if (bits == 4)
-    return std::make_unique<ClassicDistances<OnDemand<NibbleDistance>>>(
-        OnDemand<NibbleDistance>{NibbleDistance{cells}, chunks});
+    return std::make_unique<ShapeDistances<OnDemand<NibbleDistance>>>(
+        shape, OnDemand<NibbleDistance>{NibbleDistance{cells}, chunks});
   if (bits == 2)
     return std::make_unique<ShapeDistances<OnDemand<TwoBitDistance>>>(
         shape, OnDemand<TwoBitDistance>{TwoBitDistance{cells}, chunks});

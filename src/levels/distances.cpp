@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "levels/internal/walk.h"
-
 namespace solver {
 
 namespace {
@@ -24,10 +22,6 @@ struct Spread {
 constexpr Spread kSpread;
 
 }  // namespace
-
-void MarkLevel(const std::uint64_t* level, int n, std::uint8_t* distances) {
-  MarkLevelWords(level, 0, kWords, n, distances);
-}
 
 void MarkLevelWords(const std::uint64_t* level, int low_word, int high_word, int n, std::uint8_t* distances) {
   // Every rank is marked once, over nibbles still 0, so OR writes it: 16
@@ -48,10 +42,6 @@ void MarkLevelWords(const std::uint64_t* level, int low_word, int high_word, int
       std::memcpy(eight, &old, sizeof old);
     }
   }
-}
-
-int MovesOfPattern(const std::uint8_t* distances, Pattern P, char* moves) {
-  return MovesOfPatternBy(P, moves, [distances](int r) { return DistanceAt(distances, r); });
 }
 
 }  // namespace solver

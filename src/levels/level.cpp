@@ -31,30 +31,27 @@ const ShapeSteps& StepsOf(Shape shape) {
 
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how) {
   assert(n == tables.levels_built + 1 && n <= MostLevelsOf(tables.shape));
+  const ShapeSteps& steps = StepsOf(tables.shape);
+  const std::int64_t count = PullsLevel(tables, how, EveryMoveHasDeltas(steps))
+                                 ? PullAny(tables, steps, threads, on_chunk)
+                                 : PushAny(tables, steps, threads, on_chunk);
+  TakeLevel(n, tables, count);
+  return count;
+}
+
+bool PullsLevel(const Tables& tables, Expand how, bool every_move_has_deltas) {
   const std::int64_t unreached = tables.ranks - tables.reached_count;
-  const auto pull = [&](bool every_move_has_deltas) {
-    return how == Expand::Pull ||
-           (how == Expand::Auto && PullPays(tables.frontier_count, unreached, every_move_has_deltas));
-  };
-  std::int64_t count = 0;
-  // The move codes, which the classic shape's tables alone have
-  // (ObtainTables), have kernels of their own; on the bitmaps alone every
-  // shape, the classic one too, takes the general ones, which build twelve
-  // by sixes in 0.89 of the time its own bitmap-only kernels took.
-  if (tables.PatternA) {
-    count = pull(true) ? Pull(tables, Steps(), threads, on_chunk) : Push(tables, Steps(), threads, on_chunk);
-  } else {
-    const ShapeSteps& steps = StepsOf(tables.shape);
-    count = pull(EveryMoveHasDeltas(steps)) ? PullAny(tables, steps, threads, on_chunk)
-                                            : PushAny(tables, steps, threads, on_chunk);
-  }
+  return how == Expand::Pull ||
+         (how == Expand::Auto && PullPays(tables.frontier_count, unreached, every_move_has_deltas));
+}
+
+void TakeLevel(int n, Tables& tables, std::int64_t count) {
   // The new level becomes the frontier; the old frontier's bitmap collects
   // the level after.
   std::swap(tables.frontier, tables.next);
   tables.frontier_count = count;
   tables.reached_count += count;
   tables.levels_built = n;
-  return count;
 }
 
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk) {

@@ -24,13 +24,8 @@ constexpr int kRanksPerDot = 1000000;
 constexpr std::int64_t LevelChunks(Shape shape) { return (RanksOf(shape) + kRanksPerDot - 1) / kRanksPerDot; }
 
 // Builds level n, the patterns first reached with n moves, from the frontier,
-// and returns their number (the level's leafs). Afterwards PatternA holds the
-// new codes too and the frontier is exactly the new level. Called for n = 1,
-// 2, ... in order, each once.
-//
-// Where a pattern is reached by several (parent, move) pairs, it keeps the
-// code from the highest parent rank, and for that parent the highest move.
-// Tables without PatternA (ObtainBitmaps) get the bitmaps alone.
+// and returns their number (the level's leafs). Afterwards the frontier is
+// exactly the new level. Called for n = 1, 2, ... in order, each once.
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk = {});
 
 // How a level is found: by pushing each frontier pattern to its children,
@@ -41,6 +36,14 @@ enum class Expand { Auto, Push, Pull };
 // Level with the way and the number of threads given; the tables and the
 // calls of on_chunk are the same for every choice.
 std::int64_t Level(int n, Tables& tables, const OnChunk& on_chunk, int threads, Expand how);
+
+// Whether level n + 1 of the tables is pulled, as `how` asks or, for Auto,
+// as its frontier and unreached patterns say.
+bool PullsLevel(const Tables& tables, Expand how, bool every_move_has_deltas);
+
+// Makes the level of `count` patterns just built into next the frontier:
+// what every level build ends with.
+void TakeLevel(int n, Tables& tables, std::int64_t count);
 
 // Builds level n on the shape's two-bit cells alone (distance_table.h),
 // which hold every level before it, and returns its size: its cells are

@@ -34,10 +34,11 @@ namespace {
 // tables are given back.
 constexpr std::size_t kHeadroomBytes = std::size_t{4} << 20;
 
-bool HeadroomLeft() { return RoomFor(kHeadroomBytes); }
 bool StackGrown() { return GrowStack(kHeadroomBytes); }
 
 }  // namespace
+
+bool HeadroomLeft() { return RoomFor(kHeadroomBytes); }
 
 bool ObtainBitmaps(Tables& tables, Shape shape) {
   if (!StackGrown()) return false;
@@ -53,24 +54,8 @@ bool ObtainBitmaps(Tables& tables, Shape shape) {
   return false;
 }
 
-bool ObtainTables(Tables& tables) {
-  if (!StackGrown()) return false;
-  // calloc hands back fresh, lazily zeroed pages for blocks this large, so no
-  // page is touched before a level reaches it.
-  tables.shape = kClassic;
-  tables.ranks = kRanks;
-  tables.words = kWords;
-  tables.PatternA = Zeroed(kRanks);
-  tables.reached = Zeroed(kWords);
-  tables.frontier = Zeroed(kWords);
-  tables.next = Zeroed(kWords);
-  if (tables.PatternA && tables.reached && tables.frontier && tables.next && HeadroomLeft()) return true;
-  ReleaseTables(tables);
-  return false;
-}
-
 void ReleaseTables(Tables& tables) {
-  for (std::uint64_t* block : {tables.PatternA, tables.reached, tables.frontier, tables.next}) std::free(block);
+  for (std::uint64_t* block : {tables.reached, tables.frontier, tables.next}) std::free(block);
   tables = Tables{};
 }
 
@@ -78,7 +63,6 @@ void Seed(Tables& tables, const int* Start) {
   const std::int64_t r = Rank(tables.shape, Start);
   // The bits past the last rank are never to be reached.
   if (tables.ranks % 64 != 0) tables.reached[tables.words - 1] = ~std::uint64_t{0} << (tables.ranks % 64);
-  if (tables.PatternA) tables.PatternA[r] = 1;
   Add(tables.reached, r);
   Add(tables.frontier, r);
   tables.reached_count = 1;

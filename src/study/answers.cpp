@@ -4,10 +4,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "classic/solution.h"
+#include "classic/tables.h"
 #include "levels/distance_table.h"
-#include "levels/distances.h"
-#include "levels/solution.h"
-#include "levels/tables.h"
 #include "study/memory.h"
 #include "study/store.h"
 #include "threads/threads.h"
@@ -33,7 +32,7 @@ bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(shape(), P.data());
   if (answer.fault.fault != Fault::None) return false;
   const int r = Num(P.data());
-  const Tables& tables = store_->tables();
+  const CodeTables& tables = store_->tables();
   if (PatternB(tables, r) == 0) return false;
   answer.distance = MoveDigits(tables.PatternA[r], answer.moves);
   return true;

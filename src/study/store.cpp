@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "classic/code_table.h"
+#include "classic/level.h"
 #include "levels/plan.h"
 #include "levels/search.h"
 #include "study/memory.h"
@@ -162,7 +164,7 @@ std::size_t TableStore::CellBytesHeld() const {
 
 std::unique_ptr<DistanceTable> TableStore::DistancesIn(const std::uint8_t* cells, const ChunkedCells* chunks) const {
   if (mirror_classes_) return MirrorDistancesOf(shape_, cells, chunks);
-  return chunks ? DistancesOnDemand(shape_, cell_bits_, cells, chunks) : DistancesOf(shape_, cell_bits_, cells);
+  return CellTableOf(shape_, cell_bits_, cells, chunks);
 }
 
 bool TableStore::OpenOnDemand(const std::string& path, CellsOfTable kept) {

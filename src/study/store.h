@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "classic/tables.h"
 #include "levels/chunked_cells.h"
 #include "levels/distance_table.h"
-#include "levels/tables.h"
 #include "pattern/result.h"
 #include "pattern/shape.h"
 #include "study/level_counts.h"
@@ -62,7 +62,7 @@ class TableStore {
   // The table every answer is read through, once complete.
   const DistanceTable& table() const { return *table_; }
   // The classic move codes as far as they are built.
-  const Tables& tables() const { return tables_; }
+  const CodeTables& tables() const { return tables_; }
   std::int64_t level_size(int d) const { return d >= 0 && d <= levels_ ? level_size_[d] : 0; }
   const std::int64_t* level_sizes() const { return level_size_; }
   int levels() const { return levels_; }
@@ -148,7 +148,7 @@ class TableStore {
   mutable std::atomic<bool> recovered_{false};
   // Shared by the answers in flight, taken whole to let go of the chunks.
   mutable std::shared_mutex answering_;
-  Tables tables_{};
+  CodeTables tables_{};
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
   // The table every answer is read through: the move codes once all levels

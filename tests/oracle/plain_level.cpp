@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "levels/move_code.h"
+#include "classic/move_code.h"
 #include "pattern/pattern.h"
 #include "support.h"
 

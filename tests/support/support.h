@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "levels/level.h"
-#include "levels/tables.h"
+#include "classic/level.h"
+#include "classic/tables.h"
 #include "pattern/pattern.h"
 
 namespace solver {
@@ -24,7 +24,7 @@ static_assert([] {
 // Tables obtained and seeded with the solved pattern, released with the
 // object; throws std::bad_alloc if the memory cannot be had.
 struct SeededTables {
-  Tables tables{};
+  CodeTables tables{};
   SeededTables();
   ~SeededTables();
   SeededTables(const SeededTables&) = delete;

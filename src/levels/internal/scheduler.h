@@ -11,20 +11,16 @@
 #include <vector>
 
 #include "levels/level.h"
-#include "pattern/pattern.h"
+#include "pattern/shape.h"
 #include "threads/threads.h"
 
 namespace solver {
 
-// The level build's scheduler. A level's scan of the classic shape runs
-// over kChunks chunks of kRanksPerDot ranks (the last one short), each a
-// whole number of bitmap words, so threads that own different chunks never
-// share a word; another shape's scan over LevelChunks(shape) of them.
-constexpr int kChunks = (kRanks + kRanksPerDot - 1) / kRanksPerDot;
-static_assert(kRanksPerDot % 64 == 0 && kRanks % 64 == 0, "chunks are whole bitmap words");
-
-inline int ChunkBegin(int d) { return d * kRanksPerDot; }
-inline int ChunkEnd(int d) { return std::min(kRanks, (d + 1) * kRanksPerDot); }
+// The level build's scheduler. A level's scan of a shape runs over
+// LevelChunks(shape) chunks of kRanksPerDot ranks (the last one short), each
+// a whole number of bitmap words, so threads that own different chunks
+// never share a word.
+static_assert(kRanksPerDot % 64 == 0, "chunks are whole bitmap words");
 
 // Calls on_chunk; where it throws (to stop the build), sets stopped first, so
 // that the other threads of a level that each go through every chunk end
@@ -70,12 +66,6 @@ void ForEachChunk(int threads, int chunks, const OnChunk& on_chunk, const Work& 
   };
   OnThreads(threads, [&](int i) { run(i == 0); });
   write_dots();
-}
-
-// The classic shape's kChunks chunks.
-template <class Work>
-void ForEachChunk(int threads, const OnChunk& on_chunk, const Work& work) {
-  ForEachChunk(threads, kChunks, on_chunk, work);
 }
 
 }  // namespace solver

@@ -13,7 +13,6 @@
 #include "levels/distance_table.h"
 #include "levels/internal/layer.h"
 #include "levels/level.h"
-#include "pattern/child.h"
 #include "pattern/steps.h"
 
 // Walks from a pattern towards the solved one through the neighbours one
@@ -40,43 +39,8 @@ inline int ParentMove(RankType r, const RankType* neighbour, int moves, const Cl
   return 0;
 }
 
-// The classic moves of pattern P, stepping to its neighbours by making the
-// moves (levels/distances.h): distance_of(r) is rank r's distance.
-template <class DistanceOfRank>
-int MovesOfPatternBy(Pattern P, char* moves, const DistanceOfRank& distance_of) {
-  int r = Num(P.data());
-  const int d = distance_of(r);
-  for (int left = d, i = 0; left > 0; left--, i++) {
-    Pattern neighbour[kMoves];
-    int rank[kMoves];
-    for (int m = 1; m <= kMoves; m++) {
-      neighbour[m - 1] = P;
-      move(neighbour[m - 1].data(), m);
-      rank[m - 1] = Num(neighbour[m - 1].data());
-    }
-    const int best = ParentMove(r, rank, kMoves, [&](int q) { return distance_of(q) == left - 1; });
-    if (best == 0) return i;
-    moves[i] = static_cast<char>('0' + best);
-    P = neighbour[best - 1];
-    r = rank[best - 1];
-  }
-  return d;
-}
-
 // Walks take the ranks of any shape, 64 bits.
 using WalkRank = std::int64_t;
-
-// The classic shape's neighbours, by its compiled-in child steps, made on
-// the first walk that steps by them: an answer or two, which reads the
-// moves off the distances by making each move, never needs them.
-struct ClassicNeighbours {
-  static constexpr int moves() { return kMoves; }
-  static void Of(WalkRank r, WalkRank* neighbour) {
-    int child[kMoves];
-    Children(Steps(), static_cast<int>(r), child);
-    std::copy(child, child + kMoves, neighbour);
-  }
-};
 
 // A shape's child steps, made by the first walk that steps by them: a
 // pattern or two is answered by making the moves instead (PatternNeighbours

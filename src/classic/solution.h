@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "levels/tables.h"
+#include "classic/tables.h"
 
 namespace solver {
 
@@ -18,6 +18,6 @@ int Distance(std::uint64_t code);
 int MoveDigits(std::uint64_t code, char* digits);
 
 // The distance of a code of the complete list.
-inline int DistanceOf(const Tables& tables, int r) { return Distance(tables.PatternA[r]); }
+inline int DistanceOf(const CodeTables& tables, int r) { return Distance(tables.PatternA[r]); }
 
 }  // namespace solver

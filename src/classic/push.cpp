@@ -3,9 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "levels/internal/expand.h"
-#include "levels/internal/scheduler.h"
-#include "levels/move_code.h"
+#include "classic/internal/kernels.h"
+#include "classic/move_code.h"
 
 namespace solver {
 
@@ -37,7 +36,7 @@ struct Batch {
 // Adds the children of the frontier patterns of word w that this thread
 // claims, parents in descending rank order and each parent's moves from 6
 // down to 1, and fetches their reached bits and the parents' codes.
-void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own, Batch& batch) {
+void AddChildren(const CodeTables& tables, const ChildSteps& steps, int w, Owned own, Batch& batch) {
   auto add = [&](int t, int r, int m) {
     __builtin_prefetch(&tables.reached[t >> 6]);
     batch.child[batch.children] = t;
@@ -68,7 +67,7 @@ void AddChildren(const Tables& tables, const ChildSteps& steps, int w, Owned own
 // Claims the batch's unreached children in order, then writes their codes.
 // The first claim of a child wins, so it keeps the code of its highest
 // parent and, for that parent, the highest move.
-void ClaimAndWrite(Tables& tables, Batch& batch) {
+void ClaimAndWrite(CodeTables& tables, Batch& batch) {
   // Without a branch: whether a child was unreached is a coin toss.
   int claimed = 0;
   for (int i = 0; i < batch.children; i++) {
@@ -97,7 +96,7 @@ void ClaimAndWrite(Tables& tables, Batch& batch) {
 // A claim sets only the reached bit; the new level is what reached gained,
 // taken afterwards from a copy made before, word by word, rather than set
 // bit by bit at scattered places during the push.
-int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
+int PushLevel(CodeTables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
   std::atomic<bool> stopped{false};  // on_chunk threw: the others end too
   OnThreads(threads, [&](int part) {
@@ -126,7 +125,7 @@ int PushLevel(Tables& tables, const ChildSteps& steps, int threads, const OnChun
 
 }  // namespace
 
-int Push(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
+int Push(CodeTables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   return PushLevel(tables, steps, threads, on_chunk);
 }
 

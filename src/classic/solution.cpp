@@ -1,8 +1,8 @@
-#include "levels/solution.h"
+#include "classic/solution.h"
 
 #include <bit>
 
-#include "levels/move_code.h"
+#include "classic/move_code.h"
 
 namespace solver {
 

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "classic/internal/kernels.h"
+#include "classic/move_code.h"
 #include "levels/internal/expand.h"
-#include "levels/internal/scheduler.h"
-#include "levels/move_code.h"
 
 namespace solver {
 
@@ -25,7 +25,7 @@ namespace {
 // share their delta over runs of kWindowWeight[m], so a run's neighbours are
 // consecutive ranks too and their bits come in one window.
 template <int m>
-std::uint64_t NeighbourInFrontier(const Tables& tables, const ChildSteps& steps, int w, std::uint64_t& above) {
+std::uint64_t NeighbourInFrontier(const CodeTables& tables, const ChildSteps& steps, int w, std::uint64_t& above) {
   constexpr int kRun = kWindowWeight[m];
   const int first = w * 64;
   int window = first / kRun % kWindowValues[m];
@@ -50,7 +50,7 @@ struct Parents {
   int move[64];
 };
 
-inline void Found(const Tables& tables, Parents& parents, int b, int p, int m) {
+inline void Found(const CodeTables& tables, Parents& parents, int b, int p, int m) {
   __builtin_prefetch(&tables.PatternA[p]);
   parents.rank[b] = p;
   parents.move[b] = m;
@@ -59,7 +59,7 @@ inline void Found(const Tables& tables, Parents& parents, int b, int p, int m) {
 
 // Gives the ranks of `hit` move m's neighbour as parent.
 template <int m>
-void Take(const Tables& tables, const ChildSteps& steps, std::uint64_t hit, Parents& parents) {
+void Take(const CodeTables& tables, const ChildSteps& steps, std::uint64_t hit, Parents& parents) {
   for (; hit; hit &= hit - 1) {
     const int b = std::countr_zero(hit);
     Found(tables, parents, b, Child<m>(steps, parents.word * 64 + b), m);
@@ -68,7 +68,7 @@ void Take(const Tables& tables, const ChildSteps& steps, std::uint64_t hit, Pare
 
 // Keeps p and its move m as best if p is in the frontier and ranks higher.
 // Whether a neighbour is in the frontier is a coin toss, so no branch.
-inline void Consider(const Tables& tables, int p, int m, int& best, int& best_move) {
+inline void Consider(const CodeTables& tables, int p, int m, int& best, int& best_move) {
   const int candidate = Has(tables.frontier, p) ? p : -1;
   const bool higher = candidate > best;
   best = higher ? candidate : best;
@@ -77,7 +77,7 @@ inline void Consider(const Tables& tables, int p, int m, int& best, int& best_mo
 
 // The frontier neighbour of highest rank among those by moves 4 to 6 of rank
 // r, or -1; m gets its move.
-inline int BestOfLastMoves(const Tables& tables, const ChildSteps& steps, int r, int& m) {
+inline int BestOfLastMoves(const CodeTables& tables, const ChildSteps& steps, int r, int& m) {
   int best = -1;
   Consider(tables, Child<4>(steps, r), 4, best, m);
   Consider(tables, Child<5>(steps, r), 5, best, m);
@@ -96,7 +96,7 @@ constexpr int kDenseWord = 4;
 // ranks these leave open try moves 4 to 6 one by one (a move 4 to 6
 // neighbour, above or below, ranks above every neighbour below by moves 1 to
 // 3), and last the neighbours below by moves 3, 2 and 1.
-void DenseParents(const Tables& tables, const ChildSteps& steps, std::uint64_t open, Parents& parents) {
+void DenseParents(const CodeTables& tables, const ChildSteps& steps, std::uint64_t open, Parents& parents) {
   const int w = parents.word;
   std::uint64_t above[4];
   const std::uint64_t in1 = NeighbourInFrontier<1>(tables, steps, w, above[1]);
@@ -129,7 +129,7 @@ void DenseParents(const Tables& tables, const ChildSteps& steps, std::uint64_t o
   }
 }
 
-void SparseParents(const Tables& tables, const ChildSteps& steps, std::uint64_t open, Parents& parents) {
+void SparseParents(const CodeTables& tables, const ChildSteps& steps, std::uint64_t open, Parents& parents) {
   for (; open; open &= open - 1) {
     const int b = std::countr_zero(open);
     const int r = parents.word * 64 + b;
@@ -146,7 +146,7 @@ void SparseParents(const Tables& tables, const ChildSteps& steps, std::uint64_t 
 // fall in, the only ones far from w: the word's ranks share their move 1
 // delta over runs of 120, so its two ends find both runs, and their move 2
 // delta over runs of 24, so every sixteenth rank finds all of those.
-inline void FetchFarNeighbours(const Tables& tables, const ChildSteps& steps, int w) {
+inline void FetchFarNeighbours(const CodeTables& tables, const ChildSteps& steps, int w) {
   const int first = w * 64;
   __builtin_prefetch(&tables.frontier[Child<1>(steps, first) >> 6]);
   __builtin_prefetch(&tables.frontier[Child<1>(steps, first + 63) >> 6]);
@@ -154,7 +154,7 @@ inline void FetchFarNeighbours(const Tables& tables, const ChildSteps& steps, in
   __builtin_prefetch(&tables.frontier[Child<2>(steps, first + 63) >> 6]);
 }
 
-void FindParents(const Tables& tables, const ChildSteps& steps, int w, Parents& parents) {
+void FindParents(const CodeTables& tables, const ChildSteps& steps, int w, Parents& parents) {
   parents.word = w;
   parents.found = 0;
   const std::uint64_t open = ~tables.reached[w];
@@ -165,7 +165,7 @@ void FindParents(const Tables& tables, const ChildSteps& steps, int w, Parents& 
 }
 
 // Returns the number of codes written.
-int WriteCodes(Tables& tables, const Parents& parents) {
+int WriteCodes(CodeTables& tables, const Parents& parents) {
   std::uint64_t* A = tables.PatternA;
   const int w = parents.word;
   for (std::uint64_t bits = parents.found; bits; bits &= bits - 1) {
@@ -182,7 +182,7 @@ int WriteCodes(Tables& tables, const Parents& parents) {
 // Each rank is decided on its own, from the frontier alone, so chunks run on
 // any thread. The codes of a word's parents are read while the parents of the
 // next word are found, so that their scattered reads have time to arrive.
-int Pull(Tables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
+int Pull(CodeTables& tables, const ChildSteps& steps, int threads, const OnChunk& on_chunk) {
   std::atomic<int> count{0};
   ForEachChunk(threads, on_chunk, [&](int d) {
     int found = 0;

@@ -1,4 +1,4 @@
-#include "pattern/child.h"
+#include "classic/child.h"
 
 #include "pattern/steps.h"
 
