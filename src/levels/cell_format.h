@@ -9,24 +9,31 @@
 // What a table's cells hold, and what they take: the one home of these
 // facts for the builds, the table file and the answers.
 //
-// A cell holds a rank's distance from solved in 4 bits (the classic shape,
-// whose 15 levels fit), a byte (every other shape of at most 2^31 ranks,
-// some of which are more than 15 moves deep), or 2 bits for the largest.
+// A cell holds a rank's distance from solved in 4 bits (a shape whose depth
+// is known and within 15 levels), a byte (every other shape of at most 2^31
+// ranks, some of which are more than 15 moves deep), or 2 bits for the
+// largest.
 // Two bits hold 0 for a rank not reached yet, else the distance's residue
 // mod 3, plus one: a neighbour is at most one move nearer or further, so the
 // residue tells which neighbours are a move closer.
 
 namespace solver {
 
+// Whether four bits hold every distance of the shape: only where its depth
+// is known (shape.h) and within 15.
+constexpr bool NibblesHold(Shape shape) { return MostLevelsOf(shape) <= 15; }
+
 // The bits of a cell the program keeps for a shape.
 constexpr int CellBitsOf(Shape shape) {
-  if (shape == kClassic) return 4;
+  if (NibblesHold(shape)) return 4;
   return RanksOf(shape) <= (std::int64_t{1} << 31) ? 8 : 2;
 }
 
 // Whether a table can keep cells of that many bits for the shape: four bits
-// only for the classic shape, whose distances all fit.
-constexpr bool CellBitsFit(Shape shape, int bits) { return bits == 2 || bits == 8 || (bits == 4 && shape == kClassic); }
+// only where they hold every distance.
+constexpr bool CellBitsFit(Shape shape, int bits) {
+  return bits == 2 || bits == 8 || (bits == 4 && NibblesHold(shape));
+}
 
 // The two-bit mark of distance d.
 constexpr int ResidueMark(int distance) { return (distance % 3) + 1; }

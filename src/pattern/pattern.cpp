@@ -1,10 +1,12 @@
 #include "pattern/pattern.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace solver {
 
@@ -70,15 +72,44 @@ void UnrankWide(int pieces, std::uint64_t left, int* P) {
   }
 }
 
+// The lexicographic index of a number of pieces whose ranks 32 bits hold
+// (13 at most), with that number a constant: the loops unroll, and the
+// divisions by the factorials become multiplications. One instance for each
+// number, so that every shape of them takes the same path.
+constexpr int kFixedPieces = 13;
+
+template <int kPieces>
+std::int64_t RankFixed(const int* P) {
+  return RankOf<std::int64_t>(P, kPieces);
+}
+
+template <int kPieces>
+void UnrankFixed(std::int64_t N, int* P) {
+  auto left = static_cast<unsigned>(N);
+  std::uint64_t unplaced = kNoneUnplaced;
+  PlaceValues(left, unplaced, P, kPieces, 0, kPieces);
+}
+
+struct FixedIndex {
+  std::int64_t (*rank)(const int* P);
+  void (*unrank)(std::int64_t N, int* P);
+};
+
+template <int... kPieces>
+constexpr std::array<FixedIndex, kFixedPieces + 1> MakeFixedIndex(std::integer_sequence<int, kPieces...> /*pieces*/) {
+  return {FixedIndex{RankFixed<kPieces>, UnrankFixed<kPieces>}...};
+}
+// kFixed[n] for n = 0 to 13; those below kFewestPieces are never asked for.
+constexpr std::array<FixedIndex, kFixedPieces + 1> kFixed =
+    MakeFixedIndex(std::make_integer_sequence<int, kFixedPieces + 1>{});
+
 }  // namespace
 
 int Num(const int* P) { return RankOf<int>(P, kPositions); }
 
 void Pat(int N, int* P) {
   assert(N >= 0 && N < kFactorial[kPositions - 1] * kPositions);
-  auto left = static_cast<unsigned>(N);
-  std::uint64_t unplaced = kNoneUnplaced;
-  PlaceValues(left, unplaced, P, kPositions, 0, kPositions);
+  UnrankFixed<kPositions>(N, P);
 }
 
 void move(int* P, int n) {
@@ -178,6 +209,10 @@ void UnrankDigits(Shape shape, std::int64_t N, int* P) {
     UnrankWide(shape.pieces, static_cast<std::uint64_t>(N), P);
     return;
   }
+  if (shape.pieces <= kFixedPieces) {
+    kFixed[static_cast<std::size_t>(shape.pieces)].unrank(N, P);
+    return;
+  }
   // 32-bit divisions wherever the rest allows, as they cost less: once it
   // is below 12!, which for 14 pieces takes two positions in 64 bits.
   std::uint64_t unplaced = kNoneUnplaced;
@@ -215,11 +250,11 @@ bool InIndex(Shape shape, const int* P) {
 
 std::int64_t DigitRank(Shape shape, const int* P) {
   if (ParityClasses(shape)) return RankInClasses(shape, P);
+  if (shape.pieces <= kFixedPieces) return kFixed[static_cast<std::size_t>(shape.pieces)].rank(P);
   return RankOf<std::int64_t>(P, shape.pieces);
 }
 
 std::int64_t Rank(Shape shape, const int* P) {
-  if (shape == kClassic) return Num(P);  // with its constants compiled in
   const std::int64_t digits = DigitRank(shape, P);
   return HalfIndex(shape) ? digits >> 1 : digits;
 }
@@ -237,10 +272,6 @@ int NextInRankOrder(Shape shape, int* P) {
 
 void Unrank(Shape shape, std::int64_t N, int* P) {
   assert(N >= 0 && N < RanksOf(shape));
-  if (shape == kClassic) {
-    Pat(static_cast<int>(N), P);  // with its constants compiled in
-    return;
-  }
   if (!HalfIndex(shape)) {
     UnrankDigits(shape, N, P);
     return;
