@@ -15,13 +15,14 @@
 #include "text/lines.h"
 
 // The search past the tables on uniformly random reachable patterns of a
-// shape: search_bench PIECES WINDOW COUNT [SEED] [plain|deep|GROUPS].
+// shape: search_bench PIECES WINDOW COUNT [SEED] [plain|deep|GROUPS] [dual].
 // Prints a
 // line a pattern (distance, nodes, seconds) and then the databases' build,
 // the median seconds and nodes and the nodes a second; `plain` guides the
 // same search by the plain bound instead (the farthest any piece must
 // travel, over W - 1), for comparison; `deep` by the deep databases;
-// GROUPS, as 2-9,6-13, by databases of those runs of pieces. The
+// GROUPS, as 2-9,6-13, by databases of those runs of pieces; `dual` adds
+// the inverse pattern's lookups, from whole distances. The
 // rate a core is of the processor time the searches took, all threads'.
 
 namespace {
@@ -47,7 +48,7 @@ T Median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain|deep|GROUPS]\n");
+    std::fprintf(stderr, "usage: search_bench PIECES WINDOW COUNT [SEED] [plain|deep|GROUPS] [dual]\n");
     return 2;
   }
   const solver::Shape shape{std::atoi(argv[1]), std::atoi(argv[2])};
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
   const bool plain = argc > 5 && std::strcmp(argv[5], "plain") == 0;
   const bool deep = argc > 5 && std::strcmp(argv[5], "deep") == 0;
+  const bool dual = argc > 6 && std::strcmp(argv[6], "dual") == 0;
   if (!solver::IsShape(shape) || count < 1) return 2;
   auto start = std::chrono::steady_clock::now();
   std::vector<std::vector<int>> groups = deep ? solver::DeepDatabasePieces(shape) : solver::DatabasePieces(shape);
@@ -70,10 +72,10 @@ int main(int argc, char** argv) {
       at = *end == ',' ? end + 1 : end;
     }
   }
-  const solver::Searcher searcher(shape, groups);
+  const solver::Searcher searcher(shape, groups, {}, dual);
   const double build = Seconds(start);
   std::size_t bytes = 0;
-  for (const auto& database : searcher.databases()) bytes += database->bytes();
+  for (const auto& database : searcher.databases()) bytes += database->bytes() + database->whole_bytes();
   const solver::MoveGroup& group = solver::MoveGroupOf(shape);
   std::mt19937_64 random(seed);
   std::vector<double> seconds;
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
       "# %d/%d%s: databases %.2f s, %.1f MB; median %.4f s, %lld nodes; %.1f M nodes/s; %.2f M nodes/s a core\n",
       shape.pieces, shape.window,
       plain  ? " (plain bound)"
-      : deep ? " (deep)"
-             : "",
+      : deep ? (dual ? " (deep, dual)" : " (deep)")
+             : (dual ? " (dual)" : ""),
       build, static_cast<double>(bytes) / 1e6, Median(seconds), static_cast<long long>(Median(nodes)),
       static_cast<double>(all_nodes) / all_seconds / 1e6, static_cast<double>(all_nodes) / all_processor / 1e6);
   return 0;

@@ -71,6 +71,24 @@ TEST(Database, HoldsTheFewestMovesThatBringItsPiecesHome) {
   }
 }
 
+// Whole distances, kept for the dual lookups, are the distances the two-bit
+// cells walk down to, 15 for those past it: twelve by twos' placements of
+// six pieces reach 15 and more, thirteen by sixes' do not.
+TEST(Database, WholeDistancesAreTheWalkedOnes) {
+  for (const Shape shape : {Shape{12, 2}, Shape{13, 6}}) {
+    SCOPED_TRACE(Name(shape));
+    Database database(shape, {2, 3, 4, 5, 6, 7});
+    database.KeepWhole();
+    database.Build();
+    ASSERT_TRUE(database.whole());
+    EXPECT_EQ(database.levels() > Database::kMostWhole, shape.window == 2);
+    for (std::int64_t r = 0; r < database.steps().ranks(); r += 5) {
+      if (database.Cell(r) == 0) continue;
+      ASSERT_EQ(database.Whole(r), std::min(database.Distance(r), Database::kMostWhole)) << r;
+    }
+  }
+}
+
 // Ranks and placements round trip, and a child is the move made.
 TEST(Database, PlacementsRankInOrderAndStepAsTheMoves) {
   for (const Shape shape : {Shape{10, 4}, Shape{11, 5}, Shape{16, 6}, Shape{20, 7}}) {
@@ -181,6 +199,34 @@ TEST(Search, LargerDatabasesAnswerAsTheSmallOnes) {
     }
     const Searched spent = searchers[0]->Solve(P, nullptr, {}, false, 1);
     EXPECT_TRUE(spent.spent && spent.stopped) << PatternString(P, shape.pieces);
+  }
+}
+
+// The inverse pattern's lookups bound closer and answer the same: the same
+// first shortest string as the search without them, through no more nodes
+// (on one thread),
+// on uniform patterns of thirteen by sixes against the table, and of eleven
+// by fours and twelve by fives over small databases, whose bounds the dual
+// ones pass most often.
+TEST(Search, DualLookupsAnswerAsWithout) {
+  std::mt19937_64 random(11);
+  for (const auto& [shape, pieces] : std::vector<std::pair<Shape, std::vector<int>>>{
+           {Shape{13, 6}, {2, 3, 4, 5, 6, 7, 8}}, {Shape{11, 4}, {2, 3, 4}}, {Shape{12, 5}, {2, 3, 4, 5, 6}}}) {
+    SCOPED_TRACE(Name(shape));
+    const Study& study = StudyOf(shape);
+    const Searcher primary(shape, {pieces});
+    const Searcher dual(shape, {pieces}, {}, true);
+    for (int k = 0; k < 8; k++) {
+      const Pattern P = Draw(shape, random);
+      // On one thread, whose nodes do not depend on how threads share them.
+      const Searched without = primary.Solve(P, nullptr, {}, false, 0, 1);
+      const Searched with = dual.Solve(P, nullptr, {}, false, 0, 1);
+      ASSERT_EQ(with.distance, study.Solve(P).distance) << PatternString(P, shape.pieces);
+      EXPECT_EQ(std::string(with.moves, static_cast<std::size_t>(with.distance)),
+                std::string(without.moves, static_cast<std::size_t>(without.distance)))
+          << PatternString(P, shape.pieces);
+      EXPECT_LE(with.nodes, without.nodes) << PatternString(P, shape.pieces);
+    }
   }
 }
 

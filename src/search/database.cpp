@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "levels/share.h"
+#include "threads/threads.h"
 
 namespace solver {
 
@@ -28,7 +29,42 @@ void Database::Build(const OnChunk& on_chunk, int threads) {
   tables.cells = cells();
   SeedShare(tables);
   OnePart alone;
-  levels_ = LevelLoop(tables, alone, level_size_, {}, on_chunk, threads);
+  AfterLevel after_level;
+  if (whole_) {
+    // Unwritten cells read 15: those of 15 moves and more keep it.
+    std::fill(whole_.get(), whole_.get() + WholeBytes(), 0xff);
+    after_level = [&](int n) {
+      if (n < kMostWhole) FillWhole(n, threads);
+    };
+  }
+  levels_ = LevelLoop(tables, alone, level_size_, after_level, on_chunk, threads);
+}
+
+void Database::KeepWhole() {
+  if (!whole_) whole_.reset(new std::uint8_t[WholeBytes()]);
+}
+
+void Database::FillWhole(int n, int threads) {
+  // Each word holds 32 two-bit cells; a cell of the level's residue is 1 +
+  // n mod 3 in both of its bits' places.
+  const std::uint64_t residue = static_cast<std::uint64_t>((n % 3) + 1) * 0x5555555555555555ULL;
+  const std::uint64_t ranks = static_cast<std::uint64_t>(steps_.ranks());
+  const auto value = static_cast<std::uint8_t>(n);
+  OnRuns(static_cast<std::int64_t>(words_), threads, [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    for (auto w = static_cast<std::size_t>(low); w < static_cast<std::size_t>(high); w++) {
+      const std::uint64_t differ = cells_[w] ^ residue;
+      std::uint64_t same = ~(differ | (differ >> 1)) & 0x5555555555555555ULL;
+      while (same != 0) {
+        const std::uint64_t r = (std::uint64_t{w} * 32) + (static_cast<std::uint64_t>(__builtin_ctzll(same)) / 2);
+        same &= same - 1;
+        if (r >= ranks) break;
+        std::uint8_t& pair = whole_[r >> 1];
+        const int shift = 4 * static_cast<int>(r & 1);
+        if (((pair >> shift) & 0xf) == 0xf)
+          pair = static_cast<std::uint8_t>((pair & ~(0xf << shift)) | (value << shift));
+      }
+    }
+  });
 }
 
 std::uint32_t Database::PiecesBits() const {

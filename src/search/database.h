@@ -15,6 +15,12 @@
 // is followed move by move, as a search does (a move changes it by at most
 // one, so its residue tells which way); the bound of one placement alone is
 // found by walking down to solved.
+//
+// A database may also keep whole distances, a nibble a placement (15 for
+// 15 and more), for lookups that do not follow a path move by move: the
+// inverse pattern's (its dual), whose placement a move changes by a move
+// of pieces, not of positions, so that it is no neighbour of the one
+// before. They are filled as the build goes, level by level.
 
 namespace solver {
 
@@ -26,6 +32,9 @@ class Database {
   // The same, built, calling on_chunk as each level's scan goes on.
   Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk, int threads = LevelThreads());
 
+  // Makes the build keep whole distances too (before Build, or before
+  // reading them); throws std::bad_alloc if they cannot be had.
+  void KeepWhole();
   void Build(const OnChunk& on_chunk = {}, int threads = LevelThreads());
   // For a database read from a file: its cells, its level sizes
   // (kMostLevels + 1 of them) and then its deepest level.
@@ -45,6 +54,15 @@ class Database {
     return static_cast<int>((cells_[static_cast<std::size_t>(r) >> 5] >> (2 * (r & 31))) & 3);
   }
   void Prefetch(std::int64_t r) const { __builtin_prefetch(&cells_[static_cast<std::size_t>(r) >> 5]); }
+
+  // The whole distances, where kept.
+  bool whole() const { return whole_ != nullptr; }
+  std::uint8_t* whole_cells() { return whole_.get(); }
+  std::size_t whole_bytes() const { return whole_ ? WholeBytes() : 0; }
+  // The distance of rank r, a reached one, at most kMostWhole.
+  int Whole(std::int64_t r) const { return (whole_[static_cast<std::size_t>(r) >> 1] >> (4 * (r & 1))) & 0xf; }
+  void PrefetchWhole(std::int64_t r) const { __builtin_prefetch(&whole_[static_cast<std::size_t>(r) >> 1]); }
+  static constexpr int kMostWhole = 15;
   // The distance of rank r, a reached one, walked down to solved.
   int Distance(std::int64_t r) const;
 
@@ -53,8 +71,14 @@ class Database {
   std::size_t words_;
   // Not zeroed until built: a file read fills every word.
   std::unique_ptr<std::uint64_t[]> cells_;
+  std::unique_ptr<std::uint8_t[]> whole_;
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
+
+  std::size_t WholeBytes() const { return static_cast<std::size_t>((steps_.ranks() + 1) / 2); }
+  // Writes distance n into the whole cells of the ranks level n has just
+  // reached: those of its residue not written before.
+  void FillWhole(int n, int threads);
 };
 
 // The bound of `distance` that a move turns into one of the cell given:

@@ -21,10 +21,15 @@ constexpr int kMostViews = 8;
 constexpr int kSplitDepth = 3;
 
 // One lookup of a database: where its pieces stand in the pattern, or in
-// its mirror image, and the bound that gives.
+// its mirror image, and the bound that gives; or, `dual`, where they stand
+// in the inverse pattern (whose distance is the same: a string that solves
+// one, read backwards, solves the other), from its whole distances. A move
+// changes the inverse's placement by a move of pieces, no neighbour of the
+// one before, so such a bound is found afresh at each node, not followed.
 struct View {
   const Database* database;
   bool mirror;
+  bool dual = false;
 };
 
 struct Frame {
@@ -36,15 +41,30 @@ class Search {
  public:
   Search(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
          const OnSearchStep& on_step, bool plain, std::int64_t most_nodes)
-      : shape_(shape), views_(views), P_(P), stop_(stop), on_step_(on_step), plain_(plain), most_nodes_(most_nodes) {}
+      : shape_(shape),
+        views_(views),
+        primaries_(static_cast<std::size_t>(
+            std::count_if(views.begin(), views.end(), [](const View& view) { return !view.dual; }))),
+        P_(P),
+        stop_(stop),
+        on_step_(on_step),
+        plain_(plain),
+        most_nodes_(most_nodes) {}
 
   // The bound of the pattern itself, from every view.
   int Start() {
     Frame& root = frames_[0];
     int most = 0;
     for (std::size_t v = 0; v < views_.size(); v++) {
-      Place(v, root.at[v]);
-      root.bound[v] = views_[v].database->Distance(views_[v].database->steps().Rank(root.at[v]));
+      const Database& database = *views_[v].database;
+      if (views_[v].dual) {
+        int at[kMostPlaced];
+        DualPlace(v, 0, at);
+        root.bound[v] = database.Whole(database.steps().Rank(at));
+      } else {
+        Place(v, root.at[v]);
+        root.bound[v] = database.Distance(database.steps().Rank(root.at[v]));
+      }
       most = std::max(most, root.bound[v]);
     }
     return plain_ ? PlainBound() : most;
@@ -109,6 +129,23 @@ class Search {
     }
   }
 
+  // Where dual view v's pieces stand in the inverse of P_ after move m (0
+  // for none): the positions of the inverse are the pieces of P_, so piece
+  // s stands where P_'s position s - 1 holds; its mirror image reads P_
+  // from the right.
+  void DualPlace(std::size_t v, int m, int* at) const {
+    const PlacementSteps& steps = views_[v].database->steps();
+    const int n = shape_.pieces;
+    auto piece_at = [&](int p) {
+      if (m != 0 && p >= m && p < m + shape_.window) p = (2 * m) + shape_.window - 1 - p;
+      return P_[static_cast<std::size_t>(p)];
+    };
+    for (int i = 0; i < steps.placed(); i++) {
+      const int s = steps.pieces()[i];
+      at[i] = views_[v].mirror ? n + 1 - piece_at(n + 1 - s) : piece_at(s - 1) - 1;
+    }
+  }
+
   // The view's positions after move m.
   void Moved(std::size_t v, const int* at, int m, int* child) const {
     const int first = views_[v].mirror ? shape_.moves() + 1 - m : m;  // the view's move
@@ -153,10 +190,11 @@ class Search {
     // piece out of place: no database needs asking.
     if (g + 1 == bound_) return Ends(LastMove(g, last));
     const Frame& frame = frames_[g];
-    const std::size_t views = views_.size();
+    const std::size_t views = primaries_;
     const int moves = shape_.moves();
     std::int64_t rank[kMostMoves + 1][kMostViews];
     AskChildren(frame, last, rank);
+    if (primaries_ < views_.size()) return DeepenDual(g, last, rank);
     Frame& child = frames_[g + 1];
     for (int m = 1; m <= moves; m++) {
       if (!Follows(last, m)) continue;
@@ -174,15 +212,62 @@ class Search {
         next_bound_ = std::min(next_bound_, g + 1 + most);
         continue;
       }
-      for (std::size_t v = 0; v < views; v++) Moved(v, frame.at[v], m, child.at[v]);
-      Reverse(m);
-      path_[g] = MoveChar(m);
-      const bool found = Deepen(g + 1, m);
-      Reverse(m);
-      if (found) return true;
+      if (Into(g, m)) return true;
       if (stopped_ || quit_) return false;
     }
     return false;
+  }
+
+  // The same with dual views: their cells are asked for only for the
+  // children the others do not cut off, the most that the primary bound
+  // lets through, and read once all are asked for.
+  bool DeepenDual(int g, int last, std::int64_t (&rank)[kMostMoves + 1][kMostViews]) {
+    const Frame& frame = frames_[g];
+    const int moves = shape_.moves();
+    int most[kMostMoves + 1];
+    for (int m = 1; m <= moves; m++) {
+      if (!Follows(last, m)) continue;
+      most[m] = 0;
+      for (std::size_t v = 0; v < primaries_; v++)
+        most[m] = std::max(most[m], NextBound(frame.bound[v], views_[v].database->Cell(rank[m][v])));
+      if (g + 1 + most[m] > bound_) continue;
+      for (std::size_t v = primaries_; v < views_.size(); v++) {
+        int at[kMostPlaced];
+        DualPlace(v, m, at);
+        rank[m][v] = views_[v].database->steps().Rank(at);
+        views_[v].database->PrefetchWhole(rank[m][v]);
+      }
+    }
+    Frame& child = frames_[g + 1];
+    for (int m = 1; m <= moves; m++) {
+      if (!Follows(last, m)) continue;
+      int bound = most[m];
+      if (g + 1 + bound <= bound_)
+        for (std::size_t v = primaries_; v < views_.size(); v++)
+          bound = std::max(bound, views_[v].database->Whole(rank[m][v]));
+      if (g + 1 + bound > bound_) {
+        next_bound_ = std::min(next_bound_, g + 1 + bound);
+        continue;
+      }
+      for (std::size_t v = 0; v < primaries_; v++)
+        child.bound[v] = NextBound(frame.bound[v], views_[v].database->Cell(rank[m][v]));
+      if (Into(g, m)) return true;
+      if (stopped_ || quit_) return false;
+    }
+    return false;
+  }
+
+  // Goes down move m from depth g: whether a string of bound_ moves below
+  // it solves the pattern.
+  bool Into(int g, int m) {
+    const Frame& frame = frames_[g];
+    Frame& child = frames_[g + 1];
+    for (std::size_t v = 0; v < primaries_; v++) Moved(v, frame.at[v], m, child.at[v]);
+    Reverse(m);
+    path_[g] = MoveChar(m);
+    const bool found = Deepen(g + 1, m);
+    Reverse(m);
+    return found;
   }
 
   // Where the bound is spent: whether the pattern is solved. Unsolved, it
@@ -224,7 +309,7 @@ class Search {
   void AskChildren(const Frame& frame, int last, std::int64_t (&rank)[kMostMoves + 1][kMostViews]) const {
     for (int m = 1; m <= shape_.moves(); m++) {
       if (!Follows(last, m)) continue;
-      for (std::size_t v = 0; v < views_.size(); v++) {
+      for (std::size_t v = 0; v < primaries_; v++) {
         int at[kMostPlaced];
         Moved(v, frame.at[v], m, at);
         rank[m][v] = views_[v].database->steps().Rank(at);
@@ -241,7 +326,8 @@ class Search {
   }
 
   Shape shape_;
-  const std::vector<View>& views_;
+  const std::vector<View>& views_;  // the primary ones first, then the dual ones
+  std::size_t primaries_;
   Pattern P_;
   const std::atomic<bool>* stop_;
   const OnSearchStep& on_step_;
@@ -422,9 +508,13 @@ std::vector<std::vector<int>> DeepDatabasePieces(Shape shape) {
 
 Searcher::Searcher(Shape shape, const OnChunk& on_chunk) : Searcher(shape, DatabasePieces(shape), on_chunk) {}
 
-Searcher::Searcher(Shape shape, const std::vector<std::vector<int>>& groups, const OnChunk& on_chunk) : shape_(shape) {
-  std::transform(groups.begin(), groups.end(), std::back_inserter(databases_),
-                 [&](const std::vector<int>& pieces) { return std::make_unique<Database>(shape, pieces, on_chunk); });
+Searcher::Searcher(Shape shape, const std::vector<std::vector<int>>& groups, const OnChunk& on_chunk, bool whole)
+    : shape_(shape) {
+  for (const std::vector<int>& pieces : groups) {
+    databases_.push_back(std::make_unique<Database>(shape, pieces));
+    if (whole) databases_.back()->KeepWhole();
+    databases_.back()->Build(on_chunk);
+  }
 }
 
 Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step, bool plain,
@@ -435,6 +525,11 @@ Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const 
     if (plain) break;
     views.push_back({database.get(), false});
     views.push_back({database.get(), true});
+  }
+  for (const auto& database : databases_) {
+    if (plain || !database->whole() || views.size() + 2 > kMostViews) continue;
+    views.push_back({database.get(), false, true});
+    views.push_back({database.get(), true, true});
   }
   return Iterations(shape_, views, P, stop, on_step, plain, most_nodes, threads > 0 ? threads : LevelThreads());
 }

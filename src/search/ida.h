@@ -45,8 +45,9 @@ class Searcher {
  public:
   // Builds the shape's databases (what they are is chosen here).
   explicit Searcher(Shape shape, const OnChunk& on_chunk = {});
-  // Builds databases of those pieces, each group one.
-  Searcher(Shape shape, const std::vector<std::vector<int>>& groups, const OnChunk& on_chunk = {});
+  // Builds databases of those pieces, each group one; `whole` keeps their
+  // whole distances too, for dual lookups.
+  Searcher(Shape shape, const std::vector<std::vector<int>>& groups, const OnChunk& on_chunk = {}, bool whole = false);
   // Over databases of DatabasePieces(shape), built or read.
   Searcher(Shape shape, std::vector<std::unique_ptr<Database>> databases)
       : shape_(shape), databases_(std::move(databases)) {}
