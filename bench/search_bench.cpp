@@ -44,6 +44,28 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+// GROUPS, as 2-9,6-13, into groups: false if they are no runs of the
+// shape's pieces.
+bool ReadGroups(const char* at, solver::Shape shape, std::vector<std::vector<int>>& groups) {
+  groups.clear();
+  while (*at) {
+    char* end = nullptr;
+    const long first = std::strtol(at, &end, 10);
+    const long last = std::strtol(end + 1, &end, 10);
+    if (first < 2 || last < first || last > shape.pieces) return false;
+    groups.emplace_back();
+    for (long piece = first; piece <= last; piece++) groups.back().push_back(static_cast<int>(piece));
+    at = *end == ',' ? end + 1 : end;
+  }
+  return true;
+}
+
+const char* Kind(bool plain, bool deep, bool dual) {
+  if (plain) return " (plain bound)";
+  if (deep) return dual ? " (deep, dual)" : " (deep)";
+  return dual ? " (dual)" : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,18 +82,7 @@ int main(int argc, char** argv) {
   if (!solver::IsShape(shape) || count < 1) return 2;
   auto start = std::chrono::steady_clock::now();
   std::vector<std::vector<int>> groups = deep ? solver::DeepDatabasePieces(shape) : solver::DatabasePieces(shape);
-  if (argc > 5 && std::isdigit(static_cast<unsigned char>(argv[5][0]))) {
-    groups.clear();
-    for (const char* at = argv[5]; *at;) {
-      char* end = nullptr;
-      const long first = std::strtol(at, &end, 10);
-      const long last = std::strtol(end + 1, &end, 10);
-      if (first < 2 || last < first || last > shape.pieces) return 2;
-      groups.emplace_back();
-      for (long piece = first; piece <= last; piece++) groups.back().push_back(static_cast<int>(piece));
-      at = *end == ',' ? end + 1 : end;
-    }
-  }
+  if (argc > 5 && std::isdigit(static_cast<unsigned char>(argv[5][0])) && !ReadGroups(argv[5], shape, groups)) return 2;
   const solver::Searcher searcher(shape, groups, {}, dual);
   const double build = Seconds(start);
   std::size_t bytes = 0;
@@ -102,11 +113,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "# %d/%d%s: databases %.2f s, %.1f MB; median %.4f s, %lld nodes; %.1f M nodes/s; %.2f M nodes/s a core\n",
-      shape.pieces, shape.window,
-      plain  ? " (plain bound)"
-      : deep ? (dual ? " (deep, dual)" : " (deep)")
-             : (dual ? " (dual)" : ""),
-      build, static_cast<double>(bytes) / 1e6, Median(seconds), static_cast<long long>(Median(nodes)),
-      static_cast<double>(all_nodes) / all_seconds / 1e6, static_cast<double>(all_nodes) / all_processor / 1e6);
+      shape.pieces, shape.window, Kind(plain, deep, dual), build, static_cast<double>(bytes) / 1e6, Median(seconds),
+      static_cast<long long>(Median(nodes)), static_cast<double>(all_nodes) / all_seconds / 1e6,
+      static_cast<double>(all_nodes) / all_processor / 1e6);
   return 0;
 }
