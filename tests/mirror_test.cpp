@@ -73,6 +73,7 @@ Built BuildOnCells(Shape shape, const MirrorSteps* mirror) {
   ShareTables tables;
   tables.shape = shape;
   tables.mirror = mirror;
+  tables.kernels = mirror ? LevelKernels::kMirrorCells : LevelKernels::kCells;
   tables.share = {0, ranks};
   tables.cells = static_cast<std::uint8_t*>(static_cast<void*>(cells.data()));
   SeedShare(tables);

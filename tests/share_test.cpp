@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "levels/plan.h"
 #include "levels/share.h"
 #include "study/study.h"
 #include "study/table_file.h"
@@ -98,14 +99,14 @@ void BuildInShares(Shape shape, int bits, bool on_cells, int parts, const std::s
       Board::Part part(board, p);
       ShareBuild& build = builds[static_cast<std::size_t>(p)];
       build.shape = shape;
-      build.cell_bits = bits;
+      build.plan = Plan(shape, 0, {bits, on_cells}, Shares{parts, 1});
       build.round_ranks = round_ranks;
-      EXPECT_TRUE(BuildShare(build, part, on_cells, 2, {}));
+      EXPECT_TRUE(BuildShare(build, part, 2, {}));
     });
   for (std::thread& thread : threads) thread.join();
   const ShareBuild& first = builds[0];
   TableWriter writer;
-  ASSERT_TRUE(writer.Begin(path, shape, TableCellsOf(shape, bits), first.count, first.level_size, first.levels));
+  ASSERT_TRUE(writer.Begin(path, shape, TableCellsOf(first.plan), first.count, first.level_size, first.levels));
   for (const ShareBuild& build : builds)
     ASSERT_TRUE(writer.Append(build.cells + build.FirstByte(), build.EndByte() - build.FirstByte()));
   ASSERT_TRUE(writer.Finish());

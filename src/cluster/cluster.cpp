@@ -249,7 +249,7 @@ std::string WriteTable(const Job& job, const ShareBuild& build, int part, int pa
   std::string why;
   if (part == 0) {
     const Outcome outcome =
-        writer.Begin(job.path, job.shape, TableCellsOf(job.shape), build.count, build.level_size, build.levels);
+        writer.Begin(job.path, job.shape, TableCellsOf(build.plan), build.count, build.level_size, build.levels);
     if (!outcome) why = outcome.why();
     begun = outcome ? 1 : 0;
   }
@@ -279,6 +279,7 @@ std::string WriteTable(const Job& job, const ShareBuild& build, int part, int pa
   for (int p = 1; p < parts; p++) {
     ShareBuild of;
     of.shape = job.shape;
+    of.plan = build.plan;
     of.share = ShareOf(job.shape, p, parts);
     // Every piece is taken, even after a write fails, so that no process is
     // left waiting to send.
@@ -381,10 +382,10 @@ int Build(const Job& job, int part, int parts) {
     if (part == 0) Say(TooLarge(shape, parts, plan.bytes, most_sharing, machine));
     return 1;
   }
-  const bool on_cells = plan.way == BuildWay::kCellsAlone;
   MpiExchange exchange(MPI_COMM_WORLD);
   ShareBuild build;
   build.shape = shape;
+  build.plan = plan;
   Progress progress;
   progress.shown = part == 0 && isatty(STDERR_FILENO) == 1;
   const int threads = ThreadsOf(sharing, on_machine);
@@ -396,7 +397,7 @@ int Build(const Job& job, int part, int parts) {
     level_end.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     level_sent.push_back(exchange.bytes_sent());
   };
-  const Outcome built = BuildShare(build, exchange, on_cells, threads, [&](const BuildStep& step) {
+  const Outcome built = BuildShare(build, exchange, threads, [&](const BuildStep& step) {
     if (step.level > static_cast<int>(level_end.size())) end_level();
     progress.Show(step);
   });

@@ -25,15 +25,15 @@ constexpr std::uint64_t kCountedLevels = 64;
 // are built on their cells.
 bool BitmapsIndexed(Shape shape) { return RanksOf(shape) / 64 < std::numeric_limits<int>::max(); }
 
-BuildPlan PlanShares(Shape shape, std::uint64_t limit, int bits, Shares shares) {
-  BuildPlan plan{shape, BuildWay::kBitmaps, BuildIndex::kShape, bits, shares, 0, true};
+BuildPlan PlanShares(Shape shape, std::uint64_t limit, int bits, bool cells_alone, Shares shares) {
+  BuildPlan plan{.shape = shape, .cell_bits = bits, .shares = shares};
   const auto share_bytes = [&](bool on_cells) {
     std::uint64_t most = 0;
     for (int p = 0; p < shares.parts; p++) most = std::max(most, ShareBuildBytes(shape, p, shares.parts, on_cells));
     return most;
   };
   const auto sharing = static_cast<std::uint64_t>(shares.on_one_machine);
-  if (bits == 2 && (!BitmapsIndexed(shape) || (limit != 0 && share_bytes(false) * sharing > limit)))
+  if (bits == 2 && (cells_alone || !BitmapsIndexed(shape) || (limit != 0 && share_bytes(false) * sharing > limit)))
     plan.way = BuildWay::kCellsAlone;
   plan.bytes = share_bytes(plan.way == BuildWay::kCellsAlone);
   plan.fits = limit == 0 || plan.bytes * sharing <= limit;
@@ -43,22 +43,25 @@ BuildPlan PlanShares(Shape shape, std::uint64_t limit, int bits, Shares shares) 
 // The build on two-bit cells of mirror classes.
 BuildPlan MirrorPlan(Shape shape, std::uint64_t limit) {
   const std::uint64_t bytes = MirrorBuildBytes(shape);
-  return {shape, BuildWay::kCellsAlone, BuildIndex::kMirrorClasses, 2, {}, bytes, limit == 0 || bytes <= limit};
+  return {.shape = shape,
+          .way = BuildWay::kCellsAlone,
+          .index = BuildIndex::kMirrorClasses,
+          .cell_bits = 2,
+          .bytes = bytes,
+          .fits = limit == 0 || bytes <= limit};
 }
 
 // The build over the shape's own index.
 BuildPlan PlanOfShape(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
   if (options.cell_bits == 0 && SearchesPatterns(shape))
-    return {shape,
-            BuildWay::kPatterns,
-            BuildIndex::kShape,
-            0,
-            shares,
-            SearchBytes(shape),
-            limit == 0 || SearchBytes(shape) <= limit};
+    return {.shape = shape,
+            .way = BuildWay::kPatterns,
+            .shares = shares,
+            .bytes = SearchBytes(shape),
+            .fits = limit == 0 || SearchBytes(shape) <= limit};
   const int bits = options.cell_bits != 0 ? options.cell_bits : CellBitsOf(shape);
-  if (shares.parts > 0) return PlanShares(shape, limit, bits, shares);
-  BuildPlan plan{shape, BuildWay::kBitmaps, BuildIndex::kShape, bits, shares, BitmapBuildBytes(shape), true};
+  if (shares.parts > 0) return PlanShares(shape, limit, bits, options.cells_alone, shares);
+  BuildPlan plan{.shape = shape, .cell_bits = bits, .shares = shares, .bytes = BitmapBuildBytes(shape)};
   // Two-bit cells are built on the bitmaps where those fit beside them,
   // which takes about half the time (fourteen by sixes: 33 s against 59),
   // else on the cells alone.
@@ -70,9 +73,27 @@ BuildPlan PlanOfShape(Shape shape, std::uint64_t limit, PlanOptions options, Sha
   return plan;
 }
 
-}  // namespace
+// The plan's kernels and blocks, which the rest of it makes.
+BuildPlan Completed(BuildPlan plan) {
+  const bool alone = plan.way == BuildWay::kCellsAlone;
+  if (plan.way == BuildWay::kPatterns)
+    plan.kernels = LevelKernels::kNone;
+  else if (plan.index == BuildIndex::kMirrorClasses)
+    plan.kernels = LevelKernels::kMirrorCells;
+  else if (plan.shares.parts > 1)
+    plan.kernels = alone ? LevelKernels::kShareCells : LevelKernels::kShareBitmaps;
+  else
+    plan.kernels = alone ? LevelKernels::kCells : LevelKernels::kBitmaps;
+  // A search's draws from a level count its ranks in the blocks of the
+  // cells the shape would keep; a shape past the index's pieces has none.
+  if (plan.index == BuildIndex::kMirrorClasses || !Indexed(plan.shape))
+    plan.block_ranks = 0;
+  else
+    plan.block_ranks = BlockRanksOf(plan.shape, plan.cell_bits != 0 ? plan.cell_bits : CellBitsOf(plan.shape));
+  return plan;
+}
 
-BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
+BuildPlan Chosen(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
   if (options.mirror_classes) return MirrorPlan(shape, limit);
   const BuildPlan plan = PlanOfShape(shape, limit, options, shares);
   // A shape whose own index does not fit may fit in mirror classes, which a
@@ -84,6 +105,17 @@ BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options, Shares sha
     if (mirror.fits || mirror.bytes < plan.bytes) return mirror;
   }
   return plan;
+}
+
+}  // namespace
+
+BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options, Shares shares) {
+  return Completed(Chosen(shape, limit, options, shares));
+}
+
+BuildPlan WithoutBitmaps(BuildPlan plan) {
+  plan.way = BuildWay::kCellsAlone;
+  return Completed(plan);
 }
 
 bool PullPays(std::int64_t frontier, std::int64_t unreached, bool every_move_has_deltas) {

@@ -17,6 +17,9 @@
 //   one before.
 // - Each level is pushed from its frontier or pulled into the unreached
 //   patterns, as PullPays says for the sizes at hand.
+// - The plan names the level kernels too (LevelKernels), so that the level
+//   loop, the store and the share build do what it says without choosing
+//   again: the index, the cell width and the kernels have this one home.
 //
 // The classic shape's complete list of move codes, which the dialogue and
 // `list` build, has kernels of its own (levels/level.h); its distances are
@@ -36,6 +39,21 @@ enum class BuildWay {
 enum class BuildIndex {
   kShape,
   kMirrorClasses,
+};
+
+// The kernels a build's levels run, one process's or a share's: on the
+// bitmaps (their first levels listed), or on two-bit cells alone, of the
+// shape's own index, of its mirror classes, or of placements (a search's
+// database, levels/placements.h, which plans its own). A share trades the
+// children of moves 1 and 2 with the others (levels/share.h).
+enum class LevelKernels {
+  kNone,            // a search over patterns, no levels of cells
+  kBitmaps,         // one process, on the bitmaps
+  kCells,           // one process, on two-bit cells alone
+  kMirrorCells,     // one process, on the two-bit cells of mirror classes
+  kPlacementCells,  // one process, on the two-bit cells of placements
+  kShareBitmaps,    // a share among others, on the bitmaps
+  kShareCells,      // a share among others, on two-bit cells alone
 };
 
 // What a caller may force, for tests and checks: 0 and false leave the
@@ -59,7 +77,12 @@ struct BuildPlan {
   BuildWay way = BuildWay::kBitmaps;
   BuildIndex index = BuildIndex::kShape;
   int cell_bits = 0;  // of the cells the table keeps (none for a search)
-  Shares shares;
+  // The ranks of a block, whose counts of each level's ranks the table
+  // keeps beside its cells for the draws from a level (for a search, those
+  // its draws count); 0 for mirror classes, which keep none.
+  std::int64_t block_ranks = 0;
+  LevelKernels kernels = LevelKernels::kBitmaps;
+  Shares shares{};
   std::uint64_t bytes = 0;  // what the build (of each share) takes at its peak
   // Whether the build fits: bytes (for each share of one machine) within
   // the limit given.
@@ -73,6 +96,10 @@ struct BuildPlan {
 // pay and fit; a plan that fits in no way has fits false, and bytes the
 // least it would take.
 BuildPlan Plan(Shape shape, std::uint64_t limit, PlanOptions options = {}, Shares shares = {});
+
+// The plan on the cells alone, where its bitmaps could not be had after
+// all: two-bit cells only (plan.cell_bits 2).
+BuildPlan WithoutBitmaps(BuildPlan plan);
 
 // Whether pulling the next level costs less than pushing it, for a frontier
 // and a number of unreached patterns of these sizes, and moves that all have

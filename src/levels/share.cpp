@@ -705,52 +705,88 @@ int LevelLoop(ShareTables& tables, Exchange& exchange, std::int64_t* level_size,
   return most;
 }
 
+namespace {
+
+// A level's frontier and unreached patterns, over every share and in this
+// one.
+struct LevelSizes {
+  std::int64_t frontier = 0;
+  std::int64_t unreached = 0;
+  std::int64_t frontier_here = 0;
+  std::int64_t unreached_here = 0;
+};
+
+// A level of one process on the bitmaps: from the list of the level
+// before while it is few, else pushed or pulled over every word.
+std::int64_t BitmapsLevel(ShareTables& tables, const LevelSizes& sizes, Exchange& exchange, const OnChunk& on_chunk,
+                          int threads) {
+  const ShapeSteps& steps = StepsOf(tables.shape);
+  if (tables.listed) return ListedLevel(tables, steps, exchange);
+  // One process trades nothing with itself: its level is a level of the
+  // one-process build, without rounds.
+  const std::int64_t found = PullPays(sizes.frontier, sizes.unreached, EveryMoveHasDeltas(steps))
+                                 ? PullAny(tables.bitmaps, steps, threads, on_chunk)
+                                 : PushAny(tables.bitmaps, steps, threads, on_chunk);
+  std::swap(tables.bitmaps.frontier, tables.bitmaps.next);
+  return found;
+}
+
+// A share's level, on its bitmaps or its cells (Level), in rounds of
+// trades with the others.
+template <class Level>
+std::int64_t SharedLevel(const Level& level, const ShareTables& tables, const LevelSizes& sizes, Exchange& exchange,
+                         const OnChunk& on_chunk, int threads) {
+  const ShapeSteps& steps = StepsOf(tables.shape);
+  return PullPays(sizes.frontier, sizes.unreached, EveryMoveHasDeltas(steps))
+             ? PullShare(level, steps, tables.share, sizes.unreached_here, tables.round_ranks, exchange, on_chunk,
+                         threads)
+             : PushShare(level, steps, tables.share, sizes.frontier_here, tables.round_ranks, exchange, on_chunk,
+                         threads);
+}
+
+}  // namespace
+
 std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,
                         const OnChunk& on_chunk, int threads) {
   std::vector<std::int64_t>& here = tables.level_here;
   here.resize(static_cast<std::size_t>(n) + 1);
-  std::int64_t frontier_here = here[static_cast<std::size_t>(n - 1)];
+  LevelSizes sizes{frontier, unreached, here[static_cast<std::size_t>(n - 1)], 0};
   if (tables.cells)
-    for (int d = n - 4; d >= 0; d -= 3) frontier_here += here[static_cast<std::size_t>(d)];
-  const std::int64_t unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
-  if (tables.placements || tables.mirror) {
-    assert(tables.cells && exchange.parts() == 1);
-    const std::int64_t found =
-        tables.placements
-            ? LevelOnCells(n, *tables.placements, tables.cells, frontier_here, unreached_here, on_chunk, threads)
-            : LevelOnCells(n, *tables.mirror, tables.cells, frontier_here, unreached_here, on_chunk, threads);
-    here[static_cast<std::size_t>(n)] = found;
-    return found;
-  }
-  const ShapeSteps& steps = StepsOf(tables.shape);
-  const bool pull = PullPays(frontier, unreached, EveryMoveHasDeltas(steps));
+    for (int d = n - 4; d >= 0; d -= 3) sizes.frontier_here += here[static_cast<std::size_t>(d)];
+  sizes.unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
   // Listed while the newest level is, and few over every share, so that
   // every share takes the same way.
   tables.listed = tables.listed && frontier <= MostListed(tables.shape);
   std::int64_t found = 0;
-  if (tables.listed) {
-    found = ListedLevel(tables, steps, exchange);
-  } else if (exchange.parts() == 1) {
-    // One process trades nothing with itself: its level is a level of the
-    // one-process build, without rounds.
-    if (tables.cells) {
-      found = LevelOnCells(n, tables.shape, tables.cells, frontier_here, unreached_here, on_chunk, threads);
-    } else {
+  switch (tables.kernels) {
+    case LevelKernels::kBitmaps:
+      found = BitmapsLevel(tables, sizes, exchange, on_chunk, threads);
+      break;
+    case LevelKernels::kCells:
+      found = LevelOnCells(n, tables.shape, tables.cells, sizes.frontier_here, sizes.unreached_here, on_chunk, threads);
+      break;
+    case LevelKernels::kMirrorCells:
       found =
-          pull ? PullAny(tables.bitmaps, steps, threads, on_chunk) : PushAny(tables.bitmaps, steps, threads, on_chunk);
+          LevelOnCells(n, *tables.mirror, tables.cells, sizes.frontier_here, sizes.unreached_here, on_chunk, threads);
+      break;
+    case LevelKernels::kPlacementCells:
+      found = LevelOnCells(n, *tables.placements, tables.cells, sizes.frontier_here, sizes.unreached_here, on_chunk,
+                           threads);
+      break;
+    case LevelKernels::kShareBitmaps:
+      if (tables.listed) {
+        found = ListedLevel(tables, StepsOf(tables.shape), exchange);
+        break;
+      }
+      found = SharedLevel(OnBitmaps{tables.bitmaps}, tables, sizes, exchange, on_chunk, threads);
       std::swap(tables.bitmaps.frontier, tables.bitmaps.next);
-    }
-  } else if (tables.cells) {
-    const OnCells level = OnCellsOfLevel(n, tables.shape, tables.cells);
-    found = pull
-                ? PullShare(level, steps, tables.share, unreached_here, tables.round_ranks, exchange, on_chunk, threads)
-                : PushShare(level, steps, tables.share, frontier_here, tables.round_ranks, exchange, on_chunk, threads);
-  } else {
-    const OnBitmaps level{tables.bitmaps};
-    found = pull
-                ? PullShare(level, steps, tables.share, unreached_here, tables.round_ranks, exchange, on_chunk, threads)
-                : PushShare(level, steps, tables.share, frontier_here, tables.round_ranks, exchange, on_chunk, threads);
-    std::swap(tables.bitmaps.frontier, tables.bitmaps.next);
+      break;
+    case LevelKernels::kShareCells:
+      found = SharedLevel(OnCellsOfLevel(n, tables.shape, tables.cells), tables, sizes, exchange, on_chunk, threads);
+      break;
+    case LevelKernels::kNone:
+      assert(false && "a search has no levels of cells");
+      break;
   }
   here[static_cast<std::size_t>(n)] = found;
   return exchange.Sum(found);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "levels/level.h"
+#include "levels/plan.h"
 #include "levels/tables.h"
 #include "pattern/shape.h"
 
@@ -111,6 +112,9 @@ constexpr std::int64_t kRoundRanks = std::int64_t{4} * kRanksPerDot;
 
 struct ShareTables {
   Shape shape{};
+  // What each level runs, as the build's plan says (levels/plan.h): the
+  // tables below are those the kernels take.
+  LevelKernels kernels = LevelKernels::kNone;
   // An index of placements of some of the shape's pieces (placements.h) in
   // place of the shape's own, for a search's database: built on the cells
   // alone, in one part.
@@ -174,9 +178,10 @@ void TakeSharePages(const ShareTables& tables, int threads);
 int LevelLoop(ShareTables& tables, Exchange& exchange, std::int64_t* level_size, const AfterLevel& after_level,
               const OnChunk& on_chunk, int threads);
 
-// Builds level n in the share and returns its size over every share. The
-// frontier and the unreached patterns are counted over every share too, so
-// that every share takes the same way. Afterwards the bitmaps' frontier is
+// Builds level n in the share with the tables' kernels and returns its
+// size over every share. The frontier and the unreached patterns are
+// counted over every share too, so that every share takes the same way
+// (listed, pushed or pulled). Afterwards the bitmaps' frontier is
 // the new level, as after Level. on_chunk is called once for every million
 // ranks of the share scanned.
 std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::int64_t unreached, Exchange& exchange,

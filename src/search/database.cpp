@@ -24,6 +24,7 @@ void Database::Build(const OnChunk& on_chunk, int threads) {
   // A build of one part, on the cells alone.
   ShareTables tables;
   tables.shape = steps_.shape();
+  tables.kernels = LevelKernels::kPlacementCells;
   tables.placements = &steps_;
   tables.share = {0, steps_.ranks()};
   tables.cells = cells();

@@ -31,7 +31,7 @@ Failure NoMemory(std::uint64_t bytes) { return Failure{"cannot obtain the " + Me
 void CountLevel(ShareBuild& build, const ShareTables& tables, int n, int threads) {
   const Shape shape = build.shape;
   const Share share = build.share;
-  const CellsOfTable kept = TableCellsOf(shape, build.bits(), build.mirror_classes);
+  const CellsOfTable kept = TableCellsOf(build.plan);
   if (kept.block_ranks == 0) return;
   const auto blocks = static_cast<std::size_t>(kept.Blocks(shape));
   build.count.resize(blocks * (static_cast<std::size_t>(n) + 1));
@@ -57,34 +57,31 @@ ShareBuild::~ShareBuild() {
   if (owns_cells) Unreserve(cells, CellBytes(shape, bits()));
 }
 
-std::int64_t ShareBuild::ranks() const { return mirror_classes ? MirrorClassesOf(shape) : RanksOf(shape); }
+std::int64_t ShareBuild::ranks() const {
+  return plan.index == BuildIndex::kMirrorClasses ? MirrorClassesOf(shape) : RanksOf(shape);
+}
 
-int ShareBuild::bits() const { return cell_bits != 0 ? cell_bits : CellBitsOf(shape); }
+int ShareBuild::bits() const { return plan.cell_bits; }
 std::size_t ShareBuild::FirstByte() const { return ByteOfRank(ranks(), bits(), share.low); }
 std::size_t ShareBuild::EndByte() const { return ByteOfRank(ranks(), bits(), share.high); }
 
-CellsOfTable TableCellsOf(Shape shape, int bits, bool mirror_classes) {
-  if (mirror_classes) return {2, 0};
-  if (bits == 0) bits = CellBitsOf(shape);
-  return {bits, BlockRanksOf(shape, bits)};
-}
+CellsOfTable TableCellsOf(const BuildPlan& plan) { return {plan.cell_bits, plan.block_ranks}; }
 
 BuildPlan PlanShares(Shape shape, int parts, int sharing, std::uint64_t machine) {
   return Plan(shape, BuildLimit(machine), {}, Shares{parts, sharing});
 }
 
-void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
+void BuildLevels(ShareBuild& build, Exchange& exchange, int threads, const OnBuildStep& on_step) {
   const Shape shape = build.shape;
   ShareTables tables;
   tables.shape = shape;
   tables.round_ranks = build.round_ranks;
   std::optional<MirrorSteps> mirror;
-  if (build.mirror_classes) {
+  if (build.plan.index == BuildIndex::kMirrorClasses) {
     // Its own steps, and the shorter shape's, which it makes.
     mirror.emplace(shape);
     tables.mirror = &*mirror;
     tables.share = build.share = Share{0, mirror->ranks()};
-    on_cells = true;
   } else {
     tables.share = build.share = ShareOf(shape, exchange.part(), exchange.parts());
     // The child steps too, which the build's bytes count, before the level
@@ -93,12 +90,13 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
   }
   // Every part takes the same way, before the first trade: on the cells
   // alone where the bitmaps cannot be had by all, if the cells are two-bit.
-  if (!on_cells && exchange.Sum(ReserveBitmaps(tables) ? 0 : 1) != 0) {
+  if (build.plan.way == BuildWay::kBitmaps && exchange.Sum(ReserveBitmaps(tables) ? 0 : 1) != 0) {
     ReleaseShare(tables);
     if (build.bits() != 2) throw std::bad_alloc();
-    on_cells = true;
+    build.plan = WithoutBitmaps(build.plan);
   }
-  if (on_cells) tables.cells = build.cells;
+  tables.kernels = build.plan.kernels;
+  if (build.plan.way == BuildWay::kCellsAlone) tables.cells = build.cells;
   TakePages(build.cells, build.FirstByte(), build.EndByte(), threads);
   TakeSharePages(tables, threads);
   SeedShare(tables);
@@ -121,18 +119,19 @@ void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threa
     throw;
   }
   ReleaseShare(tables);
-  if (TableCellsOf(shape, build.bits(), build.mirror_classes).block_ranks != 0) exchange.SumEach(build.count);
+  if (build.plan.block_ranks != 0) exchange.SumEach(build.count);
 }
 
-Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step) {
+Outcome BuildShare(ShareBuild& build, Exchange& exchange, int threads, const OnBuildStep& on_step) {
   const Shape shape = build.shape;
-  const std::uint64_t need = ShareBuildBytes(shape, exchange.part(), exchange.parts(), on_cells);
+  const std::uint64_t need =
+      ShareBuildBytes(shape, exchange.part(), exchange.parts(), build.plan.way == BuildWay::kCellsAlone);
   build.cells = static_cast<std::uint8_t*>(Reserve(CellBytes(shape, build.bits())));
   build.owns_cells = build.cells != nullptr;
   // Every part stops together, before the first trade, if any cannot go on.
   if (exchange.Sum(build.cells ? 0 : 1) != 0) return NoMemory(need);
   try {
-    BuildLevels(build, exchange, on_cells, threads, on_step);
+    BuildLevels(build, exchange, threads, on_step);
   } catch (const std::bad_alloc&) {
     return NoMemory(need);
   }

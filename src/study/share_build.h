@@ -28,10 +28,10 @@ struct ShareBuild {
   ShareBuild& operator=(ShareBuild&&) = delete;
 
   Shape shape{};
-  int cell_bits = 0;  // of the cells: CellBitsOf's where 0
-  // The cells are of the shape's mirror classes (levels/mirror.h): two-bit,
-  // in one part, with no block counts.
-  bool mirror_classes = false;
+  // The build's plan (levels/plan.h): the index, the cells' bits, the way
+  // and the kernels, which the build follows; on the cells alone where the
+  // bitmaps it planned cannot be had.
+  BuildPlan plan;
   Share share;
   std::uint8_t* cells = nullptr;                  // over the whole index; the share's alone written
   bool owns_cells = false;                        // reserved by BuildShare, given back with the build
@@ -49,10 +49,9 @@ struct ShareBuild {
   std::int64_t ranks() const;
 };
 
-// What a file of the shape's table keeps: the cells (of CellBitsOf's bits
-// where 0) and their block counts; of mirror classes, two-bit cells and no
-// block counts.
-CellsOfTable TableCellsOf(Shape shape, int bits = 0, bool mirror_classes = false);
+// What a file of the plan's table keeps: its cells and their block counts
+// (none for mirror classes).
+CellsOfTable TableCellsOf(const BuildPlan& plan);
 
 // The plan of a build in `parts` shares, a process each, on machines of
 // `machine` bytes with `sharing` of the processes at most on one: a
@@ -63,16 +62,16 @@ BuildPlan PlanShares(Shape shape, int parts, int sharing, std::uint64_t machine)
 
 // The level loop of every build of a shape's cells, the one process's
 // (a build of one part, OnePart) and the cluster's: builds every level of
-// this part's share into build.cells, in step with the other parts, on the
-// cells alone where the plan says so (levels/plan.h) or where the bitmaps
-// cannot be had beside two-bit cells; each level's ranks are counted in
+// this part's share into build.cells, in step with the other parts, with
+// the kernels of build.plan, on the cells alone where the bitmaps cannot be
+// had beside two-bit cells; each level's ranks are counted in
 // build.count's blocks where the table keeps them. on_step is called as
 // each level's scan of the share goes on. Throws std::bad_alloc where
 // memory runs out, and what on_step throws; nothing is held then.
-void BuildLevels(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step);
+void BuildLevels(ShareBuild& build, Exchange& exchange, int threads, const OnBuildStep& on_step);
 
 // BuildLevels for a process of the cluster, into cells it reserves for
 // the whole index, of which its share's alone take memory.
-Outcome BuildShare(ShareBuild& build, Exchange& exchange, bool on_cells, int threads, const OnBuildStep& on_step);
+Outcome BuildShare(ShareBuild& build, Exchange& exchange, int threads, const OnBuildStep& on_step);
 
 }  // namespace solver

@@ -49,6 +49,7 @@ Outcome TableStore::Start() {
   ReleaseTables(tables_);
   if (!ObtainTables(tables_)) return NoMemory(kTablesBytes);
   shape_ = tables_.shape;
+  plan_ = Plan(shape_, 0);
   Seed(tables_, kSolved.data());
   level_size_[0] = 1;
   levels_ = 0;
@@ -95,19 +96,16 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
   // A shape too large for the machine is refused before anything is asked
   // for, not found out by running out of memory part of the way.
   if (Outcome fits = FitsMemory(shape, MachineBytes()); !fits) return fits;
-  const BuildPlan plan = Plan(shape, BuildLimit(MachineBytes()), {cell_bits, cells_alone_, mirror_asked_});
-  cell_bits_ = plan.cell_bits != 0 ? plan.cell_bits : CellBitsOf(shape);
-  assert(CellBitsFit(shape, cell_bits_));
-  on_cells_alone_ = plan.way == BuildWay::kCellsAlone;
-  mirror_classes_ = plan.index == BuildIndex::kMirrorClasses;
-  if (plan.way == BuildWay::kPatterns) return SearchCompact(on_step);
-  const CellsOfTable kept = TableCellsOf(shape, cell_bits_, mirror_classes_);
+  plan_ = Plan(shape, BuildLimit(MachineBytes()), {cell_bits, cells_alone_, mirror_asked_});
+  if (plan_.way == BuildWay::kPatterns) return SearchCompact(on_step);
+  assert(CellBitsFit(shape, plan_.cell_bits));
+  const CellsOfTable kept = TableCellsOf(plan_);
   if (on_demand_ && !path.empty() && OpenOnDemand(path, kept)) {
     report.loaded = true;
     return Done{};
   }
   std::uint8_t* cells = ObtainCells(CellBytesHeld());
-  if (!cells) return NoMemory(CompactBytes(plan));
+  if (!cells) return NoMemory(CompactBytes(plan_));
   // The counts of each level's ranks in each block are kept beside the
   // cells, in the file too: the draws from a level find their ranks through
   // them, and two-bit cells cannot tell a level's ranks on their own.
@@ -131,7 +129,7 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
   if (no_memory) {
     built_.reset();
     cells_ = nullptr;
-    return NoMemory(CompactBytes(plan));
+    return NoMemory(CompactBytes(plan_));
   }
   if (report.loaded) {
     table_ = DistancesIn(cells, nullptr);
@@ -155,16 +153,16 @@ Outcome TableStore::StartCompactAt(Shape shape, const std::string& path, TableRe
 }
 
 TableOf TableStore::FileOf() const {
-  return mirror_classes_ ? TableOf::MirrorClasses(shape_) : TableOf::Patterns(shape_);
+  return mirror_classes() ? TableOf::MirrorClasses(shape_) : TableOf::Patterns(shape_);
 }
 
 std::size_t TableStore::CellBytesHeld() const {
-  return static_cast<std::size_t>(CellBytesOfRanks(static_cast<std::uint64_t>(FileOf().ranks), cell_bits_));
+  return static_cast<std::size_t>(CellBytesOfRanks(static_cast<std::uint64_t>(FileOf().ranks), plan_.cell_bits));
 }
 
 std::unique_ptr<DistanceTable> TableStore::DistancesIn(const std::uint8_t* cells, const ChunkedCells* chunks) const {
-  if (mirror_classes_) return MirrorDistancesOf(shape_, cells, chunks);
-  return CellTableOf(shape_, cell_bits_, cells, chunks);
+  if (mirror_classes()) return MirrorDistancesOf(shape_, cells, chunks);
+  return CellTableOf(shape_, plan_.cell_bits, cells, chunks);
 }
 
 bool TableStore::OpenOnDemand(const std::string& path, CellsOfTable kept) {
@@ -230,9 +228,9 @@ void TableStore::Recover() const {
   // should have held, and fill whatever chunks are not read yet.
   TableStore fresh;
   fresh.BuildOnCellsAlone(cells_alone_);
-  fresh.BuildOnMirrorClasses(mirror_asked_);
+  fresh.BuildOnMirrorClasses(mirror_asked_ || mirror_classes());
   TableReport report;
-  const Outcome started = fresh.StartCompactAt(shape_, path_, report, {}, cell_bits_);
+  const Outcome started = fresh.StartCompactAt(shape_, path_, report, {}, plan_.cell_bits);
   if (!started || !fresh.cells_) throw std::bad_alloc();
   if (note_)
     for (const std::string& note : report.notes) note_(note);
@@ -267,19 +265,18 @@ Outcome TableStore::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>
   // A build of one part, the whole index, into the study's cells.
   ShareBuild build;
   build.shape = shape_;
-  build.cell_bits = cell_bits_;
-  build.mirror_classes = mirror_classes_;
+  build.plan = plan_;
   build.cells = cells;
   OnePart alone;
   try {
-    BuildLevels(build, alone, on_cells_alone_, LevelThreads(), on_step);
+    BuildLevels(build, alone, LevelThreads(), on_step);
     std::copy(std::begin(build.level_size), std::end(build.level_size), std::begin(level_size_));
     levels_ = build.levels;
     // What a damaged file's counts left there is not kept.
     count = std::move(build.count);
     counts_.TakeAll(count, Blocks(), levels_);
   } catch (const std::bad_alloc&) {
-    return NoMemory(mirror_classes_ ? CellBytesHeld() : CompactBytes(shape_, cell_bits_));
+    return NoMemory(mirror_classes() ? CellBytesHeld() : CompactBytes(shape_, plan_.cell_bits));
   } catch (const BuildStopped&) {
     return Failure{kBuildStopped};
   }
@@ -300,15 +297,14 @@ long long TableStore::reachable() const {
   return total;
 }
 
-std::uint64_t TableStore::cell_bytes() const { return CellBytesHeld(); }
+// A search's table keeps no cells.
+std::uint64_t TableStore::cell_bytes() const { return plan_.cell_bits == 0 ? 0 : CellBytesHeld(); }
 
 // Mirror classes keep no block counts: a draw from a level scans the ranks.
-std::int64_t TableStore::BlockRanks() const {
-  return mirror_classes_ ? RanksOf(shape_) : BlockRanksOf(shape_, cell_bits_);
-}
+std::int64_t TableStore::BlockRanks() const { return plan_.block_ranks != 0 ? plan_.block_ranks : RanksOf(shape_); }
 
 std::int64_t TableStore::Blocks() const {
-  if (mirror_classes_) return 0;
+  if (plan_.block_ranks == 0) return 0;
   return (RanksOf(shape_) + BlockRanks() - 1) / BlockRanks();
 }
 

@@ -11,6 +11,7 @@
 #include "classic/tables.h"
 #include "levels/chunked_cells.h"
 #include "levels/distance_table.h"
+#include "levels/plan.h"
 #include "pattern/result.h"
 #include "pattern/shape.h"
 #include "study/level_counts.h"
@@ -48,7 +49,7 @@ class TableStore {
   void BuildOnCellsAlone(bool alone) { cells_alone_ = alone; }
   void BuildOnMirrorClasses(bool mirror) { mirror_asked_ = mirror; }
   // Whether the table's cells are of mirror classes.
-  bool mirror_classes() const { return mirror_classes_; }
+  bool mirror_classes() const { return plan_.index == BuildIndex::kMirrorClasses; }
   std::int64_t chunks_read() const { return chunks_ ? chunks_->taken() : 0; }
   std::int64_t chunk_bytes_held() const { return chunks_ ? chunks_->held() * chunks_->chunk_bytes() : 0; }
   // Shares the chunks with the other answers in flight; where more are held
@@ -129,11 +130,11 @@ class TableStore {
   bool LevelCountsFromFile(int d) const;
 
   Shape shape_{};
-  int cell_bits_ = 4;
-  bool cells_alone_ = false;     // asked for, to test the build on the cells alone
-  bool on_cells_alone_ = false;  // as the build's plan says
-  bool mirror_asked_ = false;    // to test the table of mirror classes
-  bool mirror_classes_ = false;  // as the build's plan says
+  // How the table is built, and what its cells are: the index, their bits
+  // and their blocks, as the plan chose them.
+  BuildPlan plan_;
+  bool cells_alone_ = false;   // asked for, to test the build on the cells alone
+  bool mirror_asked_ = false;  // to test the table of mirror classes
   bool on_demand_ = false;
   std::function<void(const std::string&)> note_;
   // A file read on demand: its reader, its path, and the cells it fills.
