@@ -15,6 +15,7 @@
 #include "command/held_lines.h"
 #include "command/progress.h"
 #include "command/run.h"
+#include "command/searched_lines.h"
 #include "command/stop.h"
 #include "console/console.h"
 #include "text/lines.h"
@@ -443,9 +444,49 @@ int AnswerHeldLines(const Study& study, const SolveOptions& options, Console& co
   return status;
 }
 
+// The lines of standard input answered by search, several at once, each
+// written as soon as it and the lines before it are answered.
+int AnswerBySearch(const SolveOptions& options, Console& console) {
+  const int pieces = options.shape.pieces;
+  LineBlock block;
+  SearchedLines how;
+  how.shape = options.shape;
+  // One search a core where many lines wait: splitting each one's
+  // iterations among the cores costs more than it gains then
+  // (doc/performance.md).
+  how.cores = LevelThreads();
+  how.searches = how.cores;
+  how.answer = [&options](SearchedLine& line, int threads, const std::atomic<bool>* stop,
+                          const OnSearchProgress& on_step) {
+    line.answer = options.searched->Solve(line.P, options.target, stop, line.stopped, on_step, threads);
+  };
+  how.write = [&](const SearchedLine& line) {
+    const std::string where = "line " + std::to_string(line.number) + ": ";
+    // The answers before a complaint are out before it.
+    if (!line.bad.empty() || line.answer.fault.fault != Fault::None) console.out.flush();
+    if (!line.bad.empty()) {
+      Complain(console.err, where + line.bad);
+      return true;
+    }
+    if (line.answer.fault.fault != Fault::None) {
+      Complain(console.err, where + Describe(line.answer.fault));
+      return true;
+    }
+    WriteLine(line.P, pieces, line.answer.distance, line.answer.moves, nullptr, block, console.out);
+    block.Flush(console.out);
+    return false;
+  };
+  how.signalled = options.stop;
+  how.progress = options.progress;
+  const SearchedEnd end = AnswerSearchedLines(how, console);
+  if (end.stopped) return Stopped(console);
+  return end.refused ? 1 : 0;
+}
+
 }  // namespace
 
 int AnswerLines(const Study& study, const SolveOptions& options, Console& console) {
+  if (options.searched && !options.fast) return AnswerBySearch(options, console);
   if (!console.interactive && !options.searched) return AnswerHeldLines(study, options, console);
   // At a terminal every answer goes out as soon as its line is read, and so
   // does every answer a search finds.

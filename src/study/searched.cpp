@@ -208,8 +208,8 @@ FastAnswer SearchedStudy::SolveFast(const Pattern& P, const Target& target, cons
 }
 
 Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-                            const OnSearchProgress& on_step) const {
-  return SolveOn(P, target, stop, stopped, on_step, 0);
+                            const OnSearchProgress& on_step, int threads) const {
+  return SolveOn(P, target, stop, stopped, on_step, threads);
 }
 
 int SearchedStudy::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target,

@@ -47,8 +47,10 @@ class SearchedStudy {
   // A search that the quick databases leave long gets the deep ones
   // (DeepDatabasePieces), read from their files beside the quick ones, or
   // built and written there, and kept for the answers after.
+  // threads, where not 0, are the cores it shares its iterations among,
+  // else every core.
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-               const OnSearchProgress& on_step = {}) const;
+               const OnSearchProgress& on_step = {}, int threads = 0) const;
   // The answers of P[0..count) in answers[0..count), several found at
   // once: each search on its share of the cores, one a core where there are
   // as many patterns, rather than each on every core in turn. Returns how
