@@ -15,18 +15,15 @@
 
 // The one interface every answer is read through, for any shape: a rank's
 // distance from solved, its moves, every shortest move string and their
-// number. Two kinds of table stand behind it:
-//
-// - the move codes of the classic shape's complete list (the dialogue and
-//   list build them), where a code spells out its moves;
-// - the distances of every pattern, which every shape has: a pattern's moves
-//   are found by walking to its parent, the neighbour one move closer that a
-//   level build which lets the first claim win, parents taken in descending
-//   rank, would have made its parent: the highest-ranked one. So both kinds
-//   give the same moves.
+// number. Behind it stand the distances of every pattern, which every shape
+// has: a pattern's moves are found by walking to its parent, the neighbour
+// one move closer that a level build which lets the first claim win,
+// parents taken in descending rank, would have made its parent: the
+// highest-ranked one. So a table of move codes built that way (the
+// dialogue's) gives the same moves.
 //
 // The distances take a cell a rank, of as many bits as CellBitsOf chooses:
-// four for the classic shape, whose 15 levels fit (20 MB); a byte for every
+// four where the shape's known depth fits them (20 MB for twelve by sixes); a byte for every
 // other shape of at most 2^31 ranks (13 pieces or fewer, odd windows of 17),
 // since some are further than 15 moves from solved (twelve pieces swapped
 // two at a time need up to 55), and a byte holds every distance at once,
@@ -127,9 +124,6 @@ void CountInBlocks(Shape shape, const std::uint8_t* cells, int v, std::int64_t b
 // on at most `threads` threads.
 void CountInBlocksOf(Shape shape, const std::uint8_t* cells, int v, std::int64_t block, std::uint32_t* count,
                      std::int64_t low, std::int64_t high, int threads);
-
-// The move codes of the classic shape's complete list, read from tables.
-std::unique_ptr<DistanceTable> CodeTableOf(const Tables& tables);
 
 // The distances of a shape, in cells of that many bits.
 std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uint8_t* cells);

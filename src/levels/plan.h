@@ -21,9 +21,8 @@
 //   loop, the store and the share build do what it says without choosing
 //   again: the index, the cell width and the kernels have this one home.
 //
-// The classic shape's complete list of move codes, which the dialogue and
-// `list` build, has kernels of its own (levels/level.h); its distances are
-// planned as any shape's.
+// The dialogue's list of move codes is a build of its own, beside these; the
+// distances of its shape are planned as any shape's.
 
 namespace solver {
 
@@ -59,7 +58,7 @@ enum class LevelKernels {
 // What a caller may force, for tests and checks: 0 and false leave the
 // choice to the plan.
 struct PlanOptions {
-  int cell_bits = 0;            // 2 or 8 (4 for the classic shape); cells even where a search would do
+  int cell_bits = 0;            // 2 or 8 (4 where they fit); cells even where a search would do
   bool cells_alone = false;     // two-bit cells built on the cells alone
   bool mirror_classes = false;  // an index of mirror classes, even where the shape's own fits
 };

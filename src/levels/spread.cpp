@@ -10,9 +10,9 @@
 #include "levels/plan.h"
 
 // The level build of any shape: which patterns the next level reaches,
-// whatever the order they are found in. The same two ways as the classic
-// shape's kernels (push.cpp, pull.cpp), with the shape's steps looked up at
-// run time, over either of two kinds of level: the bitmaps (reached,
+// whatever the order they are found in. Two ways, a push and a pull, with
+// the shape's steps looked up at run time, over either of two kinds of
+// level: the bitmaps (reached,
 // frontier, next), or the two-bit cells alone, where the frontier is every
 // cell of its residue and the next level is marked straight into the cells.
 

@@ -11,8 +11,7 @@ namespace solver {
 // One bit per rank of a shape's index: reached marks every pattern reached
 // so far, frontier the newest level, and next collects the level being
 // built (between levels it holds nothing of use). Of words words for the
-// shape's ranks; the bits past its last rank count as reached. (The
-// dialogue's move codes keep a table beside them: classic/tables.h.)
+// shape's ranks; the bits past its last rank count as reached.
 struct Tables {
   std::uint64_t* reached = nullptr;
   std::uint64_t* frontier = nullptr;

@@ -74,8 +74,7 @@ class HalfBit {
   std::vector<std::uint64_t> high_bits_;
 };
 
-// The rank step of a move for any shape, as pattern/child.h does it for the
-// classic one with its constants compiled in: move m rewrites only the W
+// The rank step of a move for any shape, made at run time: move m rewrites only the W
 // digits of the positions it reverses, and those digits, read as one
 // mixed-radix number (the window value), fix the reversed window's digits. So a
 // child's digit rank is its parent's plus a delta looked up by move and

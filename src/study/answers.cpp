@@ -4,8 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "classic/solution.h"
-#include "classic/tables.h"
 #include "levels/distance_table.h"
 #include "study/memory.h"
 #include "study/store.h"
@@ -31,10 +29,9 @@ void Study::Prefetch(std::int64_t r) const { store_->table().Prefetch(r); }
 bool Study::NewestLevelHas(const Pattern& P, Answer& answer) const {
   answer.fault = FindFault(shape(), P.data());
   if (answer.fault.fault != Fault::None) return false;
-  const int r = Num(P.data());
-  const CodeTables& tables = store_->tables();
-  if (PatternB(tables, r) == 0) return false;
-  answer.distance = MoveDigits(tables.PatternA[r], answer.moves);
+  const int moves = store_->codes().NewestMoves(P, answer.moves);
+  if (moves < 0) return false;
+  answer.distance = moves;
   return true;
 }
 

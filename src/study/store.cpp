@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "classic/code_table.h"
-#include "classic/level.h"
 #include "levels/plan.h"
 #include "levels/search.h"
 #include "study/memory.h"
@@ -23,10 +22,7 @@
 
 namespace solver {
 
-TableStore::~TableStore() {
-  table_.reset();
-  ReleaseTables(tables_);
-}
+TableStore::~TableStore() { table_.reset(); }
 
 namespace {
 
@@ -46,11 +42,9 @@ Failure NoMemory(std::size_t bytes) {
 Outcome TableStore::Start() {
   table_.reset();
   counts_.Reset();
-  ReleaseTables(tables_);
-  if (!ObtainTables(tables_)) return NoMemory(kTablesBytes);
-  shape_ = tables_.shape;
+  if (!codes_.Start()) return NoMemory(CodeBuild::kBytes);
+  shape_ = CodeBuild::shape();
   plan_ = Plan(shape_, 0);
-  Seed(tables_, kSolved.data());
   level_size_[0] = 1;
   levels_ = 0;
   return Done{};
@@ -285,9 +279,9 @@ Outcome TableStore::BuildCompact(std::uint8_t* cells, std::vector<std::uint32_t>
 
 std::int64_t TableStore::BuildLevel(const std::function<void()>& on_chunk) {
   const int n = next_level();
-  level_size_[n] = Level(n, tables_, on_chunk);
+  level_size_[n] = codes_.BuildLevel(on_chunk);
   levels_ = n;
-  if (n == kLevels) table_ = CodeTableOf(tables_);
+  if (codes_.complete()) table_ = codes_.Table();
   return level_size_[n];
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "classic/tables.h"
+#include "classic/code_build.h"
 #include "levels/chunked_cells.h"
 #include "levels/distance_table.h"
 #include "levels/plan.h"
@@ -58,12 +58,12 @@ class TableStore {
   std::shared_lock<std::shared_mutex> Reading() const;
 
   Shape shape() const { return shape_; }
-  int next_level() const { return table_ ? levels_ + 1 : tables_.levels_built + 1; }
+  int next_level() const { return table_ ? levels_ + 1 : codes_.levels_built() + 1; }
   bool complete() const { return table_ != nullptr; }
   // The table every answer is read through, once complete.
   const DistanceTable& table() const { return *table_; }
   // The classic move codes as far as they are built.
-  const CodeTables& tables() const { return tables_; }
+  const CodeBuild& codes() const { return codes_; }
   std::int64_t level_size(int d) const { return d >= 0 && d <= levels_ ? level_size_[d] : 0; }
   const std::int64_t* level_sizes() const { return level_size_; }
   int levels() const { return levels_; }
@@ -149,7 +149,7 @@ class TableStore {
   mutable std::atomic<bool> recovered_{false};
   // Shared by the answers in flight, taken whole to let go of the chunks.
   mutable std::shared_mutex answering_;
-  CodeTables tables_{};
+  CodeBuild codes_;
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
   // The table every answer is read through: the move codes once all levels

@@ -133,7 +133,8 @@ class Study {
   // thread. The cells are of the bits CellBitsOf chooses for the shape.
   Outcome StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step = {});
   // The same from a path ("" for memory alone), in cells of cell_bits bits
-  // (4 for the classic shape alone, 8 or 2 for any) where it is not 0.
+  // (4 where the shape's known depth fits them, 8 or 2 for any) where it is
+  // not 0.
   Outcome StartCompactAt(Shape shape, const std::string& path, TableReport& report, const OnBuildStep& on_step = {},
                          int cell_bits = 0);
 

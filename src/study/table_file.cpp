@@ -573,7 +573,7 @@ TableLoad LoadTable(const std::string& path, const TableOf& of, CellsOfTable kep
   header.levels = static_cast<std::uint32_t>(deepest);
   header.ranks = static_cast<std::uint64_t>(of.ranks);
   for (int d = 0; d <= kMostLevels; d++) header.level_size[d] = static_cast<std::uint64_t>(sizes[d]);
-  // Four bits hold no more than the classic shape's 15 levels. Cells that
+  // Four bits hold no more than 15 levels. Cells that
   // tell their level are not counted again: their counts are held to the
   // level sizes, and a draw stays within the ranks whatever they say.
   bool agree = kept.bits == 2 ? PairsAgree(header, of, kept, count, distances) : CountsAddUp(header, of, kept, count);

@@ -193,7 +193,7 @@ inline OnCells OnCellsOfLevel(int n, Shape shape, std::uint8_t* cells) {
 // Moves 3 and up leave positions 1 and 2 alone, so they never take a rank
 // out of its run of (N - 3)! ranks; only moves 1 and 2 cross from one
 // run to another. Where a run is whole bitmap words, threads own whole
-// runs of child ranks, as in the classic push; else one thread does all
+// runs of child ranks; else one thread does all
 // (only shapes of 10 pieces or fewer, which take milliseconds).
 struct Owned {
   std::int64_t low;  // the child ranks a thread claims: low to high - 1
