@@ -24,43 +24,69 @@ std::string SearchedStudy::DatabasePath(const std::string& path, const std::vect
 
 namespace {
 
-// Reads the database from its file, or builds it and writes it there;
-// tells in report what became of the file, as a table's is told.
+// The cells of a database kept in one file: its two-bit ones, or its whole
+// distances (a nibble each, counted as one block of its level sizes).
+struct DatabaseFile {
+  std::string path;
+  CellsOfTable kept;
+  std::uint8_t* cells;
+};
+
+// What the database's files hold: those of its two-bit cells, then, where
+// it keeps them, of its whole distances beside them (PATH.whole).
+std::vector<DatabaseFile> FilesOf(Database& database, const std::string& path) {
+  const std::int64_t ranks = database.steps().ranks();
+  std::vector<DatabaseFile> files{{path, {2, ranks}, database.cells()}};
+  if (database.whole()) files.push_back({path + ".whole", {4, ranks}, database.whole_cells()});
+  return files;
+}
+
+// Reads the database from its files, or builds it and writes them there;
+// tells in report what became of the files, as a table's is told.
 void ObtainDatabase(Database& database, const std::string& path, const OnChunk& on_chunk, TableReport& report) {
   const PlacementSteps& steps = database.steps();
   const TableOf of{steps.shape(), database.PiecesBits(), steps.ranks()};
-  // One block of all the placements: its counts are the level sizes, which
-  // the cells of each residue are checked against.
-  const CellsOfTable kept{2, steps.ranks()};
-  TableFound found = TableFound::Missing;
-  if (!path.empty()) {
+  // Each file is one block of all the placements: its counts are the level
+  // sizes, which the two-bit cells of each residue are checked against.
+  const std::vector<DatabaseFile> files = path.empty() ? std::vector<DatabaseFile>{} : FilesOf(database, path);
+  std::vector<bool> writable(files.size(), true);
+  bool loaded = !files.empty();
+  int levels = 0;
+  for (std::size_t f = 0; f < files.size(); f++) {
     std::vector<std::uint32_t> count;
-    int levels = 0;
-    const TableLoad load = LoadTable(path, of, kept, database.cells(), count, database.level_sizes(), levels);
-    found = load.found;
-    if (found == TableFound::Loaded) {
-      database.Read(levels);
-      report.loaded = true;
-      return;
-    }
-    if (found == TableFound::Damaged)
-      report.notes.push_back("the table file " + path + " cannot be used (" + load.why + "); it is built again");
-    if (found == TableFound::Foreign)
-      report.notes.push_back("the table file " + path + " is left as it is (" + load.why +
+    const TableLoad load =
+        LoadTable(files[f].path, of, files[f].kept, files[f].cells, count, database.level_sizes(), levels);
+    if (load.found == TableFound::Loaded) continue;
+    loaded = false;
+    if (load.found == TableFound::Damaged)
+      report.notes.push_back("the table file " + files[f].path + " cannot be used (" + load.why +
+                             "); it is built again");
+    if (load.found == TableFound::Foreign) {
+      writable[f] = false;
+      report.notes.push_back("the table file " + files[f].path + " is left as it is (" + load.why +
                              "); the answers come from memory");
+    }
+  }
+  if (loaded) {
+    database.Read(levels);
+    report.loaded = true;
+    return;
   }
   database.Build(on_chunk);
-  if (path.empty() || found == TableFound::Foreign) return;
   std::vector<std::uint32_t> count(static_cast<std::size_t>(database.levels()) + 1);
   for (std::size_t d = 0; d < count.size(); d++)
     count[d] = static_cast<std::uint32_t>(database.level_size(static_cast<int>(d)));
   std::int64_t level_size[kMostLevels + 1] = {};
   for (int d = 0; d <= database.levels(); d++) level_size[d] = database.level_size(d);
-  const Outcome saved = SaveTable(path, of, kept, database.cells(), count, level_size, database.levels());
-  report.saved = saved.ok();
-  if (!saved)
-    report.notes.push_back("cannot write the table file " + path + ": " + saved.why() +
-                           "; the answers come from memory");
+  for (std::size_t f = 0; f < files.size(); f++) {
+    if (!writable[f]) continue;
+    const Outcome saved =
+        SaveTable(files[f].path, of, files[f].kept, files[f].cells, count, level_size, database.levels());
+    report.saved = saved.ok();
+    if (!saved)
+      report.notes.push_back("cannot write the table file " + files[f].path + ": " + saved.why() +
+                             "; the answers come from memory");
+  }
 }
 
 }  // namespace
@@ -116,9 +142,12 @@ DeepFiles FindDeep(Shape shape, const std::string& table) {
   for (const std::vector<int>& pieces : DeepDatabasePieces(shape)) {
     const std::int64_t ranks = PlacementSteps(shape, pieces).ranks();
     deep.ranks += ranks;
-    deep.bytes += static_cast<std::uint64_t>(ranks / 4);
+    // Two-bit cells and whole distances.
+    deep.bytes += static_cast<std::uint64_t>((ranks / 4) + (ranks / 2));
     std::error_code error;
-    if (table.empty() || !std::filesystem::exists(SearchedStudy::DatabasePath(table, pieces), error)) deep.kept = false;
+    const std::string path = SearchedStudy::DatabasePath(table, pieces);
+    if (table.empty() || !std::filesystem::exists(path, error) || !std::filesystem::exists(path + ".whole", error))
+      deep.kept = false;
   }
   return deep;
 }
@@ -139,7 +168,7 @@ std::int64_t SearchedStudy::QuickNodes() const {
   if (deep.ranks == 0) return 0;
   const std::uint64_t machine = MachineBytes();
   if (machine != 0 && deep.bytes > BuildLimit(machine)) return 0;
-  return deep.kept ? deep.ranks / 256 : deep.ranks / 2;
+  return deep.kept ? 3 * deep.ranks / 256 : deep.ranks / 2;
 }
 
 const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop) const {
@@ -153,6 +182,8 @@ const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop) const {
   try {
     for (const std::vector<int>& pieces : DeepDatabasePieces(of)) {
       databases.push_back(std::make_unique<Database>(of, pieces));
+      // Their whole distances serve the dual lookups.
+      databases.back()->KeepWhole();
       TableReport report;
       ObtainDatabase(*databases.back(), table_.empty() ? "" : DatabasePath(table_, pieces), on_chunk, report);
     }
