@@ -30,6 +30,15 @@ bool ProgressLine::Due(Clock::time_point now) {
 void ProgressLine::Show(const SearchProgress& step) {
   const Clock::time_point now = Clock::now();
   if (!Due(now)) return;
+  if (step.database != 0) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
+    const BuildStep& built = step.built;
+    const auto percent = built.chunks == 0 ? 0 : 100 * built.done / built.chunks;
+    err_ << '\r' << kProgram << ": building the deep databases, " << step.database << " of " << step.databases
+         << ", level " << built.level << ", " << percent << "%, " << seconds << " s\033[K" << std::flush;
+    written_ = true;
+    return;
+  }
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double millions = static_cast<double>(step.nodes) / 1e6;
   std::ostringstream line;

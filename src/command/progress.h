@@ -9,7 +9,9 @@ namespace solver {
 
 // A build's progress on standard error at a terminal, one line rewritten in
 // place: "solver: level 12, 45%, 8 s", or a search's: "solver: searching
-// 19 moves deep, 12.5M nodes, 1.6M a second, 8 s". Nothing is shown for the first
+// 19 moves deep, 12.5M nodes, 1.6M a second, 8 s", or the build of the deep
+// databases a search asked for: "solver: building the deep databases, 1 of
+// 2, level 9, 45%, 80 s". Nothing is shown for the first
 // second, so that a build that takes less shows nothing, nor more than ten
 // times a second; the line is wiped once the build is done.
 class ProgressLine {

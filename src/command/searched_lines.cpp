@@ -86,7 +86,9 @@ void Flight::Answer(std::int64_t k, Lock& lock) {
     OnSearchProgress on_step;
     if (show_)
       on_step = [this, k](const SearchProgress& step) {
-        if (head_.load(std::memory_order_relaxed) != k) return;
+        // A build of the deep databases, which the lines after wait for
+        // too, is told from any line's search.
+        if (step.database == 0 && head_.load(std::memory_order_relaxed) != k) return;
         const std::lock_guard<std::mutex> shown(shown_);
         show_(step);
       };

@@ -74,10 +74,11 @@ bool Answerer::SolveNear(const Pattern& P, const Target& target, int most, Answe
     return true;
   }
   // Each bound is told as its iteration begins, and a search that shallow
-  // runs on this thread alone, so none goes past most.
+  // runs on this thread alone, so none goes past most; nor is a build of
+  // the deep databases waited for.
   std::atomic<bool> farther{false};
   answer = searched_->Solve(P, target, &farther, stopped, [&](const SearchProgress& at) {
-    if (at.bound > most) farther.store(true, std::memory_order_relaxed);
+    if (at.database != 0 || at.bound > most) farther.store(true, std::memory_order_relaxed);
   });
   return !stopped;
 }

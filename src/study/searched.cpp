@@ -171,19 +171,33 @@ std::int64_t SearchedStudy::QuickNodes() const {
   return deep.kept ? 3 * deep.ranks / 256 : deep.ranks / 2;
 }
 
-const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop) const {
+const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop, const OnSearchProgress& on_step) const {
   const std::lock_guard<std::mutex> lock(deep_state_);
   if (deep_ || deep_failed_) return deep_.get();
   const Shape of = searcher_->shape();
-  const OnChunk on_chunk = [stop] {
+  const std::vector<std::vector<int>> groups = DeepDatabasePieces(of);
+  // Each database's levels told as a table's build is: its chunks
+  // scanned, a level at a time.
+  SearchProgress progress;
+  progress.databases = static_cast<int>(groups.size());
+  std::int64_t chunks = 1;
+  std::int64_t scanned = 0;
+  const OnChunk on_chunk = [&] {
     if (stop && stop->load(std::memory_order_relaxed)) throw BuildStopped{};
+    if (!on_step) return;
+    scanned++;
+    progress.built = {static_cast<int>(1 + (scanned / chunks)), scanned % chunks, chunks};
+    on_step(progress);
   };
   std::vector<std::unique_ptr<Database>> databases;
   try {
-    for (const std::vector<int>& pieces : DeepDatabasePieces(of)) {
+    for (const std::vector<int>& pieces : groups) {
       databases.push_back(std::make_unique<Database>(of, pieces));
       // Their whole distances serve the dual lookups.
       databases.back()->KeepWhole();
+      chunks = (databases.back()->steps().ranks() + kRanksPerDot - 1) / kRanksPerDot;
+      scanned = 0;
+      progress.database = static_cast<int>(databases.size());
       TableReport report;
       ObtainDatabase(*databases.back(), table_.empty() ? "" : DatabasePath(table_, pieces), on_chunk, report);
     }
@@ -276,7 +290,13 @@ Answer SearchedStudy::SolveOn(const Pattern& P, const Target& target, const std:
     return answer;
   }
   OnSearchStep step;
-  if (on_step) step = [&on_step](const SearchStep& at) { on_step({at.bound, at.nodes}); };
+  if (on_step)
+    step = [&on_step](const SearchStep& at) {
+      SearchProgress progress;
+      progress.bound = at.bound;
+      progress.nodes = at.nodes;
+      on_step(progress);
+    };
   const Searcher* deep = nullptr;
   {
     const std::lock_guard<std::mutex> lock(deep_state_);
@@ -286,7 +306,7 @@ Answer SearchedStudy::SolveOn(const Pattern& P, const Target& target, const std:
   if (!deep) {
     const std::int64_t quick_nodes = QuickNodes();
     found = searcher_->Solve(relabelled, stop, step, false, quick_nodes, threads);
-    if (found.spent) deep = Deep(stop);
+    if (found.spent) deep = Deep(stop, on_step);
     if (found.spent && !deep && !(stop && stop->load()))
       found = searcher_->Solve(relabelled, stop, step, false, 0, threads);
   }

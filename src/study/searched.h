@@ -66,8 +66,9 @@ class SearchedStudy {
   Answer SolveOn(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
                  const OnSearchProgress& on_step, int threads) const;
   // The searcher of the deep databases, obtained now if need be; null if
-  // they cannot be had. Stopped as a build is, by *stop.
-  const Searcher* Deep(const std::atomic<bool>* stop) const;
+  // they cannot be had. Stopped as a build is, by *stop; on_step is told
+  // how far their build is.
+  const Searcher* Deep(const std::atomic<bool>* stop, const OnSearchProgress& on_step) const;
   // The nodes a search on the quick databases may take before the deep
   // ones are obtained; 0 where there are none to obtain.
   std::int64_t QuickNodes() const;

@@ -103,10 +103,15 @@ struct BuildStep {
 };
 using OnBuildStep = std::function<void(const BuildStep& step)>;
 
-// How far a search is: its bound and the nodes so far.
+// How far a search is: its bound and the nodes so far; or, while the deep
+// databases it asked for are built (database not 0), which of them, from
+// 1, and how far its build is.
 struct SearchProgress {
-  int bound;
-  std::int64_t nodes;
+  int bound = 0;
+  std::int64_t nodes = 0;
+  int database = 0;
+  int databases = 0;
+  BuildStep built{0, 0, 0};
 };
 using OnSearchProgress = std::function<void(const SearchProgress& progress)>;
 
