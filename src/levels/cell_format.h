@@ -23,7 +23,8 @@ namespace solver {
 // is known (shape.h) and within 15.
 constexpr bool NibblesHold(Shape shape) { return MostLevelsOf(shape) <= 15; }
 
-// The bits of a cell the program keeps for a shape.
+// The bits of a cell the program keeps for a shape, as its plan asks
+// (plan.h): every build and table takes them from the plan.
 constexpr int CellBitsOf(Shape shape) {
   if (NibblesHold(shape)) return 4;
   return RanksOf(shape) <= (std::int64_t{1} << 31) ? 8 : 2;
@@ -57,7 +58,6 @@ constexpr std::uint64_t BitmapBytesOfRanks(std::uint64_t ranks) { return (ranks 
 constexpr std::size_t CellBytes(Shape shape, int bits) {
   return static_cast<std::size_t>(CellBytesOfRanks(static_cast<std::uint64_t>(RanksOf(shape)), bits));
 }
-constexpr std::size_t CellBytes(Shape shape) { return CellBytes(shape, CellBitsOf(shape)); }
 constexpr std::size_t BitmapBytes(Shape shape) {
   return static_cast<std::size_t>(BitmapBytesOfRanks(static_cast<std::uint64_t>(RanksOf(shape))));
 }

@@ -22,7 +22,7 @@
 // highest-ranked one. So a table of move codes built that way (the
 // dialogue's) gives the same moves.
 //
-// The distances take a cell a rank, of as many bits as CellBitsOf chooses:
+// The distances take a cell a rank, of as many bits as the plan chooses:
 // four where the shape's known depth fits them (20 MB for twelve by sixes); a byte for every
 // other shape of at most 2^31 ranks (13 pieces or fewer, odd windows of 17),
 // since some are further than 15 moves from solved (twelve pieces swapped
@@ -127,9 +127,6 @@ void CountInBlocksOf(Shape shape, const std::uint8_t* cells, int v, std::int64_t
 
 // The distances of a shape, in cells of that many bits.
 std::unique_ptr<DistanceTable> DistancesOf(Shape shape, int bits, const std::uint8_t* cells);
-inline std::unique_ptr<DistanceTable> DistancesOf(Shape shape, const std::uint8_t* cells) {
-  return DistancesOf(shape, CellBitsOf(shape), cells);
-}
 // The same, the cells filled by chunks as the answers need them.
 std::unique_ptr<DistanceTable> DistancesOnDemand(Shape shape, int bits, const std::uint8_t* cells,
                                                  const ChunkedCells* chunks);

@@ -135,7 +135,7 @@ class Study {
   // search is read the same: from its file (the choice's, by default the
   // cache's file for the shape), or built and written there, or built in
   // memory. on_step is called as each level's scan goes on, on the calling
-  // thread. The cells are of the bits CellBitsOf chooses for the shape.
+  // thread. The cells are of the bits the build's plan chooses.
   Outcome StartCompact(Shape shape, const TableChoice& choice, TableReport& report, const OnBuildStep& on_step = {});
   // The same from a path ("" for memory alone), in cells of cell_bits bits
   // (4 where the shape's known depth fits them, 8 or 2 for any) where it is

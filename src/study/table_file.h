@@ -100,7 +100,7 @@ struct TableLoad {
   std::string why;  // for Damaged and Foreign: which check failed, or what is there
 };
 
-// The cells a table file holds: of how many bits (CellBitsOf's, or any
+// The cells a table file holds: of how many bits (the plan's, or any
 // other a study was started with), and the ranks of each block that each
 // level's ranks are counted in (0 for none), which the draws from a level
 // and the cells that cannot tell a level on their own (two bits) need.
