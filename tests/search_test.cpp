@@ -73,7 +73,8 @@ TEST(Database, HoldsTheFewestMovesThatBringItsPiecesHome) {
 
 // Whole distances, kept for the dual lookups, are the distances the two-bit
 // cells walk down to, 15 for those past it: twelve by twos' placements of
-// six pieces reach 15 and more, thirteen by sixes' do not.
+// six pieces reach 15 and more, thirteen by sixes' do not, and there they
+// make the same two-bit cells as the build.
 TEST(Database, WholeDistancesAreTheWalkedOnes) {
   for (const Shape shape : {Shape{12, 2}, Shape{13, 6}}) {
     SCOPED_TRACE(Name(shape));
@@ -86,6 +87,12 @@ TEST(Database, WholeDistancesAreTheWalkedOnes) {
       if (database.Cell(r) == 0) continue;
       ASSERT_EQ(database.Whole(r), std::min(database.Distance(r), Database::kMostWhole)) << r;
     }
+    // Within a nibble's levels, the two-bit cells made from them are the built ones.
+    if (database.levels() > Database::kMostWhole) continue;
+    const std::vector<std::uint8_t> built(database.cells(), database.cells() + database.bytes());
+    std::fill(database.cells(), database.cells() + database.bytes(), 0);
+    database.CellsFromWhole();
+    EXPECT_TRUE(std::equal(built.begin(), built.end(), database.cells()));
   }
 }
 

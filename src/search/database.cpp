@@ -45,6 +45,21 @@ void Database::KeepWhole() {
   if (!whole_) whole_.reset(new std::uint8_t[WholeBytes()]);
 }
 
+void Database::CellsFromWhole(int threads) {
+  const std::uint64_t ranks = static_cast<std::uint64_t>(steps_.ranks());
+  OnRuns(static_cast<std::int64_t>(words_), threads, [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    for (auto w = static_cast<std::size_t>(low); w < static_cast<std::size_t>(high); w++) {
+      std::uint64_t word = 0;
+      for (std::uint64_t i = 0; i < 32 && (std::uint64_t{w} * 32) + i < ranks; i++) {
+        const std::uint64_t r = (std::uint64_t{w} * 32) + i;
+        const auto distance = static_cast<std::uint64_t>((whole_[r >> 1] >> (4 * (r & 1))) & 0xf);
+        word |= ((distance % 3) + 1) << (2 * i);
+      }
+      cells_[w] = word;
+    }
+  });
+}
+
 void Database::FillWhole(int n, int threads) {
   // Each word holds 32 two-bit cells; a cell of the level's residue is 1 +
   // n mod 3 in both of its bits' places.

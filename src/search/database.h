@@ -41,6 +41,9 @@ class Database {
   std::uint8_t* cells() { return static_cast<std::uint8_t*>(static_cast<void*>(cells_.get())); }
   std::int64_t* level_sizes() { return level_size_; }
   void Read(int levels) { levels_ = levels; }
+  // For a database whose whole distances alone are read, none past
+  // kMostWhole: its two-bit cells, made from them.
+  void CellsFromWhole(int threads = LevelThreads());
   // Its pieces, a bit each (bit v - 1 for piece v, 2 to 32).
   std::uint32_t PiecesBits() const;
 

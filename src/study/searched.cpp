@@ -49,6 +49,20 @@ void ObtainDatabase(Database& database, const std::string& path, const OnChunk& 
   // Each file is one block of all the placements: its counts are the level
   // sizes, which the two-bit cells of each residue are checked against.
   const std::vector<DatabaseFile> files = path.empty() ? std::vector<DatabaseFile>{} : FilesOf(database, path);
+  // Whole distances of no more than a nibble's levels tell the two-bit
+  // cells too: those are made from them, not read (a third less to read).
+  if (files.size() == 2) {
+    std::vector<std::uint32_t> count;
+    int levels = 0;
+    const TableLoad load =
+        LoadTable(files[1].path, of, files[1].kept, files[1].cells, count, database.level_sizes(), levels);
+    if (load.found == TableFound::Loaded && levels <= Database::kMostWhole) {
+      database.CellsFromWhole();
+      database.Read(levels);
+      report.loaded = true;
+      return;
+    }
+  }
   std::vector<bool> writable(files.size(), true);
   bool loaded = !files.empty();
   int levels = 0;
@@ -168,7 +182,7 @@ std::int64_t SearchedStudy::QuickNodes() const {
   if (deep.ranks == 0) return 0;
   const std::uint64_t machine = MachineBytes();
   if (machine != 0 && deep.bytes > BuildLimit(machine)) return 0;
-  return deep.kept ? 3 * deep.ranks / 256 : deep.ranks / 2;
+  return deep.kept ? deep.ranks / 128 : deep.ranks / 2;
 }
 
 const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop, const OnSearchProgress& on_step) const {
