@@ -100,6 +100,11 @@ lint: configure
 	  || { echo "the pattern or level library includes a library above it"; exit 1; }
 	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(search|study)/' src/classic \
 	  || { echo "the classic build includes a library above it"; exit 1; }
+	@# Below the faces only the classic library asks whether a shape is the
+	@# classic one, besides its known depth (shape.h).
+	@! grep -rn --include='*.h' --include='*.cpp' -E '[!=]= *kClassic\b|\bkClassic *[!=]=' src/pattern src/levels \
+	  src/search src/study | grep -v -E '^src/pattern/shape\.h:[0-9]+:constexpr int MostLevelsOf' \
+	  || { echo "a library below the faces branches on the classic shape outside src/classic"; exit 1; }
 	@# The faces stand on the study layer: none includes the engine's headers.
 	@! grep -rn --include='*.h' --include='*.cpp' -E '#include "(levels|classic|search)/' src/dialogue src/command src/serve \
 	  src/page src/cluster src/python || { echo "a face includes an engine header past the study layer"; exit 1; }
