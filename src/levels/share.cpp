@@ -754,9 +754,10 @@ std::int64_t ShareLevel(int n, ShareTables& tables, std::int64_t frontier, std::
   if (tables.cells)
     for (int d = n - 4; d >= 0; d -= 3) sizes.frontier_here += here[static_cast<std::size_t>(d)];
   sizes.unreached_here = tables.share.ranks() - std::accumulate(here.begin(), here.end(), std::int64_t{0});
-  // Listed while the newest level is, and few over every share, so that
-  // every share takes the same way.
-  tables.listed = tables.listed && frontier <= MostListed(tables.shape);
+  // On the bitmaps, listed while the newest level is, and few over every
+  // share, so that every share takes the same way.
+  const bool on_bitmaps = tables.kernels == LevelKernels::kBitmaps || tables.kernels == LevelKernels::kShareBitmaps;
+  tables.listed = on_bitmaps && tables.listed && frontier <= MostListed(tables.shape);
   std::int64_t found = 0;
   switch (tables.kernels) {
     case LevelKernels::kBitmaps:
