@@ -52,7 +52,8 @@ void Database::CellsFromWhole(int threads) {
       std::uint64_t word = 0;
       for (std::uint64_t i = 0; i < 32 && (std::uint64_t{w} * 32) + i < ranks; i++) {
         const std::uint64_t r = (std::uint64_t{w} * 32) + i;
-        const auto distance = static_cast<std::uint64_t>((whole_[r >> 1] >> (4 * (r & 1))) & 0xf);
+        const auto distance =
+            static_cast<std::uint64_t>((whole_[static_cast<std::size_t>(r >> 1)] >> (4 * (r & 1))) & 0xf);
         word |= ((distance % 3) + 1) << (2 * i);
       }
       cells_[w] = word;
@@ -74,7 +75,7 @@ void Database::FillWhole(int n, int threads) {
         const std::uint64_t r = (std::uint64_t{w} * 32) + (static_cast<std::uint64_t>(__builtin_ctzll(same)) / 2);
         same &= same - 1;
         if (r >= ranks) break;
-        std::uint8_t& pair = whole_[r >> 1];
+        std::uint8_t& pair = whole_[static_cast<std::size_t>(r >> 1)];
         const int shift = 4 * static_cast<int>(r & 1);
         if (((pair >> shift) & 0xf) == 0xf)
           pair = static_cast<std::uint8_t>((pair & ~(0xf << shift)) | (value << shift));
