@@ -17,6 +17,16 @@ namespace solver {
 
 namespace {
 
+// The threads a search going on splits its iterations among, of those
+// there are (answering) on these cores: three times its share, so that
+// the cores that searches ended leave idle are taken by the searches still
+// going on as their next iteration starts, where one each left the last
+// of a batch on one core (doc/performance.md).
+int ShareOf(int cores, int answering) {
+  constexpr int kOver = 3;
+  return std::min(cores, std::max(1, kOver * cores / std::max(1, answering)));
+}
+
 // The lines in flight and the threads that answer them. Line k of the
 // input's patterns (counted from 0, as read) is held at ring[k % size] from
 // when it is read until it is written.
@@ -62,6 +72,7 @@ class Flight {
   int answering_ = 0;  // the searches going on
   int threads_ = 0;    // the threads answering
   bool closing_ = false;
+  std::atomic<int> share_{1};          // the threads of each search's next iteration (ShareOf)
   std::atomic<bool> halt_{false};      // what every search in flight watches
   std::atomic<std::int64_t> head_{0};  // the line next to be written: its search shows its progress
   std::mutex shown_;                   // standard error's progress line, and the writing of lines
@@ -78,10 +89,8 @@ void Flight::Answer(std::int64_t k, Lock& lock) {
   if (halt_.load()) {
     line.stopped = true;
   } else {
-    // This one, those waiting after it and those going on.
-    const auto sharing = static_cast<int>(read_ - k) + answering_;
-    const int threads = std::max(1, how_.cores / sharing);
     answering_++;
+    share_.store(ShareOf(how_.cores, answering_));
     lock.unlock();
     OnSearchProgress on_step;
     if (show_)
@@ -94,12 +103,13 @@ void Flight::Answer(std::int64_t k, Lock& lock) {
       };
     std::exception_ptr failed;
     try {
-      how_.answer(line, threads, &halt_, on_step);
+      how_.answer(line, &share_, &halt_, on_step);
     } catch (...) {
       failed = std::current_exception();
     }
     lock.lock();
     answering_--;
+    share_.store(ShareOf(how_.cores, answering_));
     if (failed) {
       // The lines from this one on are not written; the failure is thrown
       // again once every thread is done.

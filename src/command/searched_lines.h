@@ -29,14 +29,17 @@ struct SearchedLine {
 struct SearchedLines {
   Shape shape = kClassic;
   // The most searches at once, and the cores that the searches going on
-  // share: a search taken while few lines wait gets a share of them for
-  // its iterations, one taken among many a core of its own.
+  // share: each iteration of a search is split among threads by its share
+  // of them as the iteration starts, a few a search where there are as
+  // many, every core for the last one left.
   int searches = 1;
   int cores = 1;
-  // Answers line.P into line.answer on `threads` cores, on a thread of its
-  // own, stopped once *stop is set (`stopped` then); on_step shows how far
-  // it is, where it is the line next to be written.
-  std::function<void(SearchedLine& line, int threads, const std::atomic<bool>* stop, const OnSearchProgress& on_step)>
+  // Answers line.P into line.answer on a thread of its own, each iteration
+  // on the cores *share holds then, stopped once *stop is set (`stopped`
+  // then); on_step shows how far it is, where it is the line next to be
+  // written.
+  std::function<void(SearchedLine& line, const std::atomic<int>* share, const std::atomic<bool>* stop,
+                     const OnSearchProgress& on_step)>
       answer;
   // Writes the line, bad or answered, on the calling thread; returns
   // whether it was refused (a complaint in place of its answer).

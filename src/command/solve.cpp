@@ -451,14 +451,13 @@ int AnswerBySearch(const SolveOptions& options, Console& console) {
   LineBlock block;
   SearchedLines how;
   how.shape = options.shape;
-  // One search a core where many lines wait: splitting each one's
-  // iterations among the cores costs more than it gains then
-  // (doc/performance.md).
+  // A search a core: splitting each one's iterations among all the cores
+  // costs more than it gains where many lines wait (doc/performance.md).
   how.cores = LevelThreads();
   how.searches = how.cores;
-  how.answer = [&options](SearchedLine& line, int threads, const std::atomic<bool>* stop,
+  how.answer = [&options](SearchedLine& line, const std::atomic<int>* share, const std::atomic<bool>* stop,
                           const OnSearchProgress& on_step) {
-    line.answer = options.searched->Solve(line.P, options.target, stop, line.stopped, on_step, threads);
+    line.answer = options.searched->Solve(line.P, options.target, stop, line.stopped, on_step, share);
   };
   how.write = [&](const SearchedLine& line) {
     const std::string where = "line " + std::to_string(line.number) + ": ";

@@ -387,13 +387,20 @@ bool Halted(const std::atomic<bool>* stop, std::int64_t most_nodes, std::int64_t
   return result.stopped;
 }
 
+// The threads of the next iteration: as many as *share holds now, where
+// it is given.
+int ThreadsNow(int threads, const std::atomic<int>* share) {
+  return share ? std::max(1, share->load(std::memory_order_relaxed)) : threads;
+}
+
 // The iterations, each bound one more than the last's least overreach: on
 // this thread alone while the tree is shallow, else split below its first
 // moves, the subtrees taken by the threads in their order. An iteration's
 // answer is its first subtree's that has one, so it is the string one
 // thread would find first, whatever the threads.
 Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& P, const std::atomic<bool>* stop,
-                    const OnSearchStep& on_step, bool plain, std::int64_t most_nodes, int threads) {
+                    const OnSearchStep& on_step, bool plain, std::int64_t most_nodes, int threads,
+                    const std::atomic<int>* share) {
   Searched result;
   Search root(shape, views, P, stop, on_step, plain, most_nodes);
   std::int64_t shared_nodes = 0;
@@ -402,7 +409,8 @@ Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& 
     if (on_step) on_step({bound, shared_nodes + root.nodes()});
     int next = INT_MAX;
     bool found = false;
-    if (threads == 1 || bound <= kSplitDepth + 2) {
+    const int now = ThreadsNow(threads, share);
+    if (now == 1 || bound <= kSplitDepth + 2) {
       found = root.Iterate(bound);
       next = root.next_bound();
       if (found) std::copy(root.path(), root.path() + bound, result.moves);
@@ -411,7 +419,7 @@ Searched Iterations(Shape shape, const std::vector<View>& views, const Pattern& 
       root.Split(bound, shared.subtrees);
       shared.next = root.next_bound();
       shared.total = shared_nodes + root.nodes();
-      OnThreads(threads, [&](int part) {
+      OnThreads(now, [&](int part) {
         Search search(shape, views, P, stop, part == 0 ? on_step : OnSearchStep{}, plain, most_nodes);
         search.CountInto(&shared.total);
         SearchShared(search, bound, shared, result);
@@ -518,7 +526,7 @@ Searcher::Searcher(Shape shape, const std::vector<std::vector<int>>& groups, con
 }
 
 Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const OnSearchStep& on_step, bool plain,
-                         std::int64_t most_nodes, int threads) const {
+                         std::int64_t most_nodes, int threads, const std::atomic<int>* share) const {
   std::vector<View> views;
   views.reserve(2 * databases_.size());
   for (const auto& database : databases_) {
@@ -531,7 +539,7 @@ Searched Searcher::Solve(const Pattern& P, const std::atomic<bool>* stop, const 
     views.push_back({database.get(), false, true});
     views.push_back({database.get(), true, true});
   }
-  return Iterations(shape_, views, P, stop, on_step, plain, most_nodes, threads > 0 ? threads : LevelThreads());
+  return Iterations(shape_, views, P, stop, on_step, plain, most_nodes, threads > 0 ? threads : LevelThreads(), share);
 }
 
 }  // namespace solver

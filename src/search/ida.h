@@ -61,9 +61,11 @@ class Searcher {
   // (the farthest any piece must travel, over W - 1), for comparison.
   // most_nodes, where not 0, stops it once about that many nodes are gone
   // through (`spent`). threads, where not 0, are the threads it shares a
-  // deep iteration among, else every core.
+  // deep iteration among, else every core; where `share` is given, as many
+  // as it holds when each iteration starts.
   Searched Solve(const Pattern& P, const std::atomic<bool>* stop = nullptr, const OnSearchStep& on_step = {},
-                 bool plain = false, std::int64_t most_nodes = 0, int threads = 0) const;
+                 bool plain = false, std::int64_t most_nodes = 0, int threads = 0,
+                 const std::atomic<int>* share = nullptr) const;
 
  private:
   Shape shape_;

@@ -44,9 +44,9 @@ Outcome Answerer::OpenClassic() {
 Shape Answerer::shape() const { return searched_ ? searched_->shape() : study_->shape(); }
 
 Answer Answerer::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-                       const OnSearchProgress& on_step, int threads) const {
+                       const OnSearchProgress& on_step, const std::atomic<int>* share) const {
   stopped = false;
-  if (searched_) return searched_->Solve(P, target, stop, stopped, on_step, threads);
+  if (searched_) return searched_->Solve(P, target, stop, stopped, on_step, share);
   return study_->Solve(P, target);
 }
 

@@ -68,9 +68,9 @@ class Answerer {
 
   // The answer for P towards target, or its fault. A search stops once
   // *stop is set, and says so in `stopped`; on_step is told how far it is;
-  // threads, where not 0, are the cores it shares, else every core.
+  // share, where given, holds the cores it shares (SearchedStudy::Solve).
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-               const OnSearchProgress& on_step = {}, int threads = 0) const;
+               const OnSearchProgress& on_step = {}, const std::atomic<int>* share = nullptr) const;
   Answer Solve(const Pattern& P, const Target& target) const {
     bool stopped = false;
     return Solve(P, target, nullptr, stopped);

@@ -267,8 +267,8 @@ FastAnswer SearchedStudy::SolveFast(const Pattern& P, const Target& target, cons
 }
 
 Answer SearchedStudy::Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-                            const OnSearchProgress& on_step, int threads) const {
-  return SolveOn(P, target, stop, stopped, on_step, threads);
+                            const OnSearchProgress& on_step, const std::atomic<int>* share) const {
+  return SolveOn(P, target, stop, stopped, on_step, 0, share);
 }
 
 int SearchedStudy::SolveMany(const Pattern* P, int count, Answer* answers, const Target& target,
@@ -290,7 +290,7 @@ int SearchedStudy::SolveMany(const Pattern* P, int count, Answer* answers, const
 }
 
 Answer SearchedStudy::SolveOn(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-                              const OnSearchProgress& on_step, int threads) const {
+                              const OnSearchProgress& on_step, int threads, const std::atomic<int>* share) const {
   const Shape of = searcher_->shape();
   Answer answer;
   stopped = false;
@@ -319,12 +319,12 @@ Answer SearchedStudy::SolveOn(const Pattern& P, const Target& target, const std:
   Searched found;
   if (!deep) {
     const std::int64_t quick_nodes = QuickNodes();
-    found = searcher_->Solve(relabelled, stop, step, false, quick_nodes, threads);
+    found = searcher_->Solve(relabelled, stop, step, false, quick_nodes, threads, share);
     if (found.spent) deep = Deep(stop, on_step);
     if (found.spent && !deep && !(stop && stop->load()))
-      found = searcher_->Solve(relabelled, stop, step, false, 0, threads);
+      found = searcher_->Solve(relabelled, stop, step, false, 0, threads, share);
   }
-  if (deep) found = deep->Solve(relabelled, stop, step, false, 0, threads);
+  if (deep) found = deep->Solve(relabelled, stop, step, false, 0, threads, share);
   stopped = found.stopped;
   answer.distance = found.distance;
   std::copy(found.moves, found.moves + found.distance, answer.moves);

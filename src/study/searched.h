@@ -47,10 +47,10 @@ class SearchedStudy {
   // A search that the quick databases leave long gets the deep ones
   // (DeepDatabasePieces), read from their files beside the quick ones, or
   // built and written there, and kept for the answers after.
-  // threads, where not 0, are the cores it shares its iterations among,
-  // else every core.
+  // share, where given, holds the cores it splits each iteration among
+  // as the iteration starts; else every core.
   Answer Solve(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-               const OnSearchProgress& on_step = {}, int threads = 0) const;
+               const OnSearchProgress& on_step = {}, const std::atomic<int>* share = nullptr) const;
   // The answers of P[0..count) in answers[0..count), several found at
   // once: each search on its share of the cores, one a core where there are
   // as many patterns, rather than each on every core in turn. Returns how
@@ -64,7 +64,7 @@ class SearchedStudy {
 
  private:
   Answer SolveOn(const Pattern& P, const Target& target, const std::atomic<bool>* stop, bool& stopped,
-                 const OnSearchProgress& on_step, int threads) const;
+                 const OnSearchProgress& on_step, int threads, const std::atomic<int>* share = nullptr) const;
   // The searcher of the deep databases, obtained now if need be; null if
   // they cannot be had. Stopped as a build is, by *stop; on_step is told
   // how far their build is.
