@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -41,6 +43,32 @@ std::vector<DatabaseFile> FilesOf(Database& database, const std::string& path) {
   return files;
 }
 
+// Reads whole distances from their file on every core, each thread its run
+// of chunks, each chunk checked against its checksum as LoadTable does, and
+// the counts against the level sizes.
+TableLoad LoadWhole(const DatabaseFile& file, const TableOf& of, std::int64_t* level_size, int& levels) {
+  TableReader reader;
+  std::int64_t sizes[kMostLevels + 1] = {};
+  TableLoad load = reader.Open(file.path, of, file.kept, sizes, levels);
+  if (load.found != TableFound::Loaded) return load;
+  std::vector<std::uint32_t> count;
+  if (Outcome read = reader.ReadCounts(count); !read) return {TableFound::Damaged, read.why()};
+  for (int d = 0; d <= levels; d++)
+    if (count.size() <= static_cast<std::size_t>(d) || count[static_cast<std::size_t>(d)] != sizes[d])
+      return {TableFound::Damaged, "its distances do not agree with its level sizes"};
+  std::mutex failing;
+  std::string why;
+  OnRuns(reader.CellChunks(), LevelThreads(), [&](int /*t*/, std::int64_t low, std::int64_t high) {
+    if (Outcome read = reader.ReadCells(low, high, file.cells); !read) {
+      const std::lock_guard<std::mutex> lock(failing);
+      why = read.why();
+    }
+  });
+  if (!why.empty()) return {TableFound::Damaged, why};
+  std::copy(std::begin(sizes), std::end(sizes), level_size);
+  return load;
+}
+
 // Reads the database from its files, or builds it and writes them there;
 // tells in report what became of the files, as a table's is told.
 void ObtainDatabase(Database& database, const std::string& path, const OnChunk& on_chunk, TableReport& report) {
@@ -52,10 +80,8 @@ void ObtainDatabase(Database& database, const std::string& path, const OnChunk& 
   // Whole distances of no more than a nibble's levels tell the two-bit
   // cells too: those are made from them, not read (a third less to read).
   if (files.size() == 2) {
-    std::vector<std::uint32_t> count;
     int levels = 0;
-    const TableLoad load =
-        LoadTable(files[1].path, of, files[1].kept, files[1].cells, count, database.level_sizes(), levels);
+    const TableLoad load = LoadWhole(files[1], of, database.level_sizes(), levels);
     if (load.found == TableFound::Loaded && levels <= Database::kMostWhole) {
       database.CellsFromWhole();
       database.Read(levels);
@@ -170,19 +196,22 @@ DeepFiles FindDeep(Shape shape, const std::string& table) {
 
 // Which databases answer is a rent-or-buy choice made as the search goes:
 // where the deep ones' files are kept, reading them takes about as long as
-// a search of ranks / 256 nodes (twenty by sixes' 763 MB in about half a
-// second), and where they are not, building them about as long as a search
-// of half their ranks (twenty by sixes' 3.05G in about 100 s). A search
+// a search of ranks / 256 nodes (twenty by sixes' 1.5 GB of whole
+// distances, read on every core, in one to two seconds on a loaded
+// machine), and where they are not, building them about as long as a
+// search of half their ranks (twenty by sixes' 3.05G in minutes). A search
 // that passes that many nodes on the quick ones is started again on the
 // deep ones, so that no pattern takes much more than twice what it would
 // with the better choice made at once, and a one-off pattern that the
-// quick ones answer soon reads nothing more.
+// quick ones answer soon reads nothing more. A budget of ranks / 128 made
+// twenty by sixes' median process slower, and reading the whole distances
+// on one thread barely so.
 std::int64_t SearchedStudy::QuickNodes() const {
   const DeepFiles deep = FindDeep(searcher_->shape(), table_);
   if (deep.ranks == 0) return 0;
   const std::uint64_t machine = MachineBytes();
   if (machine != 0 && deep.bytes > BuildLimit(machine)) return 0;
-  return deep.kept ? deep.ranks / 128 : deep.ranks / 2;
+  return deep.kept ? deep.ranks / 256 : deep.ranks / 2;
 }
 
 const Searcher* SearchedStudy::Deep(const std::atomic<bool>* stop, const OnSearchProgress& on_step) const {
