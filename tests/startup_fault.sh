@@ -45,6 +45,8 @@ sweep 334300 20 335100 18 levels
 sweep 335500 1500 343000 18 levels
 sweep 334300 20 335100 73 list --level 15
 sweep 335500 1500 343000 73 list --level 15
+# Where the tables and every thread's stack fit but not every thread's text.
+sweep 343000 500 350000 73 list --level 15
 printf '1\n1 2 3 9 8 11 10 4 5 6 7 12\n2\n' > "$dir/in"
 sweep 334300 100 335100 36
 sweep 335500 1500 343000 36

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,17 +69,28 @@ std::size_t ListPart(const Study& study, int level, int part, int parts, std::ve
 void ListInParts(const Study& study, int level, std::ostream& out) {
   constexpr std::int64_t kPartRanks = std::int64_t{1} << 16;
   const int parts = study.ListingParts(kPartRanks);
-  const int threads = ThreadsFor(parts, 1);
+  int threads = ThreadsFor(parts, 1);
   std::vector<std::vector<char>> text(static_cast<std::size_t>(threads));
   std::vector<std::size_t> used(static_cast<std::size_t>(threads));
-  for (int first = 0; first < parts && out.good(); first += threads) {
+  for (int first = 0; first < parts && out.good();) {
     const int round = std::min(threads, parts - first);
-    OnThreads(round, [&](int t) {
-      const auto at = static_cast<std::size_t>(t);
-      used[at] = ListPart(study, level, first + t, parts, text[at]);
-    });
+    try {
+      OnThreads(round, [&](int t) {
+        const auto at = static_cast<std::size_t>(t);
+        used[at] = ListPart(study, level, first + t, parts, text[at]);
+      });
+    } catch (const std::bad_alloc&) {
+      // Nothing of the round is written yet: where the address space holds
+      // the tables and every thread's stack but not every thread's text, the
+      // round is made again by half as many.
+      if (threads == 1) throw;
+      threads /= 2;
+      text.assign(static_cast<std::size_t>(threads), {});
+      continue;
+    }
     for (std::size_t t = 0; t < static_cast<std::size_t>(round); t++)
       out.write(text[t].data(), static_cast<std::streamsize>(used[t]));
+    first += round;
   }
 }
 
