@@ -74,11 +74,13 @@ TEST(Database, HoldsTheFewestMovesThatBringItsPiecesHome) {
 // Whole distances, kept for the dual lookups, are the distances the two-bit
 // cells walk down to, 15 for those past it: twelve by twos' placements of
 // six pieces reach 15 and more, thirteen by sixes' do not, and there they
-// make the same two-bit cells as the build.
+// make the same two-bit cells as the build (1320 placements of three: a
+// last word of cells part full).
 TEST(Database, WholeDistancesAreTheWalkedOnes) {
-  for (const Shape shape : {Shape{12, 2}, Shape{13, 6}}) {
-    SCOPED_TRACE(Name(shape));
-    Database database(shape, {2, 3, 4, 5, 6, 7});
+  for (const auto& [shape, pieces] : std::vector<std::pair<Shape, std::vector<int>>>{
+           {Shape{12, 2}, {2, 3, 4, 5, 6, 7}}, {Shape{13, 6}, {2, 3, 4, 5, 6, 7}}, {Shape{13, 6}, {2, 3, 4}}}) {
+    SCOPED_TRACE(Name(shape) + " of " + std::to_string(pieces.size()));
+    Database database(shape, pieces);
     database.KeepWhole();
     database.Build();
     ASSERT_TRUE(database.whole());

@@ -47,14 +47,26 @@ void Database::KeepWhole() {
 
 void Database::CellsFromWhole(int threads) {
   const std::uint64_t ranks = static_cast<std::uint64_t>(steps_.ranks());
+  // The two cells of each byte of whole distances, looked up: twenty by
+  // sixes' 3.05G ranks took 6% of a hard search's samples one at a time.
+  std::uint8_t pair[256];
+  for (int b = 0; b < 256; b++)
+    pair[b] = static_cast<std::uint8_t>(((b & 0xf) % 3) + 1 + (((((b >> 4) % 3) + 1)) << 2));
+  const std::size_t full = static_cast<std::size_t>(ranks / 32);
   OnRuns(static_cast<std::int64_t>(words_), threads, [&](int /*t*/, std::int64_t low, std::int64_t high) {
     for (auto w = static_cast<std::size_t>(low); w < static_cast<std::size_t>(high); w++) {
       std::uint64_t word = 0;
-      for (std::uint64_t i = 0; i < 32 && (std::uint64_t{w} * 32) + i < ranks; i++) {
-        const std::uint64_t r = (std::uint64_t{w} * 32) + i;
-        const auto distance =
-            static_cast<std::uint64_t>((whole_[static_cast<std::size_t>(r >> 1)] >> (4 * (r & 1))) & 0xf);
-        word |= ((distance % 3) + 1) << (2 * i);
+      if (w < full) {
+        const std::uint8_t* bytes = whole_.get() + (w * 16);
+        for (std::size_t j = 0; j < 16; j++) word |= std::uint64_t{pair[bytes[j]]} << (4 * j);
+      } else {
+        // The last word: no cells past the last rank.
+        for (std::uint64_t i = 0; i < 32 && (std::uint64_t{w} * 32) + i < ranks; i++) {
+          const std::uint64_t r = (std::uint64_t{w} * 32) + i;
+          const auto distance =
+              static_cast<std::uint64_t>((whole_[static_cast<std::size_t>(r >> 1)] >> (4 * (r & 1))) & 0xf);
+          word |= ((distance % 3) + 1) << (2 * i);
+        }
       }
       cells_[w] = word;
     }
