@@ -2,16 +2,31 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "levels/share.h"
 #include "threads/threads.h"
 
 namespace solver {
 
+namespace {
+
+// A block of `bytes` from Reserve, or std::bad_alloc.
+template <class T>
+std::unique_ptr<T[], Unreserving> Reserved(std::size_t bytes) {
+  void* block = Reserve(bytes);
+  if (!block) throw std::bad_alloc();
+  return std::unique_ptr<T[], Unreserving>(static_cast<T*>(block), Unreserving{bytes});
+}
+
+}  // namespace
+
+void Unreserving::operator()(void* block) const { Unreserve(block, bytes); }
+
 Database::Database(Shape shape, const std::vector<int>& pieces)
     : steps_(shape, pieces),
       words_(static_cast<std::size_t>((steps_.ranks() + 31) / 32)),
-      cells_(new std::uint64_t[words_]) {}
+      cells_(Reserved<std::uint64_t>(words_ * sizeof(std::uint64_t))) {}
 
 Database::Database(Shape shape, const std::vector<int>& pieces, const OnChunk& on_chunk, int threads)
     : Database(shape, pieces) {
@@ -42,7 +57,7 @@ void Database::Build(const OnChunk& on_chunk, int threads) {
 }
 
 void Database::KeepWhole() {
-  if (!whole_) whole_.reset(new std::uint8_t[WholeBytes()]);
+  if (!whole_) whole_ = Reserved<std::uint8_t>(WholeBytes());
 }
 
 void Database::CellsFromWhole(int threads) {

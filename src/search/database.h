@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +24,14 @@
 // before. They are filled as the build goes, level by level.
 
 namespace solver {
+
+// Gives back a database's block of cells, from levels/share.h's Reserve:
+// huge pages where the system has them, for a search's lookups land all
+// over the cells, a TLB miss each on pages of 4 KB.
+struct Unreserving {
+  std::size_t bytes = 0;
+  void operator()(void* block) const;
+};
 
 class Database {
  public:
@@ -72,9 +81,9 @@ class Database {
  private:
   PlacementSteps steps_;
   std::size_t words_;
-  // Not zeroed until built: a file read fills every word.
-  std::unique_ptr<std::uint64_t[]> cells_;
-  std::unique_ptr<std::uint8_t[]> whole_;
+  // Not written until built: a file read fills every word.
+  std::unique_ptr<std::uint64_t[], Unreserving> cells_;
+  std::unique_ptr<std::uint8_t[], Unreserving> whole_;
   std::int64_t level_size_[kMostLevels + 1] = {};
   int levels_ = 0;
 
