@@ -11,17 +11,27 @@ namespace solver {
 
 namespace {
 
-// A block of `bytes` from Reserve, or std::bad_alloc.
+// The largest block taken from the heap: the quick databases' (64 MB at
+// most). Huge pages cost a one-off process more in faults than its few
+// lookups gain: sixteen by fours' processes took 1.49 times as long.
+constexpr std::size_t kMostSmallBlock = std::size_t{64} << 20;
+
+// A block of `bytes`, or std::bad_alloc.
 template <class T>
 std::unique_ptr<T[], Unreserving> Reserved(std::size_t bytes) {
-  void* block = Reserve(bytes);
+  void* block = bytes > kMostSmallBlock ? Reserve(bytes) : ::operator new(bytes, std::nothrow);
   if (!block) throw std::bad_alloc();
   return std::unique_ptr<T[], Unreserving>(static_cast<T*>(block), Unreserving{bytes});
 }
 
 }  // namespace
 
-void Unreserving::operator()(void* block) const { Unreserve(block, bytes); }
+void Unreserving::operator()(void* block) const {
+  if (bytes > kMostSmallBlock)
+    Unreserve(block, bytes);
+  else
+    ::operator delete(block);
+}
 
 Database::Database(Shape shape, const std::vector<int>& pieces)
     : steps_(shape, pieces),

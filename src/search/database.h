@@ -25,9 +25,10 @@
 
 namespace solver {
 
-// Gives back a database's block of cells, from levels/share.h's Reserve:
-// huge pages where the system has them, for a search's lookups land all
-// over the cells, a TLB miss each on pages of 4 KB.
+// Gives back a database's block of cells: a block of huge pages from
+// levels/share.h's Reserve where it is larger than kMostSmallBlock (a
+// search's lookups land all over the cells, a TLB miss each on pages of 4
+// KB), else one of the heap.
 struct Unreserving {
   std::size_t bytes = 0;
   void operator()(void* block) const;
