@@ -36,7 +36,7 @@ std::string KeptLine(const KeptFile& file) {
     line = std::to_string(kind.pieces) + "/" + std::to_string(kind.window) + "\ttable";
   else
     line = std::to_string(kind.pieces) + "/" + std::to_string(kind.window) + "\tsearch database of pieces " +
-           PiecesPlaced(kind.placed);
+           PiecesPlaced(kind.placed) + (kind.cell_bits == 4 ? ", whole distances" : "");
   return line + "\t" + std::to_string(kind.bytes) + "\t" + file.path + "\n";
 }
 

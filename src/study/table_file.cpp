@@ -352,6 +352,7 @@ TableFileKind PeekTableFile(const std::string& path) {
     kind.pieces = static_cast<int>(header.pieces);
     kind.window = static_cast<int>(header.move_width);
     kind.placed = header.placed;
+    kind.cell_bits = static_cast<int>(header.cell_bits);
   }
   return kind;
 }

@@ -75,6 +75,7 @@ struct TableFileKind {
   int pieces = 0;
   int window = 0;
   std::uint32_t placed = 0;
+  int cell_bits = 0;
   std::uint64_t bytes = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
