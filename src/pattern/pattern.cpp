@@ -214,14 +214,12 @@ void UnrankDigits(Shape shape, std::int64_t N, int* P) {
     return;
   }
   // 32-bit divisions wherever the rest allows, as they cost less: once it
-  // is below 12!, which for 14 pieces takes two positions in 64 bits.
+  // is below 12!, which for 14 pieces takes two positions in 64 bits (the
+  // fixed indexes took every shape of fewer).
   std::uint64_t unplaced = kNoneUnplaced;
-  int from = 0;
+  const int from = shape.pieces - 12;
   auto wide = static_cast<std::uint64_t>(N);
-  if (shape.pieces > 13) {
-    from = shape.pieces - 12;
-    PlaceValues(wide, unplaced, P, shape.pieces, 0, from);
-  }
+  PlaceValues(wide, unplaced, P, shape.pieces, 0, from);
   auto left = static_cast<unsigned>(wide);
   PlaceValues(left, unplaced, P, shape.pieces, from, shape.pieces);
 }
